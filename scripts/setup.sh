@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, only those that are missing.
+# Usage: scripts/setup.sh [test]   (test adds what the test run needs: a virtual display)
+set -euo pipefail
+
+packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+          nlohmann-json3-dev libglm-dev libbullet-dev libsqlite3-dev libsdl2-dev
+          libgl-dev libfreetype-dev libpng-dev fonts-wqy-microhei)
+if [[ "${1:-}" == test ]]; then
+  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "error: need root or sudo to install ${missing[*]}" >&2; exit 1; }
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
