@@ -1,0 +1,111 @@
+#include "engine/app/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace engine {
+
+const char* UsageText() {
+    return "Usage: stillcut [options]\n"
+           "  --headless            no window and no renderer; frames advance by --dt\n"
+           "  --dt SECONDS          frame length of headless runs (default 1/30)\n"
+           "  --frames N            stop after N frames (default: run until quit)\n"
+           "  --data-dir DIR        save data folder (preferences, analytics, crash reports);\n"
+           "                        default $XDG_DATA_HOME/stillcut, else ~/.local/share/stillcut\n"
+           "  --script FILE         timed input and commands, one JSON object a line\n"
+           "  --log FILE            also write every log line to FILE\n"
+           "  --seed N              random seed (headless default 1)\n"
+           "  --channel NAME        store channel the desktop channel SDK reports (default \"TapTap\")\n"
+           "  --pref KEY=VALUE      write a preference before start-up: 42 is an int, 4.5 a float, else text\n"
+           "  --screenshot N:FILE   write frame N as a PNG (window runs only)\n"
+           "  --help                show this text\n";
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/stillcut";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/stillcut";
+    return "stillcut-data";
+}
+
+namespace {
+bool ParseLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno || *end) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+ParseResult ParseOptions(int argc, const char* const* argv) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&](std::string msg) {
+        r.error = std::move(msg);
+        return r;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--dt") {
+            if (!value(v)) return fail("--dt needs a number of seconds");
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            if (*end || !std::isfinite(d) || d <= 0 || d > 10) return fail("--dt must be a number of seconds above 0 (got \"" + v + "\")");
+            o.dt = static_cast<float>(d);
+        } else if (arg == "--frames") {
+            long n;
+            if (!value(v) || !ParseLong(v, n) || n < 0) return fail("--frames needs a whole number of frames, 0 or more");
+            o.frames = n;
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+            o.dataDir = v;
+        } else if (arg == "--script") {
+            if (!value(v) || v.empty()) return fail("--script needs a file");
+            o.scriptPath = v;
+        } else if (arg == "--log") {
+            if (!value(v) || v.empty()) return fail("--log needs a file");
+            o.logPath = v;
+        } else if (arg == "--seed") {
+            if (!value(v) || v.empty() || v[0] == '-') return fail("--seed needs a whole number, 0 or more");
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long s = std::strtoull(v.c_str(), &end, 10);
+            if (errno || *end) return fail("--seed needs a whole number, 0 or more (got \"" + v + "\")");
+            o.seed = s;
+        } else if (arg == "--channel") {
+            if (!value(v) || v.empty()) return fail("--channel needs a name");
+            o.channel = v;
+        } else if (arg == "--pref") {
+            if (!value(v)) return fail("--pref needs KEY=VALUE");
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) return fail("--pref needs KEY=VALUE (got \"" + v + "\")");
+            o.prefs.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (arg == "--screenshot") {
+            long n;
+            if (!value(v)) return fail("--screenshot needs N:FILE");
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos || !ParseLong(v.substr(0, colon), n) || n < 0 || colon + 1 >= v.size())
+                return fail("--screenshot needs N:FILE (got \"" + v + "\")");
+            o.screenshots.emplace_back(n, v.substr(colon + 1));
+        } else {
+            return fail("unknown option \"" + arg + "\"");
+        }
+    }
+    if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+    return r;
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// The stillcut command line (docs/command-line.md).
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct Options {
+    bool headless = false;
+    float dt = 1.0f / 30.0f;
+    std::optional<long> frames;
+    std::string dataDir;  // resolved default when not given
+    std::string scriptPath;
+    std::string logPath;
+    std::optional<unsigned long long> seed;
+    std::string channel;  // empty: the build settings' default
+    std::vector<std::pair<std::string, std::string>> prefs;
+    std::vector<std::pair<long, std::string>> screenshots;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult ParseOptions(int argc, const char* const* argv);
+const char* UsageText();
+// $XDG_DATA_HOME/stillcut, else ~/.local/share/stillcut, else ./stillcut-data.
+std::string DefaultDataDir();
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// Input scripts: one JSON object a line, each applying at the start of a 0-based frame
+// (docs/script-format.md). The whole file is checked before the run starts.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct ScriptLine {
+    enum class Kind { Joystick, Key, Click, Pointer, Dump, Quit };
+    long frame = 0;
+    Kind kind = Kind::Quit;
+    std::optional<vec2> joystick;  // nullopt: thumb lifted
+    std::string text;              // key name, entity path, pointer phase or dump file
+    vec2 at{0};                    // pointer position
+    int lineNumber = 0;
+};
+
+struct Script {
+    std::vector<ScriptLine> lines;  // in frame order; same-frame lines keep their file order
+    // Empty on success, else the error (file and line).
+    static std::string Parse(const std::string& text, const std::string& origin, Script& out);
+    static std::string Load(const std::string& path, Script& out);
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// Component types by name, so templates can create them from data.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Component;
+
+class ComponentRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+    static void Register(std::string_view name, Factory factory);
+    // nullptr when no type of that name is registered.
+    static std::unique_ptr<Component> Create(std::string_view name);
+    static bool Has(std::string_view name);
+    static std::vector<std::string> Names();
+};
+
+// In the component's .cpp file.
+#define STILLCUT_REGISTER_COMPONENT(Type)                                                            \
+    static const bool kRegisteredComponent##Type = [] {                                              \
+        ::engine::ComponentRegistry::Register(Type::kTypeName, [] { return std::make_unique<Type>(); }); \
+        return true;                                                                                 \
+    }()
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// Placement of an entity: local position, rotation and scale under its parent. World values are
+// derived on demand and cached until the entity or an ancestor moves.
+
+#include <cstdint>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Entity;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(Entity* owner) : entity_(owner) {}
+
+    Entity* GetEntity() const { return entity_; }
+    Transform* Parent() const;
+
+    vec3 LocalPosition() const { return localPosition_; }
+    quat LocalRotation() const { return localRotation_; }
+    vec3 LocalScale() const { return localScale_; }
+    vec3 LocalEulerAngles() const;
+    void SetLocalPosition(const vec3& p);
+    void SetLocalRotation(const quat& q);
+    void SetLocalScale(const vec3& s);
+    void SetLocalEulerAngles(const vec3& degrees);
+
+    vec3 Position() const;
+    quat Rotation() const;
+    vec3 EulerAngles() const;
+    vec3 LossyScale() const;
+    void SetPosition(const vec3& p);
+    void SetRotation(const quat& q);
+    void SetEulerAngles(const vec3& degrees);
+    void SetPositionAndRotation(const vec3& p, const quat& q);
+
+    vec3 Forward() const;
+    vec3 Right() const;
+    vec3 Up() const;
+    void SetForward(const vec3& forward);
+
+    void Translate(const vec3& delta, Space space = Space::Self);
+    void Rotate(const vec3& eulerDegrees, Space space = Space::Self);
+    void Rotate(const vec3& axis, float degrees, Space space = Space::Self);
+    void RotateAround(const vec3& point, const vec3& axis, float degrees);
+    void LookAt(const vec3& worldPoint, const vec3& worldUp = math::kUp);
+
+    vec3 TransformPoint(const vec3& p) const;
+    vec3 InverseTransformPoint(const vec3& p) const;
+    vec3 TransformDirection(const vec3& d) const;  // rotation only
+    vec3 InverseTransformDirection(const vec3& d) const;
+    vec3 TransformVector(const vec3& v) const;  // rotation and scale
+    vec3 InverseTransformVector(const vec3& v) const;
+
+    const glm::mat4& LocalToWorld() const;
+    glm::mat4 WorldToLocal() const;
+
+    // Grows every time this transform's world placement changes (its own moves and its
+    // ancestors'); the physics layer compares it to notice moves made by game code.
+    uint64_t Version() const { return version_; }
+
+private:
+    friend class Entity;
+    void MarkDirty();
+
+    Entity* entity_;
+    vec3 localPosition_{0};
+    quat localRotation_{1, 0, 0, 0};
+    vec3 localScale_{1};
+    mutable glm::mat4 localToWorld_{1};
+    mutable bool dirty_ = true;
+    uint64_t version_ = 0;
+};
+
+}  // namespace engine
