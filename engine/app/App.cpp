@@ -151,4 +151,9 @@ int App::Run() {
     return exitCode;
 }
 
+App::~App() {
+    // Templates hold prototypes; let them go while the engine is still whole.
+    Resources::ClearCache();
+}
+
 }  // namespace engine
