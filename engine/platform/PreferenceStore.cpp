@@ -146,6 +146,9 @@ PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
     std::string check = ColumnText(stmt, 0);
     sqlite3_finalize(stmt);
     if (check != "ok") {
+        // The report can run to many lines; the first ones say enough for one log line.
+        std::replace(check.begin(), check.end(), '\n', ' ');
+        if (check.size() > 160) check = check.substr(0, 160) + "...";
         why = "integrity check: " + check;
         return LoadResult::Damaged;
     }
