@@ -71,6 +71,13 @@ public:
     bool ok = true;
 };
 
+std::string StatisticCall(const char* what, std::string_view level, std::string_view detail) {
+    std::string call = what;
+    call.append(level);
+    if (!detail.empty()) call.append(" ").append(detail);
+    return call;
+}
+
 }  // namespace
 
 DesktopChannelSdk::DesktopChannelSdk(MainThreadQueue& mainQueue) : queue(mainQueue) {}
@@ -343,12 +350,12 @@ void DesktopChannelSdk::LevelStarted(std::string_view level) {
 }
 
 void DesktopChannelSdk::LevelFinished(std::string_view level, std::string_view detail) {
-    Record("LevelFinished " + std::string(level) + (detail.empty() ? "" : " " + std::string(detail)));
+    Record(StatisticCall("LevelFinished ", level, detail));
     Log::Info(std::string(kLogPrefix) + "level finished " + std::string(level));
 }
 
 void DesktopChannelSdk::LevelFailed(std::string_view level, std::string_view detail) {
-    Record("LevelFailed " + std::string(level) + (detail.empty() ? "" : " " + std::string(detail)));
+    Record(StatisticCall("LevelFailed ", level, detail));
     Log::Info(std::string(kLogPrefix) + "level failed " + std::string(level));
 }
 
