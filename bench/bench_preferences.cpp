@@ -28,7 +28,8 @@ public:
 
 std::vector<std::string> Keys(int count) {
     std::vector<std::string> keys;
-    for (int i = 0; i < count; ++i) keys.push_back((i % 2 ? "skinIndice" : "weaponIndice") + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+        keys.push_back((i % 2 ? "skinIndice" : "weaponIndice") + std::to_string(i));
     return keys;
 }
 
@@ -47,9 +48,15 @@ void BM_SaveAfter1000Sets(benchmark::State& state) {
         ++round;
         for (int i = 0; i < 1000; ++i) {
             switch (i % 3) {
-                case 0: store.SetInt(keys[i], round + i); break;
-                case 1: store.SetFloat(keys[i], static_cast<float>(round) * 0.5f); break;
-                default: store.SetString(keys[i], "value " + std::to_string(round)); break;
+                case 0:
+                    store.SetInt(keys[i], round + i);
+                    break;
+                case 1:
+                    store.SetFloat(keys[i], static_cast<float>(round) * 0.5f);
+                    break;
+                default:
+                    store.SetString(keys[i], "value " + std::to_string(round));
+                    break;
             }
         }
         state.ResumeTiming();
@@ -73,10 +80,18 @@ void BM_Read(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         switch (which) {
-            case 0: benchmark::DoNotOptimize(store.GetInt(keys[i++ % keys.size()], -1)); break;
-            case 1: benchmark::DoNotOptimize(store.GetFloat("money", 0.0f)); break;
-            case 2: benchmark::DoNotOptimize(store.GetString("name")); break;
-            default: benchmark::DoNotOptimize(store.GetInt("Guide", 0)); break;
+            case 0:
+                benchmark::DoNotOptimize(store.GetInt(keys[i++ % keys.size()], -1));
+                break;
+            case 1:
+                benchmark::DoNotOptimize(store.GetFloat("money", 0.0f));
+                break;
+            case 2:
+                benchmark::DoNotOptimize(store.GetString("name"));
+                break;
+            default:
+                benchmark::DoNotOptimize(store.GetInt("Guide", 0));
+                break;
         }
     }
 }

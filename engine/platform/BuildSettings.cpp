@@ -27,7 +27,9 @@ std::string BuildSettings::Page(std::string_view name) const {
     return it == pages.end() ? std::string() : it->second;
 }
 
-std::string BuildSettings::DefaultPath() { return std::string(STILLCUT_ASSETS_DIR) + "/" + kFileName; }
+std::string BuildSettings::DefaultPath() {
+    return std::string(STILLCUT_ASSETS_DIR) + "/" + kFileName;
+}
 
 BuildSettings BuildSettings::FromJson(const nlohmann::json& data, std::string_view source) {
     BuildSettings settings;

@@ -13,9 +13,12 @@ namespace {
 
 const char* StatusName(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "start";
-        case ProgressionStatus::Complete: return "complete";
-        case ProgressionStatus::Fail: return "fail";
+        case ProgressionStatus::Start:
+            return "start";
+        case ProgressionStatus::Complete:
+            return "complete";
+        case ProgressionStatus::Fail:
+            return "fail";
     }
     return "?";
 }
@@ -50,10 +53,12 @@ void DesktopAnalyticsSdk::Initialize() {
 
 void DesktopAnalyticsSdk::ProgressionEvent(ProgressionStatus status, std::string_view name) {
     if (!initialized) {
-        Log::Warning("Analytics: progression event \"" + std::string(name) + "\" before initialisation; dropped");
+        Log::Warning("Analytics: progression event \"" + std::string(name) +
+                     "\" before initialisation; dropped");
         return;
     }
-    Append(nlohmann::json{{"event", "progression"}, {"status", StatusName(status)}, {"name", std::string(name)}});
+    Append(nlohmann::json{
+        {"event", "progression"}, {"status", StatusName(status)}, {"name", std::string(name)}});
 }
 
 void DesktopAnalyticsSdk::Append(nlohmann::json event) {

@@ -17,17 +17,22 @@ using json = nlohmann::json;
 
 const char* KindName(DesktopChannelSdk::PlacementKind kind) {
     switch (kind) {
-        case DesktopChannelSdk::PlacementKind::RewardedVideo: return "rewarded";
-        case DesktopChannelSdk::PlacementKind::Interstitial: return "interstitial";
-        case DesktopChannelSdk::PlacementKind::Banner: return "banner";
-        case DesktopChannelSdk::PlacementKind::Native: return "native";
+        case DesktopChannelSdk::PlacementKind::RewardedVideo:
+            return "rewarded";
+        case DesktopChannelSdk::PlacementKind::Interstitial:
+            return "interstitial";
+        case DesktopChannelSdk::PlacementKind::Banner:
+            return "banner";
+        case DesktopChannelSdk::PlacementKind::Native:
+            return "native";
     }
     return "?";
 }
 
 bool ParseKind(const std::string& text, DesktopChannelSdk::PlacementKind& kind) {
-    for (auto k : {DesktopChannelSdk::PlacementKind::RewardedVideo, DesktopChannelSdk::PlacementKind::Interstitial,
-                   DesktopChannelSdk::PlacementKind::Banner, DesktopChannelSdk::PlacementKind::Native}) {
+    for (auto k :
+         {DesktopChannelSdk::PlacementKind::RewardedVideo, DesktopChannelSdk::PlacementKind::Interstitial,
+          DesktopChannelSdk::PlacementKind::Banner, DesktopChannelSdk::PlacementKind::Native}) {
         if (text == KindName(k)) {
             kind = k;
             return true;
@@ -46,7 +51,8 @@ public:
         return it == root.end() ? nullptr : &*it;
     }
     void Bad(const std::string& field, const char* expected) {
-        Log::Error(std::string(kLogPrefix) + source + ": \"" + field + "\" should be " + expected + "; ignored");
+        Log::Error(std::string(kLogPrefix) + source + ": \"" + field + "\" should be " + expected +
+                   "; ignored");
         ok = false;
     }
     template <typename T, typename Check>
@@ -84,26 +90,31 @@ DesktopChannelSdk::DesktopChannelSdk(MainThreadQueue& mainQueue) : queue(mainQue
 
 bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view source) {
     if (!settings.is_object()) {
-        Log::Error(std::string(kLogPrefix) + std::string(source) + ": settings should be a JSON object; ignored");
+        Log::Error(std::string(kLogPrefix) + std::string(source) +
+                   ": settings should be a JSON object; ignored");
         return false;
     }
-    static const char* known[] = {"projectId", "channel",      "videoMode", "videoSeconds", "rewardResult",
-                                  "exitDialog", "ready",       "placements", "interstitial", "activity",
-                                  "pages"};
+    static const char* known[] = {"projectId",    "channel",    "videoMode", "videoSeconds",
+                                  "rewardResult", "exitDialog", "ready",     "placements",
+                                  "interstitial", "activity",   "pages"};
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
             std::end(known))
-            Log::Warning(std::string(kLogPrefix) + std::string(source) + ": unknown setting \"" + it.key() + "\"");
+            Log::Warning(std::string(kLogPrefix) + std::string(source) + ": unknown setting \"" + it.key() +
+                         "\"");
     }
 
     SettingsReader r(settings, source);
     auto isString = [](const json& v) { return v.is_string(); };
     r.Read<std::string>("projectId", "a string", isString, projectId);
     r.Read<std::string>("channel", "a string", isString, channel);
-    r.Read<bool>("exitDialog", "true or false", [](const json& v) { return v.is_boolean(); }, hasExitDialog);
-    r.Read<int>("rewardResult", "an integer", [](const json& v) { return v.is_number_integer(); }, rewardResult);
-    r.Read<double>("videoSeconds", "a number of seconds above 0",
-                   [](const json& v) { return v.is_number() && v.get<double>() > 0; }, videoSeconds);
+    r.Read<bool>(
+        "exitDialog", "true or false", [](const json& v) { return v.is_boolean(); }, hasExitDialog);
+    r.Read<int>(
+        "rewardResult", "an integer", [](const json& v) { return v.is_number_integer(); }, rewardResult);
+    r.Read<double>(
+        "videoSeconds", "a number of seconds above 0",
+        [](const json& v) { return v.is_number() && v.get<double>() > 0; }, videoSeconds);
     if (const json* v = r.Field("videoMode")) {
         if (*v == "auto")
             videoMode = VideoMode::AutoComplete;
@@ -164,7 +175,8 @@ bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view sour
 bool DesktopChannelSdk::LoadSettingsFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
-        Log::Error(std::string(kLogPrefix) + "cannot read the settings file " + path + "; using built-in settings");
+        Log::Error(std::string(kLogPrefix) + "cannot read the settings file " + path +
+                   "; using built-in settings");
         return false;
     }
     json settings = json::parse(in, nullptr, false);
@@ -207,7 +219,8 @@ void DesktopChannelSdk::Record(std::string call) {
     callLog.push_back(std::move(call));
 }
 
-DesktopChannelSdk::PlacementKind DesktopChannelSdk::KindOf(std::string_view placement, bool hasCallback) const {
+DesktopChannelSdk::PlacementKind DesktopChannelSdk::KindOf(std::string_view placement,
+                                                           bool hasCallback) const {
     auto it = kinds.find(placement);
     if (it != kinds.end()) return it->second;
     // Unlisted: someone waiting for a result wants a rewarded video, anyone else an interstitial.
@@ -224,10 +237,10 @@ bool DesktopChannelSdk::IsAdReady(std::string_view placement) {
 
 void DesktopChannelSdk::Report(AdCallback callback, int result, std::string placement, json extra) {
     if (!callback) return;
-    queue.Post([callback = std::move(callback), result, placement = std::move(placement),
-                extra = std::move(extra)] {
-        callback(result, json{{"placement", placement}, {"result", result}, {"extra", extra}});
-    });
+    queue.Post(
+        [callback = std::move(callback), result, placement = std::move(placement), extra = std::move(extra)] {
+            callback(result, json{{"placement", placement}, {"result", result}, {"extra", extra}});
+        });
 }
 
 void DesktopChannelSdk::OpenAd(std::string_view placement, AdCallback onDone, const json& extra) {
@@ -257,10 +270,12 @@ void DesktopChannelSdk::OpenAd(std::string_view placement, AdCallback onDone, co
 
     if (videoMode == VideoMode::AutoComplete) {
         const int result = kind == PlacementKind::RewardedVideo ? rewardResult : AdResult::Completed;
-        Log::Info(std::string(kLogPrefix) + KindName(kind) + " " + name + " played, result " + std::to_string(result));
+        Log::Info(std::string(kLogPrefix) + KindName(kind) + " " + name + " played, result " +
+                  std::to_string(result));
         return Report(std::move(onDone), result, name, extra);
     }
-    overlay.kind = kind == PlacementKind::RewardedVideo ? AdOverlayKind::RewardedVideo : AdOverlayKind::Interstitial;
+    overlay.kind =
+        kind == PlacementKind::RewardedVideo ? AdOverlayKind::RewardedVideo : AdOverlayKind::Interstitial;
     overlay.placement = name;
     overlay.secondsLeft = kind == PlacementKind::RewardedVideo ? videoSeconds : 0;
     overlayCallback = std::move(onDone);
@@ -271,14 +286,18 @@ void DesktopChannelSdk::OpenAd(std::string_view placement, AdCallback onDone, co
 void DesktopChannelSdk::FinishOverlay(int result) {
     const AdOverlay finished = std::exchange(overlay, AdOverlay{});
     Log::Info(std::string(kLogPrefix) + finished.placement + " closed, result " + std::to_string(result));
-    Report(std::exchange(overlayCallback, {}), result, finished.placement, std::exchange(overlayExtra, nullptr));
+    Report(std::exchange(overlayCallback, {}), result, finished.placement,
+           std::exchange(overlayExtra, nullptr));
 }
 
 void DesktopChannelSdk::Close() {
     switch (overlay.kind) {
-        case AdOverlayKind::None: return;
-        case AdOverlayKind::RewardedVideo: return FinishOverlay(AdResult::ClosedEarly);
-        case AdOverlayKind::Interstitial: return FinishOverlay(AdResult::Completed);
+        case AdOverlayKind::None:
+            return;
+        case AdOverlayKind::RewardedVideo:
+            return FinishOverlay(AdResult::ClosedEarly);
+        case AdOverlayKind::Interstitial:
+            return FinishOverlay(AdResult::Completed);
         case AdOverlayKind::ExitDialog:
             Record("ExitDialog cancel");
             overlay = AdOverlay{};

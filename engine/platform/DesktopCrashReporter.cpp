@@ -57,13 +57,16 @@ void WriteAll(int fd, const char* data, std::size_t size) {
     }
 }
 
-void WriteText(int fd, const char* text) { WriteAll(fd, text, Length(text)); }
+void WriteText(int fd, const char* text) {
+    WriteAll(fd, text, Length(text));
+}
 
 void WriteDecimal(int fd, long value) {
     char buffer[24];
     char* end = buffer + sizeof buffer;
     char* p = end;
-    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -87,12 +90,18 @@ void WriteHex(int fd, std::uintptr_t value) {
 
 const char* SignalName(int sig) {
     switch (sig) {
-        case SIGSEGV: return "SIGSEGV";
-        case SIGBUS: return "SIGBUS";
-        case SIGFPE: return "SIGFPE";
-        case SIGILL: return "SIGILL";
-        case SIGABRT: return "SIGABRT";
-        default: return "signal";
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGILL:
+            return "SIGILL";
+        case SIGABRT:
+            return "SIGABRT";
+        default:
+            return "signal";
     }
 }
 
@@ -216,7 +225,8 @@ void DesktopCrashReporter::PublishState() {
                          "\nstarted: " + UtcStamp("%Y-%m-%dT%H:%M:%SZ") + "\n";
     if (header.size() >= sizeof crashState.header) header.resize(sizeof crashState.header - 1);
     if (reportPath.size() >= sizeof crashState.path) {
-        Log::Error("Crash reporter: the report path " + reportPath + " is too long; reports go to stderr only");
+        Log::Error("Crash reporter: the report path " + reportPath +
+                   " is too long; reports go to stderr only");
         crashState.path[0] = '\0';
     } else {
         std::memcpy(crashState.path, reportPath.c_str(), reportPath.size() + 1);
@@ -233,8 +243,8 @@ void DesktopCrashReporter::EnableExceptionHandler() {
         if (ec)
             Log::Error("Crash reporter: cannot create the data folder " + dataDir + ": " + ec.message() +
                        "; reports go to stderr only");
-        reportPath = (std::filesystem::path(dataDir) / ("crash-" + UtcStamp("%Y%m%d-%H%M%S") + "-" +
-                                                        std::to_string(getpid()) + ".txt"))
+        reportPath = (std::filesystem::path(dataDir) /
+                      ("crash-" + UtcStamp("%Y%m%d-%H%M%S") + "-" + std::to_string(getpid()) + ".txt"))
                          .string();
     }
     PublishState();

@@ -64,7 +64,9 @@ std::string UtcStamp() {
 
 }  // namespace
 
-PreferenceStore::~PreferenceStore() { Close(); }
+PreferenceStore::~PreferenceStore() {
+    Close();
+}
 
 PreferenceStore& PreferenceStore::Main() {
     static PreferenceStore store;
@@ -124,7 +126,9 @@ bool PreferenceStore::Open(const std::string& dataDir) {
 PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
     std::error_code ec;
     const bool existed = fs::exists(dbPath, ec);
-    auto fail = [&](int rc) { return (!existed || IsTransient(rc)) ? LoadResult::Failed : LoadResult::Damaged; };
+    auto fail = [&](int rc) {
+        return (!existed || IsTransient(rc)) ? LoadResult::Failed : LoadResult::Damaged;
+    };
 
     int rc = sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -153,8 +157,9 @@ PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
         return LoadResult::Damaged;
     }
 
-    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='preferences'",
-                            -1, &stmt, nullptr);
+    rc =
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='preferences'",
+                           -1, &stmt, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
     const bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
     sqlite3_finalize(stmt);
@@ -176,8 +181,8 @@ PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
                 case SQLITE_INTEGER: {
                     sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
                     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-                        Log::Error(std::string(kLogPrefix) + "key \"" + key + "\" in " + dbPath +
-                                   " holds " + std::to_string(v) + ", outside the int range; ignored");
+                        Log::Error(std::string(kLogPrefix) + "key \"" + key + "\" in " + dbPath + " holds " +
+                                   std::to_string(v) + ", outside the int range; ignored");
                         break;
                     }
                     values.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
@@ -187,7 +192,9 @@ PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
                     values.insert_or_assign(std::move(key),
                                             Value(static_cast<float>(sqlite3_column_double(stmt, 1))));
                     break;
-                case SQLITE_TEXT: values.insert_or_assign(std::move(key), Value(ColumnText(stmt, 1))); break;
+                case SQLITE_TEXT:
+                    values.insert_or_assign(std::move(key), Value(ColumnText(stmt, 1)));
+                    break;
                 default:
                     Log::Error(std::string(kLogPrefix) + "key \"" + key + "\" in " + dbPath +
                                " holds no int, float or text value; ignored");
@@ -282,9 +289,13 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     return v ? *v : std::string(defaultValue);
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return values.find(key) != values.end();
+}
 
-void PreferenceStore::SetInt(std::string_view key, int value) { Set(key, Value(value)); }
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    Set(key, Value(value));
+}
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
     // SQLite stores NaN as NULL, which would come back as a broken key after a restart.

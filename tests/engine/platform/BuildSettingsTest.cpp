@@ -1,10 +1,9 @@
-#include "engine/platform/BuildSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/BuildSettings.h"
 #include "tests/engine/platform/TempDir.h"
 
 namespace engine {

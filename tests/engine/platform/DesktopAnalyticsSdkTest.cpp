@@ -1,5 +1,3 @@
-#include "engine/platform/DesktopAnalyticsSdk.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DesktopAnalyticsSdk.h"
 #include "tests/engine/platform/TempDir.h"
 
 namespace engine {
@@ -46,9 +45,9 @@ TEST(DesktopAnalyticsSdk, EventsAreAppendedAsJsonLines) {
         int seq;
     };
     const Expected expected[] = {
-        {"initialize", nullptr, nullptr, 1},     {"progression", "start", "lvl1", 2},
-        {"progression", "complete", "lvl1", 3},  {"progression", "fail", "关卡 \"2\"", 4},
-        {"initialize", nullptr, nullptr, 1},     {"progression", "start", "lvl2", 2},
+        {"initialize", nullptr, nullptr, 1},    {"progression", "start", "lvl1", 2},
+        {"progression", "complete", "lvl1", 3}, {"progression", "fail", "关卡 \"2\"", 4},
+        {"initialize", nullptr, nullptr, 1},    {"progression", "start", "lvl2", 2},
     };
     ASSERT_EQ(events.size(), std::size(expected));
     for (std::size_t i = 0; i < events.size(); ++i) {

@@ -1,11 +1,10 @@
-#include "engine/platform/DesktopChannelSdk.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DesktopChannelSdk.h"
 
 namespace engine {
 namespace {
@@ -134,7 +133,8 @@ TEST_F(ChannelFixture, InterstitialsShowAsPanelsWithinTheLevelRule) {
         {"never", 0, false},     {"never", 10, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sdk.IsInterstitialAllowed(c.placement, c.level), c.allowed) << c.placement << " " << c.level;
+        EXPECT_EQ(sdk.IsInterstitialAllowed(c.placement, c.level), c.allowed)
+            << c.placement << " " << c.level;
 
     sdk.SetVideoMode(DesktopChannelSdk::VideoMode::Overlay);
     sdk.SetPlacementKind("level_win", Kind::Interstitial);
@@ -290,9 +290,9 @@ TEST(DesktopChannelSdkSettings, BadFieldsAreNamedAndKeepTheirValues) {
     })");
     LogCapture cap;
     EXPECT_FALSE(sdk.LoadSettings(settings, "test.json"));
-    for (const char* field : {"\"channel\"", "\"videoMode\"", "\"videoSeconds\"", "\"exitDialog\"",
-                              "\"ready.shop_mfzs\"", "\"placements.x\"", "\"interstitial.bad\"",
-                              "\"activity.Broken\"", "\"pages\""})
+    for (const char* field :
+         {"\"channel\"", "\"videoMode\"", "\"videoSeconds\"", "\"exitDialog\"", "\"ready.shop_mfzs\"",
+          "\"placements.x\"", "\"interstitial.bad\"", "\"activity.Broken\"", "\"pages\""})
         EXPECT_TRUE(cap.ContainsError(std::string("test.json: ") + field)) << field;
     EXPECT_TRUE(cap.Contains("colour"));
     // Good fields next to bad ones still apply; bad ones keep what was there.
@@ -308,7 +308,8 @@ TEST(DesktopChannelSdkSettings, BadFieldsAreNamedAndKeepTheirValues) {
     EXPECT_EQ(sdk.CallActivity("IsOpenFromVivoCenter"), "1");
 
     std::optional<int> result;
-    sdk.OpenAd("home_mfzs", [&](int code, const nlohmann::json&) { result = code; }, nullptr);
+    sdk.OpenAd(
+        "home_mfzs", [&](int code, const nlohmann::json&) { result = code; }, nullptr);
     queue.Drain();
     EXPECT_EQ(result, 3);
 }

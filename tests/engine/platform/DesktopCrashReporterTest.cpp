@@ -1,5 +1,3 @@
-#include "engine/platform/DesktopCrashReporter.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DesktopCrashReporter.h"
 #include "tests/engine/platform/TempDir.h"
 
 namespace engine {
@@ -19,9 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Throw() { throw std::runtime_error("progress record lost"); }
+[[noreturn]] void Throw() {
+    throw std::runtime_error("progress record lost");
+}
 // The test runner catches what a test body throws; a noexcept frame lets it escape as in a game.
-void ThrowUncaught() noexcept { Throw(); }
+void ThrowUncaught() noexcept {
+    Throw();
+}
 
 // Runs `crash` in a child that has the handler enabled; returns the child's wait status.
 int CrashInChild(const std::string& dataDir, void (*crash)()) {
@@ -92,7 +95,8 @@ TEST(DesktopCrashReporter, ReportPathIsInTheDataFolder) {
         Log::SetQuiet(true);
         reporter.EnableExceptionHandler();
         const std::string& path = reporter.ReportPath();
-        bool ok = fs::is_directory(dir.Sub("new")) && fs::path(path).parent_path() == fs::path(dir.Sub("new")) &&
+        bool ok = fs::is_directory(dir.Sub("new")) &&
+                  fs::path(path).parent_path() == fs::path(dir.Sub("new")) &&
                   fs::path(path).filename().string().rfind("crash-", 0) == 0 && !fs::exists(path);
         _exit(ok ? 0 : 1);
     }

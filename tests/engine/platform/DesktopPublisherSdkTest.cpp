@@ -1,10 +1,10 @@
-#include "engine/platform/DesktopPublisherSdk.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/platform/DesktopPublisherSdk.h"
 
 namespace engine {
 namespace {
@@ -14,7 +14,9 @@ TEST(DesktopPublisherSdk, LoadedThenReadyReachListenersAtTheNextDrain) {
     DesktopPublisherSdk sdk(queue);
     sdk.SetLoadOutcome(false, "timeout");
     std::vector<std::string> heard;
-    sdk.SubscribeLoaded([&](bool ok, const std::string& error) { heard.push_back("loaded " + std::to_string(ok) + " " + error); });
+    sdk.SubscribeLoaded([&](bool ok, const std::string& error) {
+        heard.push_back("loaded " + std::to_string(ok) + " " + error);
+    });
     sdk.SubscribeReady([&] { heard.push_back("ready"); });
     const int gone = sdk.SubscribeReady([&] { heard.push_back("unsubscribed listener"); });
     sdk.Unsubscribe(gone);

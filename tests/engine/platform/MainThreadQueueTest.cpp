@@ -1,5 +1,3 @@
-#include "engine/platform/MainThreadQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/MainThreadQueue.h"
 
 namespace engine {
 namespace {

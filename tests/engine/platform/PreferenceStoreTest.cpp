@@ -1,5 +1,3 @@
-#include "engine/platform/PreferenceStore.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -14,6 +12,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/platform/PreferenceStore.h"
 #include "tests/engine/platform/TempDir.h"
 
 namespace engine {
@@ -259,7 +258,8 @@ TEST(PreferenceStore, DamagedDatabaseIsMovedAsideAndReplaced) {
              {
                  PreferenceStore store;
                  ASSERT_TRUE(store.Open(fs::path(path).parent_path().string()));
-                 for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(60, 'v'));
+                 for (int i = 0; i < 400; ++i)
+                     store.SetString("key" + std::to_string(i), std::string(60, 'v'));
                  ASSERT_TRUE(store.Save());
              }
              std::string bytes = ReadFile(path);
@@ -327,15 +327,8 @@ TEST(PreferenceStore, RowsOfWrongTypeAreSkippedWithAnError) {
 
 TEST(PreferenceStore, KeysAndTextAreStoredVerbatim) {
     const std::string awkward[] = {
-        "it's",
-        "say \"hi\"",
-        "'); DROP TABLE preferences; --",
-        "100%_like",
-        "皮肤选择",
-        "emoji 🎮 key",
-        "",
-        std::string("with\0nul", 8),
-        "line\nbreak\ttab",
+        "it's",        "say \"hi\"", "'); DROP TABLE preferences; --", "100%_like",        "皮肤选择",
+        "emoji 🎮 key", "",           std::string("with\0nul", 8),      "line\nbreak\ttab",
     };
     TempDir dir;
     {
