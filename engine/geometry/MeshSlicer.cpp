@@ -110,7 +110,7 @@ struct Scratch {
     // Chaining
     std::vector<std::uint32_t> outStart, outOrder;
     std::vector<std::uint8_t> segmentUsed;
-    std::vector<std::int32_t> pathPos;
+    std::vector<std::int32_t> pathPos, balance;
     std::vector<std::uint32_t> path;
     std::vector<std::uint32_t> loopNodes, loopStarts;
     std::vector<glm::dvec2> loopPoints;
@@ -259,12 +259,18 @@ public:
             return -1;
         };
 
+        // Walks start where chains start (more segments leave than arrive), so an open chain is
+        // walked whole, once, before the closed loops.
+        s.balance.assign(nodeCount, 0);
+        for (std::uint32_t e = 0; e < seg.size(); ++e)
+            if (!s.segmentUsed[e]) ++s.balance[seg[e].from], --s.balance[seg[e].to];
         s.loopNodes.clear();
         s.loopStarts.clear();
         s.pathPos.assign(nodeCount, -1);
         int open = 0;
-        for (std::uint32_t first = 0; first < seg.size(); ++first) {
-            if (s.segmentUsed[first]) continue;
+        for (std::uint32_t pass = 0, count = static_cast<std::uint32_t>(seg.size()); pass < 2 * count; ++pass) {
+            const std::uint32_t first = pass % count;
+            if (s.segmentUsed[first] || (pass < count && s.balance[seg[first].from] <= 0)) continue;
             s.path.clear();
             std::uint32_t node = seg[first].from;
             s.pathPos[node] = 0;
@@ -291,7 +297,7 @@ public:
         return open;
     }
 
-    // Fills the cap of one piece; returns the number of loops filled.
+    // Fills the cap of one piece; returns the number of loops used (outer boundaries and holes).
     int BuildCap(int cap, Piece& piece, glm::vec3 capNormal, glm::dvec2 uvMin, double uvScale, int& openChains) {
         openChains += ChainLoops(cap);
         s.loopPoints.resize(s.loopNodes.size());
@@ -310,7 +316,7 @@ public:
             }
             out.push_back(static_cast<std::uint32_t>(vertex));
         }
-        return stats.outerLoops;
+        return stats.outerLoops + stats.holes;
     }
 
     Scratch& s;

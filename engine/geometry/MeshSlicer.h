@@ -28,8 +28,9 @@ struct SlicedHull {
     std::shared_ptr<Mesh> lower;  // the other side; cut face faces +normal
     std::shared_ptr<Material> crossSectionMaterial;
 
-    // What the cut found: closed loops filled on each piece's cut face, and open chains of cut
-    // segments (holes in the source surface) that could not be filled.
+    // What the cut found: closed loops used on each piece's cut face (outer boundaries and holes
+    // alike: a torus cut through its hole gives 2), and open chains of cut segments (gaps in the
+    // source surface) that could not be filled.
     int upperCapLoops = 0;
     int lowerCapLoops = 0;
     int openChains = 0;

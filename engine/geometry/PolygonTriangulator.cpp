@@ -149,7 +149,9 @@ bool PolygonTriangulator::IsEar(std::int32_t i) const {
         const glm::dvec2 p = q.p;
         if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) continue;
         if (p == a || p == b || p == c) continue;  // bridge duplicates
-        if (Area(a, b, p) >= 0 && Area(b, c, p) >= 0 && Area(c, a, p) >= 0) return false;
+        // A vertex on the ear's boundary blocks it too: clipping there would leave a zero-width
+        // spike that later ears cut the wrong way. Rounding decides "on", hence the margin.
+        if (Area(a, b, p) >= -earMargin && Area(b, c, p) >= -earMargin && Area(c, a, p) >= -earMargin) return false;
     }
     return true;
 }
@@ -158,12 +160,17 @@ void PolygonTriangulator::ClipRing(std::int32_t start, int count, std::vector<st
                                    Stats& stats) {
     if (count < 3) return;
     reflexNodes.clear();
+    glm::dvec2 lo(std::numeric_limits<double>::max()), hi(std::numeric_limits<double>::lowest());
     std::int32_t i = start;
     do {
         nodes[i].reflex = false;
         UpdateReflex(i);
+        lo = glm::min(lo, nodes[i].p);
+        hi = glm::max(hi, nodes[i].p);
         i = nodes[i].next;
     } while (i != start);
+    const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
+    earMargin = 1e-12 * extent * extent;
 
     auto clip = [&](std::int32_t e) {
         RingNode& n = nodes[e];

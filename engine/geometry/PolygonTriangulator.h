@@ -55,6 +55,7 @@ private:
     std::vector<int> loopOwner;
     std::vector<std::int32_t> holeOrder;
     bool mirrored = false;
+    double earMargin = 0.0;  // twice the area, in squared ring units
 };
 
 }  // namespace engine
