@@ -35,6 +35,7 @@ void SetWindowHostFactory(WindowHostFactory factory);
 class App {
 public:
     explicit App(Options options);
+    ~App();
     // The process exit code: 0, 1 when the game cannot start, 2 for bad input.
     int Run();
 

@@ -1,0 +1,91 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/ScrollView.h"
+
+namespace engine {
+
+STILLCUT_REGISTER_COMPONENT(Canvas);
+
+void Canvas::Fields(FieldVisitor& v) {
+    v("referenceResolution", referenceResolution);
+    v("sortingOrder", sortingOrder);
+}
+
+namespace {
+bool UsableSize(vec2 s) { return std::isfinite(s.x) && std::isfinite(s.y) && s.x > 0 && s.y > 0; }
+}  // namespace
+
+void Canvas::Awake() {
+    if (!UsableSize(referenceResolution)) {
+        Log::Error("Canvas on " + GetEntity()->Path() + ": referenceResolution must be two positive numbers; using 720x1280");
+        referenceResolution = kReferenceResolution;
+    }
+}
+
+vec2 Canvas::ReferenceSize() const { return UsableSize(referenceResolution) ? referenceResolution : kReferenceResolution; }
+
+CanvasViewport Canvas::Fit(vec2 windowSize, vec2 referenceSize) {
+    CanvasViewport v;
+    v.windowSize = windowSize;
+    if (!UsableSize(windowSize) || !UsableSize(referenceSize)) return v;
+    v.scale = std::min(windowSize.x / referenceSize.x, windowSize.y / referenceSize.y);
+    v.size = referenceSize * v.scale;
+    v.origin = (windowSize - v.size) * 0.5f;
+    return v;
+}
+
+vec2 CanvasViewport::WindowToCanvas(vec2 p) const {
+    if (scale <= 0) return {-1, -1};
+    const vec2 bottomLeft{p.x, windowSize.y - p.y};
+    return (bottomLeft - origin) / scale;
+}
+
+vec2 CanvasViewport::CanvasToWindow(vec2 c) const { return origin + c * scale; }
+
+Canvas* Canvas::RootCanvasOn(const Entity& e) {
+    Canvas* c = e.GetComponent<Canvas>();
+    if (!c) return nullptr;
+    for (const Entity* p = e.Parent(); p; p = p->Parent())
+        if (p->GetComponent<Canvas>()) return nullptr;
+    return c;
+}
+
+std::vector<Canvas*> Canvas::RootCanvases(World& world) {
+    std::vector<Canvas*> out;
+    world.ForEachEntity([&](Entity& e) {
+        if (!e.ActiveInHierarchy()) return;
+        if (Canvas* c = RootCanvasOn(e); c && c->Enabled()) out.push_back(c);
+    });
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+namespace {
+void Walk(Entity& e, const UILayout& layout, const Rect& clip, const Canvas::ElementVisitor& fn) {
+    fn(e, layout, clip);
+    Rect childClip = clip;
+    if (const ScrollView* sv = e.GetComponent<ScrollView>(); sv && sv->IsActiveAndEnabled())
+        childClip = clip.Intersect(sv->ViewportRect(layout));
+    for (const auto& child : e.Children()) {
+        if (!child->ActiveInHierarchy()) continue;
+        Walk(*child, RectTransform::ChildLayout(layout, *child), childClip, fn);
+    }
+}
+}  // namespace
+
+void Canvas::ForEachElement(const ElementVisitor& fn) {
+    Entity& root = *GetEntity();
+    if (!root.ActiveInHierarchy()) return;
+    const UILayout layout = RectTransform::LayoutOf(root);
+    // The canvas clips nothing of its own: elements may hang over its edges into the bars.
+    const Rect unbounded({-1e9f, -1e9f}, {2e9f, 2e9f});
+    Walk(root, layout, unbounded, fn);
+}
+
+}  // namespace engine
