@@ -156,7 +156,7 @@ TEST_F(GameSceneTest, WavesAdvanceAfterTransitionsAndTheLastOneWins) {
     world->Destroy(w2);  // destroyed, not merely dead, still clears
     Frames(2);
     EXPECT_EQ(lvl->currentWave, 2);
-    Frames(70);
+    Frames(100);  // 2 s pause, then 1 s of scale-in
     Entity* w3 = lvl->GetEntity()->Find("W3/Enemy");
     EXPECT_TRUE(w3->ActiveSelf());
     EXPECT_NEAR(w3->transform.LocalScale().x, 1, 1e-4) << "scaled back in within 1 s of real time";
