@@ -4,8 +4,11 @@
 // the renderer reads it and knows nothing of entities. Nothing here owns geometry: the spans in
 // a MeshGeometry must stay valid until Renderer::Render returns.
 //
-// Spaces: meshes, lines and particles are in world space (Y up, +Z forward, right-handed glm
-// matrices); the canvas UI is in reference-canvas pixels, 720 x 1280, origin bottom-left.
+// Spaces: meshes, lines and particles are in world space, which is left-handed: X right, Y up,
+// Z forward into the screen for a camera looking along +Z. Cameras therefore use glm's LH
+// matrices (CameraView::Perspective), and a triangle faces outward when (b-a)x(c-a) does, which
+// is clockwise as seen from outside. The canvas UI is in reference-canvas pixels, 720 x 1280,
+// origin bottom-left.
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 
@@ -127,6 +131,24 @@ struct CameraView {
     glm::vec3 position{0.0f};
     glm::vec4 clearColour{0.19f, 0.3f, 0.47f, 1.0f};
     bool clear = true;
+
+    static CameraView Perspective(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up,
+                                  float fovYDegrees, float aspect, float nearPlane, float farPlane) {
+        CameraView c;
+        c.view = glm::lookAtLH(eye, target, up);
+        c.projection = glm::perspectiveLH_NO(glm::radians(fovYDegrees), aspect, nearPlane, farPlane);
+        c.position = eye;
+        return c;
+    }
+    static CameraView Orthographic(const glm::vec3& eye, const glm::vec3& target, const glm::vec3& up,
+                                   float halfHeight, float aspect, float nearPlane, float farPlane) {
+        CameraView c;
+        c.view = glm::lookAtLH(eye, target, up);
+        c.projection = glm::orthoLH_NO(-halfHeight * aspect, halfHeight * aspect, -halfHeight, halfHeight,
+                                       nearPlane, farPlane);
+        c.position = eye;
+        return c;
+    }
 };
 
 struct Lighting {

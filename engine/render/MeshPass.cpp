@@ -385,7 +385,9 @@ void MeshPass::Render(const DrawList& list, const glm::mat4& viewProjection, con
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
+        // The world is left-handed (X right, Y up, Z forward): a face whose (b-a)x(c-a) points
+        // outward shows clockwise on screen.
+        glFrontFace(GL_CW);
 
         size_t cursor = 0;
         glDisable(GL_BLEND);
