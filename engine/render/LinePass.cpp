@@ -89,10 +89,12 @@ void LinePass::BuildRibbons(const DrawList& list, const glm::vec3& eye, std::vec
     }
 }
 
-void LinePass::Render(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats) {
-    if (list.lines.empty()) return;
+void LinePass::Prepare(const DrawList& list) {
     vertices.clear();
-    BuildRibbons(list, list.camera.position, vertices);
+    if (!list.lines.empty()) BuildRibbons(list, list.camera.position, vertices);
+}
+
+void LinePass::Draw(const glm::mat4& viewProjection, RenderStats& stats) {
     if (vertices.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     const size_t bytes = vertices.size() * sizeof(Vertex);

@@ -20,7 +20,8 @@ public:
 
     bool Initialise();
     void Shutdown();
-    void Render(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats);
+    void Prepare(const DrawList& list);
+    void Draw(const glm::mat4& viewProjection, RenderStats& stats);
     // The triangles for `list`'s lines as seen from `eye` (exposed for tests).
     static void BuildRibbons(const DrawList& list, const glm::vec3& eye, std::vector<Vertex>& out);
 

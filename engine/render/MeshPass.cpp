@@ -161,7 +161,8 @@ MeshPass::GpuMesh* MeshPass::Prepare(const MeshGeometry& geometry) {
 
 void MeshPass::Upload(GpuMesh& mesh, const MeshGeometry& g) {
     mesh.valid = false;
-    const std::string name = g.name.empty() ? "#" + std::to_string(g.id) : std::string(g.name);
+    std::string name(g.name);
+    if (name.empty()) name.append("#").append(std::to_string(g.id));
     const size_t n = g.positions.size();
     std::string problem;
     if (n == 0 || g.indices.empty())
@@ -307,8 +308,7 @@ void MeshPass::DrawItems(const std::vector<Item>& items, size_t& cursor, const T
     }
 }
 
-void MeshPass::Render(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
-                      RenderStats& stats) {
+void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats) {
     ++frame;
     opaque.clear();
     transparent.clear();
@@ -354,16 +354,22 @@ void MeshPass::Render(const DrawList& list, const glm::mat4& viewProjection, con
         if (a.meshId != b.meshId) return a.meshId < b.meshId;
         if (a.first != b.first) return a.first < b.first;
         if (a.count != b.count) return a.count < b.count;
-        return a.draw < b.draw;  // stable for equal state
+        // Near to far inside a batch, so hidden fragments fail the depth test early.
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.draw < b.draw;
     });
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.draw < b.draw;
     });
 
-    if (!opaque.empty() || !transparent.empty()) {
-        AppendInstances(list, opaque);
-        AppendInstances(list, transparent);
+    AppendInstances(list, opaque);
+    AppendInstances(list, transparent);
+}
+
+void MeshPass::Draw(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
+                    RenderStats& stats) {
+    if (!instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const size_t bytes = instances.size() * sizeof(Instance);
         if (bytes > instanceCapacity) {

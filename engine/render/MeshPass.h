@@ -20,8 +20,11 @@ class MeshPass {
 public:
     bool Initialise();
     void Shutdown();
-    void Render(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
-                RenderStats& stats);
+    // CPU work of a frame: cull, sort, build instance data (and upload geometry seen for the
+    // first time). Draw then only talks to GL.
+    void Prepare(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats);
+    void Draw(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
+              RenderStats& stats);
     // Frees a mesh's GPU copy now (meshes not drawn for a while are freed anyway).
     void Release(std::uint64_t meshId);
     size_t CachedMeshes() const { return cache.size(); }

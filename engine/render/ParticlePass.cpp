@@ -94,16 +94,9 @@ void ParticlePass::Shutdown() {
     shader.Destroy();
 }
 
-void ParticlePass::Render(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
-                          RenderStats& stats) {
-    if (list.particleRuns.empty()) return;
+void ParticlePass::Prepare(const DrawList& list, const TextureStore& textures) {
     instances.clear();
-    struct Batch {
-        GLuint texture;
-        ParticleBlend blend;
-        size_t first, count;
-    };
-    std::vector<Batch> batches;
+    batches.clear();
     for (const ParticleRun& run : list.particleRuns) {
         if (run.particleCount == 0 || size_t(run.firstParticle) + run.particleCount > list.particles.size())
             continue;
@@ -121,6 +114,9 @@ void ParticlePass::Render(const DrawList& list, const glm::mat4& viewProjection,
         }
         batches.back().count += run.particleCount;
     }
+}
+
+void ParticlePass::Draw(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats) {
     if (instances.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     const size_t bytes = instances.size() * sizeof(Instance);

@@ -16,8 +16,8 @@ class ParticlePass {
 public:
     bool Initialise();
     void Shutdown();
-    void Render(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
-                RenderStats& stats);
+    void Prepare(const DrawList& list, const TextureStore& textures);
+    void Draw(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats);
 
     static const char* VertexSource();
     static const char* FragmentSource();
@@ -28,11 +28,17 @@ private:
         float colour[4];
         float rotation;
     };
+    struct Batch {
+        GLuint texture;
+        ParticleBlend blend;
+        size_t first, count;
+    };
     ShaderProgram shader;
     GLint uViewProjection = -1, uRight = -1, uUp = -1, uTexture = -1;
     GLuint vao = 0, cornerBuffer = 0, instanceBuffer = 0, dotTexture = 0;
     size_t capacity = 0;
     std::vector<Instance> instances;
+    std::vector<Batch> batches;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -31,7 +33,21 @@ void Renderer::Shutdown() {
 }
 
 void Renderer::Render(const DrawList& list, const FrameTarget& target) {
+    Prepare(list, target);
+    Submit(list, target);
+}
+
+void Renderer::Prepare(const DrawList& list, const FrameTarget& target) {
     stats = {};
+    if (!ready) return;
+    const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
+    meshes.Prepare(list, viewProjection, stats);
+    lines.Prepare(list);
+    particles.Prepare(list, textures);
+    ui.Prepare(list, std::max(target.viewport.scale, 0.01f));
+}
+
+void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     if (!ready || target.size.x <= 0 || target.size.y <= 0 || target.viewport.width <= 0) return;
     const Viewport& vp = target.viewport;
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
@@ -53,10 +69,10 @@ void Renderer::Render(const DrawList& list, const FrameTarget& target) {
     glClear((list.camera.clear ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
 
     const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
-    meshes.Render(list, viewProjection, textures, stats);
-    lines.Render(list, viewProjection, stats);
-    particles.Render(list, viewProjection, textures, stats);
-    ui.Render(list, vp.scale, textures, stats);
+    meshes.Draw(list, viewProjection, textures, stats);
+    lines.Draw(viewProjection, stats);
+    particles.Draw(list, viewProjection, stats);
+    ui.Draw(textures, stats);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

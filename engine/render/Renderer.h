@@ -46,7 +46,10 @@ public:
     void Shutdown();
     bool Initialised() const { return ready; }
 
+    // Prepare (CPU: culling, sorting, batching, text layout) then Submit (GL calls).
     void Render(const DrawList& list, const FrameTarget& target);
+    void Prepare(const DrawList& list, const FrameTarget& target);
+    void Submit(const DrawList& list, const FrameTarget& target);
     const RenderStats& Stats() const { return stats; }
 
     TextureId CreateTexture(const Image& image, const TextureOptions& options = {}, std::string_view name = "") {

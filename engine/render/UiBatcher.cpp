@@ -65,7 +65,8 @@ void UiBatcher::FillTriangles(const UiQuad& quad, std::vector<glm::vec2>& out) {
                 if (offset < 0) offset += 2.0f * kPi;
                 if (offset > 1e-6f && offset < sweep - 1e-6f) angles[count++] = offset;
             }
-            std::sort(angles + 1, angles + count);
+            for (int a = 2; a < count; ++a)  // at most four corners: insertion order is enough
+                for (int b = a; b > 1 && angles[b - 1] > angles[b]; --b) std::swap(angles[b - 1], angles[b]);
             angles[count++] = sweep;
             const glm::vec2 centre{0.5f, 0.5f};
             for (int k = 0; k + 1 < count; ++k) {

@@ -101,9 +101,11 @@ void UiPass::SyncAtlas() {
     atlas->MarkUploaded();
 }
 
-void UiPass::Render(const DrawList& list, float pixelsPerUnit, const TextureStore& textures, RenderStats& stats) {
-    if (list.uiOrder.empty() || !atlas) return;
-    batcher.Build(list, *atlas, pixelsPerUnit);
+void UiPass::Prepare(const DrawList& list, float pixelsPerUnit) {
+    if (atlas) batcher.Build(list, *atlas, pixelsPerUnit);
+}
+
+void UiPass::Draw(const TextureStore& textures, RenderStats& stats) {
     const std::vector<UiVertex>& vertices = batcher.Vertices();
     if (vertices.empty()) return;
     SyncAtlas();

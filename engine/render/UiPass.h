@@ -16,7 +16,8 @@ public:
     bool Initialise(GlyphAtlas& atlas);
     void Shutdown();
     // `pixelsPerUnit`: drawable pixels per canvas pixel, so glyphs are rasterised at screen size.
-    void Render(const DrawList& list, float pixelsPerUnit, const TextureStore& textures, RenderStats& stats);
+    void Prepare(const DrawList& list, float pixelsPerUnit);
+    void Draw(const TextureStore& textures, RenderStats& stats);
 
     static const char* VertexSource();
     static const char* FragmentSource();
