@@ -6,11 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <random>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/platform/desktop/DesktopWindow.h"
@@ -34,7 +33,8 @@ Mesh Sphere(int slices, int stacks, float jitter, std::mt19937& rng) {
         const float v = float(j) / float(stacks), phi = v * 3.14159265f;
         for (int i = 0; i <= slices; ++i) {
             const float u = float(i) / float(slices), theta = u * 6.2831853f;
-            const glm::vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+            const glm::vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi),
+                              std::sin(phi) * std::sin(theta)};
             m.positions.push_back(n * (jitter > 0 ? noise(rng) : 1.0f));
             m.normals.push_back(n);
             m.uvs.push_back({u, v});
@@ -42,7 +42,8 @@ Mesh Sphere(int slices, int stacks, float jitter, std::mt19937& rng) {
     }
     for (int j = 0; j < stacks; ++j) {
         for (int i = 0; i < slices; ++i) {
-            const auto a = std::uint32_t(j * (slices + 1) + i), b = a + 1, c = a + std::uint32_t(slices + 1), d = c + 1;
+            const auto a = std::uint32_t(j * (slices + 1) + i), b = a + 1, c = a + std::uint32_t(slices + 1),
+                       d = c + 1;
             m.indices.insert(m.indices.end(), {a, b, c, b, d, c});
         }
     }
@@ -52,8 +53,9 @@ Mesh Sphere(int slices, int stacks, float jitter, std::mt19937& rng) {
 Mesh Box() {
     Mesh m;
     const glm::vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     for (const auto& f : faces) {
         const auto base = std::uint32_t(m.positions.size());
@@ -96,8 +98,8 @@ struct Bench {
                 checker.Set(x, y, ((x + y) & 1) ? glm::u8vec4(255) : glm::u8vec4(90, 90, 90, 255));
         const engine::TextureId tex = renderer.CreateTexture(checker, {}, "checker");
 
-        list.camera = engine::CameraView::Perspective({0, 6, -8}, {0, 0, 12}, {0, 1, 0}, 60.0f, 720.0f / 1280.0f, 0.3f,
-                                                      200.0f);
+        list.camera = engine::CameraView::Perspective({0, 6, -8}, {0, 0, 12}, {0, 1, 0}, 60.0f,
+                                                      720.0f / 1280.0f, 0.3f, 200.0f);
         // A level's worth of props along the course: ground tiles, walls, enemies, debris.
         for (int k = 0; k < 500; ++k) {
             engine::MeshDraw d;
@@ -108,14 +110,16 @@ struct Bench {
             d.material.texture = k % 10 == 3 ? tex : 0;
             if (k % 20 == 7) d.material.transparent = true, d.material.colour.a = 0.5f;
             const glm::vec3 at{unit(rng) * 14.0f - 7.0f, unit(rng) * 2.0f, unit(rng) * 60.0f};
-            d.model = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), at), unit(rng) * 6.28f, {0, 1, 0}),
-                                 glm::vec3(0.4f + unit(rng) * 0.8f));
+            d.model =
+                glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), at), unit(rng) * 6.28f, {0, 1, 0}),
+                           glm::vec3(0.4f + unit(rng) * 0.8f));
             list.AddMesh(d);
         }
         for (int l = 0; l < 20; ++l) {
             std::vector<glm::vec3> pts;
             for (int i = 0; i < 24; ++i)
-                pts.push_back({float(l) - 10.0f + std::sin(float(i) * 0.5f), 0.5f + float(i) * 0.2f, 4.0f + float(i)});
+                pts.push_back(
+                    {float(l) - 10.0f + std::sin(float(i) * 0.5f), 0.5f + float(i) * 0.2f, 4.0f + float(i)});
             engine::LineDraw style;
             style.startWidth = 0.08f;
             style.endWidth = 0.02f;
@@ -126,7 +130,8 @@ struct Bench {
         for (int r = 0; r < 5; ++r) {
             std::vector<engine::Particle> ps(100);
             for (engine::Particle& p : ps) {
-                p.position = {unit(rng) * 8.0f - 4.0f, unit(rng) * 4.0f, 5.0f + float(r) * 6.0f + unit(rng) * 3.0f};
+                p.position = {unit(rng) * 8.0f - 4.0f, unit(rng) * 4.0f,
+                              5.0f + float(r) * 6.0f + unit(rng) * 3.0f};
                 p.size = 0.2f + unit(rng) * 0.4f;
                 p.colour = {1, 0.5f + unit(rng) * 0.5f, 0.2f, 0.8f};
                 p.rotation = unit(rng) * 360.0f;
@@ -216,7 +221,8 @@ void Report(benchmark::State& state, const engine::RenderStats& s) {
 void BM_PrepareCpuPerFrame(benchmark::State& state) {
     Bench& b = Shared();
     if (!b.ok) {
-        state.SkipWithError("no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
+        state.SkipWithError(
+            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
         return;
     }
     const engine::FrameTarget target = b.window.Target();
@@ -233,7 +239,8 @@ BENCHMARK(BM_PrepareCpuPerFrame)->Unit(benchmark::kMillisecond);
 void BM_RenderCpuPerFrame(benchmark::State& state) {
     Bench& b = Shared();
     if (!b.ok) {
-        state.SkipWithError("no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
+        state.SkipWithError(
+            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
         return;
     }
     const engine::FrameTarget target = b.window.Target();
@@ -253,7 +260,8 @@ BENCHMARK(BM_RenderCpuPerFrame)->Unit(benchmark::kMillisecond);
 void BM_FramesPerSecond(benchmark::State& state) {
     Bench& b = Shared();
     if (!b.ok) {
-        state.SkipWithError("no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
+        state.SkipWithError(
+            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
         return;
     }
     const engine::FrameTarget target = b.window.Target();

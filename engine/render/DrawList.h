@@ -12,13 +12,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 
@@ -34,11 +33,11 @@ inline std::uint64_t NewMeshId() {
 struct MeshGeometry {
     std::uint64_t id = 0;
     std::uint32_t revision = 0;
-    std::string_view name;                  // for error lines only
+    std::string_view name;  // for error lines only
     std::span<const glm::vec3> positions;
-    std::span<const glm::vec3> normals;     // empty: smooth normals are computed on upload
-    std::span<const glm::vec2> uvs;         // empty: all zero
-    std::span<const std::uint32_t> indices; // triangles
+    std::span<const glm::vec3> normals;      // empty: smooth normals are computed on upload
+    std::span<const glm::vec2> uvs;          // empty: all zero
+    std::span<const std::uint32_t> indices;  // triangles
 };
 
 struct Material {
@@ -72,7 +71,7 @@ enum class ParticleBlend : std::uint8_t { Alpha, Additive };
 
 struct Particle {
     glm::vec3 position{0.0f};
-    float size = 1.0f;      // world units, edge of the billboard
+    float size = 1.0f;  // world units, edge of the billboard
     glm::vec4 colour{1.0f};
     float rotation = 0.0f;  // degrees, counter-clockwise on screen
 };
@@ -97,14 +96,14 @@ inline constexpr glm::vec4 kNoClip{-1e9f, -1e9f, 1e9f, 1e9f};
 struct UiQuad {
     glm::vec2 min{0.0f}, max{0.0f};  // canvas pixels, before rotation
     glm::vec4 colour{1.0f};
-    TextureId texture = 0;           // 0: plain colour
+    TextureId texture = 0;                 // 0: plain colour
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0, u1, v1 (v up)
     FillMethod fill = FillMethod::None;
     FillOrigin fillOrigin = 0;
     float fillAmount = 1.0f;
     bool fillClockwise = true;
-    float rotation = 0.0f;           // degrees, counter-clockwise about `pivot`
-    glm::vec2 pivot{0.5f};           // 0..1 inside the rectangle
+    float rotation = 0.0f;  // degrees, counter-clockwise about `pivot`
+    glm::vec2 pivot{0.5f};  // 0..1 inside the rectangle
     glm::vec4 clip = kNoClip;
 };
 
@@ -118,7 +117,7 @@ struct UiText {
     TextAlign horizontal = TextAlign::Start;
     TextAlign vertical = TextAlign::End;  // lines start at the top
     bool richText = true;
-    bool wrap = true;                // wrap at the rectangle's width
+    bool wrap = true;  // wrap at the rectangle's width
     float lineSpacing = 1.0f;
     float rotation = 0.0f;
     glm::vec2 pivot{0.5f};

@@ -14,11 +14,13 @@ bool CheckGlError(std::string_view where) {
         GLenum e = glGetError();
         if (e == GL_NO_ERROR) break;
         any = true;
-        Log::Error("OpenGL error 0x" + [&] {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%04X", e);
-            return std::string(buf);
-        }() + " in " + std::string(where));
+        Log::Error("OpenGL error 0x" +
+                   [&] {
+                       char buf[16];
+                       std::snprintf(buf, sizeof buf, "%04X", e);
+                       return std::string(buf);
+                   }() +
+                   " in " + std::string(where));
     }
     return any;
 }

@@ -92,7 +92,9 @@ bool GlyphAtlas::LoadFont(const std::string& path) {
     return true;
 }
 
-bool GlyphAtlas::HasFont() const { return ft && ft->face; }
+bool GlyphAtlas::HasFont() const {
+    return ft && ft->face;
+}
 
 bool GlyphAtlas::HasGlyph(char32_t codepoint) const {
     return HasFont() && FT_Get_Char_Index(ft->face, FT_ULong(codepoint)) != 0;
@@ -185,7 +187,8 @@ const Glyph& GlyphAtlas::Get(char32_t codepoint, int pixelSize, bool bold) {
         if (attempt == 0) {
             // Out of room: start over. Callers notice through Generation() and lay out again.
             if (!fullWarned) {
-                Log::Warning("Glyph atlas is full; emptying it (" + std::to_string(glyphs.size()) + " glyphs)");
+                Log::Warning("Glyph atlas is full; emptying it (" + std::to_string(glyphs.size()) +
+                             " glyphs)");
                 fullWarned = true;
             }
             Reset();

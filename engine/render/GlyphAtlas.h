@@ -5,12 +5,11 @@
 // that something is there. The atlas is CPU-side; the UI pass uploads the rows that changed.
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

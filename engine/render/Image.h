@@ -2,9 +2,8 @@
 // An 8-bit RGBA picture in memory, rows from the top down (as in PNG files).
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 

@@ -1,7 +1,6 @@
 #include "engine/render/LinePass.h"
 
 #include <algorithm>
-
 #include <glm/gtc/type_ptr.hpp>
 
 namespace engine {
@@ -40,7 +39,8 @@ bool LinePass::Initialise() {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, colour)));
@@ -59,7 +59,8 @@ void LinePass::Shutdown() {
 void LinePass::BuildRibbons(const DrawList& list, const glm::vec3& eye, std::vector<Vertex>& out) {
     std::vector<glm::vec3> sides;
     for (const LineDraw& line : list.lines) {
-        if (line.pointCount < 2 || size_t(line.firstPoint) + line.pointCount > list.linePoints.size()) continue;
+        if (line.pointCount < 2 || size_t(line.firstPoint) + line.pointCount > list.linePoints.size())
+            continue;
         const glm::vec3* p = &list.linePoints[line.firstPoint];
         const size_t n = line.pointCount;
         sides.assign(n, glm::vec3(0.0f));
@@ -79,7 +80,8 @@ void LinePass::BuildRibbons(const DrawList& list, const glm::vec3& eye, std::vec
         const size_t segments = line.loop ? n : n - 1;
         for (size_t s = 0; s < segments; ++s) {
             const size_t a = s, b = (s + 1) % n;
-            const float ta = float(a) / float(n - 1), tb = line.loop && b == 0 ? 1.0f : float(b) / float(n - 1);
+            const float ta = float(a) / float(n - 1),
+                        tb = line.loop && b == 0 ? 1.0f : float(b) / float(n - 1);
             const glm::u8vec4 ca = ToBytes(glm::mix(line.startColour, line.endColour, ta));
             const glm::u8vec4 cb = ToBytes(glm::mix(line.startColour, line.endColour, tb));
             const Vertex a0{p[a] - sides[a], ca}, a1{p[a] + sides[a], ca};

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
-
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "engine/core/Log.h"
 
@@ -22,8 +21,8 @@ enum : GLuint {
     kPosition = 0,
     kNormal = 1,
     kUv = 2,
-    kModel = 3,   // 3..6
-    kNormalM = 7, // 7..9
+    kModel = 3,    // 3..6
+    kNormalM = 7,  // 7..9
     kColour = 10,
 };
 
@@ -229,10 +228,11 @@ void MeshPass::Upload(GpuMesh& mesh, const MeshGeometry& g) {
     }
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(std::uint32_t)), g.indices.data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(std::uint32_t)),
+                 g.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(kPosition);
     glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, position)));
@@ -240,7 +240,8 @@ void MeshPass::Upload(GpuMesh& mesh, const MeshGeometry& g) {
     glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
     for (GLuint i = 0; i < 8; ++i) {
         glEnableVertexAttribArray(kModel + i);
         glVertexAttribDivisor(kModel + i, 1);
@@ -323,8 +324,8 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
             ++stats.meshesRejected;
             continue;
         }
-        const std::uint32_t count = d.indexCount == 0 ? mesh->indexCount - std::min(d.firstIndex, mesh->indexCount)
-                                                      : d.indexCount;
+        const std::uint32_t count =
+            d.indexCount == 0 ? mesh->indexCount - std::min(d.firstIndex, mesh->indexCount) : d.indexCount;
         if (d.firstIndex >= mesh->indexCount || count > mesh->indexCount - d.firstIndex || count % 3 != 0) {
             if (!mesh->rangeReported) {
                 Log::Error("Mesh '" + std::string(d.geometry.name) + "' cannot be drawn: sub-mesh range " +
@@ -343,9 +344,11 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
             ++stats.meshesCulled;
             continue;
         }
-        const std::uint8_t flags = std::uint8_t((d.material.lit ? kLit : 0) | (d.material.doubleSided ? kDoubleSided : 0));
-        const Item item{flags, d.material.texture, d.geometry.id, d.firstIndex, count,
-                        glm::length(centre - eye), k, mesh};
+        const std::uint8_t flags =
+            std::uint8_t((d.material.lit ? kLit : 0) | (d.material.doubleSided ? kDoubleSided : 0));
+        const Item item{
+            flags, d.material.texture, d.geometry.id, d.firstIndex, count, glm::length(centre - eye), k,
+            mesh};
         (d.material.transparent ? transparent : opaque).push_back(item);
     }
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {

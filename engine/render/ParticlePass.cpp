@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
 #include <glm/gtc/type_ptr.hpp>
 
 namespace engine {
@@ -66,7 +65,8 @@ bool ParticlePass::Initialise() {
     std::vector<std::uint8_t> dot(size_t(kDot) * kDot * 4);
     for (int y = 0; y < kDot; ++y) {
         for (int x = 0; x < kDot; ++x) {
-            const float dx = (float(x) + 0.5f) / kDot * 2.0f - 1.0f, dy = (float(y) + 0.5f) / kDot * 2.0f - 1.0f;
+            const float dx = (float(x) + 0.5f) / kDot * 2.0f - 1.0f,
+                        dy = (float(y) + 0.5f) / kDot * 2.0f - 1.0f;
             const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
             std::uint8_t* p = &dot[(size_t(y) * kDot + size_t(x)) * 4];
             p[0] = p[1] = p[2] = 255;

@@ -5,10 +5,10 @@ namespace engine {
 
 struct RenderStats {
     int drawCalls = 0;
-    int meshDraws = 0;      // MeshDraws submitted
-    int meshesCulled = 0;   // outside the view
-    int meshBatches = 0;    // instanced draws they became
-    int meshesRejected = 0; // bad geometry or ranges, reported once per mesh revision
+    int meshDraws = 0;       // MeshDraws submitted
+    int meshesCulled = 0;    // outside the view
+    int meshBatches = 0;     // instanced draws they became
+    int meshesRejected = 0;  // bad geometry or ranges, reported once per mesh revision
     int triangles = 0;
     int lineVertices = 0;
     int particles = 0;

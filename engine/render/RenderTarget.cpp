@@ -6,7 +6,9 @@
 
 namespace engine {
 
-RenderTarget::~RenderTarget() { Destroy(); }
+RenderTarget::~RenderTarget() {
+    Destroy();
+}
 
 bool RenderTarget::Create(int width, int height) {
     Destroy();

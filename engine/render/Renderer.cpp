@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Renderer::~Renderer() { Shutdown(); }
+Renderer::~Renderer() {
+    Shutdown();
+}
 
 bool Renderer::Initialise(const RendererOptions& options) {
     Shutdown();
@@ -56,7 +58,8 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     glViewport(0, 0, target.size.x, target.size.y);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const bool letterboxed = vp.x != 0 || vp.y != 0 || vp.width != target.size.x || vp.height != target.size.y;
+    const bool letterboxed =
+        vp.x != 0 || vp.y != 0 || vp.width != target.size.x || vp.height != target.size.y;
     if (letterboxed) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);

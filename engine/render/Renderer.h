@@ -52,7 +52,8 @@ public:
     void Submit(const DrawList& list, const FrameTarget& target);
     const RenderStats& Stats() const { return stats; }
 
-    TextureId CreateTexture(const Image& image, const TextureOptions& options = {}, std::string_view name = "") {
+    TextureId CreateTexture(const Image& image, const TextureOptions& options = {},
+                            std::string_view name = "") {
         return textures.Create(image, options, name);
     }
     void DestroyTexture(TextureId id) { textures.Destroy(id); }

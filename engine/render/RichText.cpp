@@ -1,7 +1,7 @@
 #include "engine/render/RichText.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <utility>
 
 #include "engine/render/Utf8.h"
@@ -54,12 +54,10 @@ bool RichText::ParseColour(std::string_view value, glm::vec4& colour) {
         return true;
     }
     static const std::pair<const char*, glm::vec4> kNames[] = {
-        {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},
-        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
-        {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
-        {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},
-        {"magenta", {1, 0, 1, 1}},       {"orange", {1, 0.647f, 0, 1}},
-        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"black", {0, 0, 0, 1}},        {"white", {1, 1, 1, 1}},         {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},     {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 1, 0, 1}},       {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
+        {"orange", {1, 0.647f, 0, 1}},  {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
         {"purple", {0.5f, 0, 0.5f, 1}},
     };
     const std::string name = Lower(value);

@@ -3,11 +3,10 @@
 // <b>, <i> and <size=N>, each closed by its </tag>. A tag that is malformed or closes nothing
 // stays in the text as typed, so a typo shows on screen instead of eating the label.
 
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

@@ -1,9 +1,8 @@
 #include "engine/render/ShaderProgram.h"
 
+#include <glm/gtc/type_ptr.hpp>
 #include <utility>
 #include <vector>
-
-#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
 
@@ -48,7 +47,9 @@ GLuint Compile(GLenum stage, std::string_view name, const std::string& prologue,
 
 }  // namespace
 
-ShaderProgram::~ShaderProgram() { Destroy(); }
+ShaderProgram::~ShaderProgram() {
+    Destroy();
+}
 
 ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
     : program(std::exchange(other.program, 0)),
@@ -107,7 +108,9 @@ void ShaderProgram::Destroy() {
     locations.clear();
 }
 
-void ShaderProgram::Use() const { glUseProgram(program); }
+void ShaderProgram::Use() const {
+    glUseProgram(program);
+}
 
 GLint ShaderProgram::Location(const char* uniform) {
     auto it = locations.find(uniform);
@@ -117,8 +120,12 @@ GLint ShaderProgram::Location(const char* uniform) {
     return loc;
 }
 
-void ShaderProgram::Set(const char* uniform, int value) { glUniform1i(Location(uniform), value); }
-void ShaderProgram::Set(const char* uniform, float value) { glUniform1f(Location(uniform), value); }
+void ShaderProgram::Set(const char* uniform, int value) {
+    glUniform1i(Location(uniform), value);
+}
+void ShaderProgram::Set(const char* uniform, float value) {
+    glUniform1f(Location(uniform), value);
+}
 void ShaderProgram::Set(const char* uniform, const glm::vec2& value) {
     glUniform2fv(Location(uniform), 1, glm::value_ptr(value));
 }

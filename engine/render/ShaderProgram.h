@@ -4,11 +4,10 @@
 // as "#version 300 es" on phones. Shaders therefore keep to what GLSL ES 3.00 allows: explicit
 // attribute locations, no uniform blocks bound by layout, no sampler bindings in the source.
 
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/Gl.h"
 

@@ -13,7 +13,7 @@ struct Char {
     char32_t cp;
     Glyph glyph;
     glm::vec4 colour;
-    float size;     // canvas units
+    float size;  // canvas units
     bool italic;
     float advance;  // canvas units
 };
@@ -24,16 +24,18 @@ struct Line {
     float ascender = 0.0f, descender = 0.0f, height = 0.0f;
 };
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000;
+}
 
 }  // namespace
 
 bool TextLayout::BreaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) ||   // CJK radicals, kana, ideographs
-           (c >= 0xAC00 && c <= 0xD7AF) ||   // hangul
-           (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-           (c >= 0xFF00 && c <= 0xFFEF) ||   // full-width forms and punctuation
-           (c >= 0x20000 && c <= 0x3FFFF);   // extension planes
+    return (c >= 0x2E80 && c <= 0x9FFF) ||  // CJK radicals, kana, ideographs
+           (c >= 0xAC00 && c <= 0xD7AF) ||  // hangul
+           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+           (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width forms and punctuation
+           (c >= 0x20000 && c <= 0x3FFFF);  // extension planes
 }
 
 TextLayoutResult TextLayout::Layout(const UiText& text, GlyphAtlas& atlas, float pixelsPerUnit) {
@@ -138,7 +140,8 @@ TextLayoutResult TextLayout::Layout(const UiText& text, GlyphAtlas& atlas, float
             if (g.box) ++result.boxes;
             if (g.size.x > 0 && g.size.y > 0) {
                 GlyphQuad q;
-                q.min = {x + float(g.bearing.x) / pixelsPerUnit, baseline + float(g.bearing.y - g.size.y) / pixelsPerUnit};
+                q.min = {x + float(g.bearing.x) / pixelsPerUnit,
+                         baseline + float(g.bearing.y - g.size.y) / pixelsPerUnit};
                 q.max = q.min + glm::vec2(g.size) / pixelsPerUnit;
                 q.uvMin = g.uvMin;
                 q.uvMax = g.uvMax;

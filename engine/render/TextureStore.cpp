@@ -6,7 +6,9 @@
 
 namespace engine {
 
-TextureStore::~TextureStore() { DestroyAll(); }
+TextureStore::~TextureStore() {
+    DestroyAll();
+}
 
 TextureId TextureStore::Create(const Image& image, const TextureOptions& options, std::string_view name) {
     if (image.Empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {

@@ -12,8 +12,8 @@
 namespace engine {
 
 struct TextureOptions {
-    bool repeat = false;   // wrap instead of clamping at the edges
-    bool smooth = true;    // linear filtering with mipmaps; false: nearest texel
+    bool repeat = false;  // wrap instead of clamping at the edges
+    bool smooth = true;   // linear filtering with mipmaps; false: nearest texel
 };
 
 class TextureStore {

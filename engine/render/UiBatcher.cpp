@@ -114,10 +114,14 @@ void UiBatcher::Emit(const Corner (&tri)[3], const glm::vec4& clip, glm::u8vec4 
     for (int edge = 0; edge < 4 && n > 0; ++edge) {
         auto dist = [&](const Corner& c) {
             switch (edge) {
-                case 0: return c.position.x - clip.x;
-                case 1: return clip.z - c.position.x;
-                case 2: return c.position.y - clip.y;
-                default: return clip.w - c.position.y;
+                case 0:
+                    return c.position.x - clip.x;
+                case 1:
+                    return clip.z - c.position.x;
+                case 2:
+                    return c.position.y - clip.y;
+                default:
+                    return clip.w - c.position.y;
             }
         };
         int m = 0;

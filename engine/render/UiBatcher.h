@@ -5,9 +5,8 @@
 // panels share a texture and, between two textured images, one draw call.
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/render/DrawList.h"
 #include "engine/render/GlyphAtlas.h"

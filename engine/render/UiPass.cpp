@@ -1,7 +1,6 @@
 #include "engine/render/UiPass.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -48,7 +47,8 @@ bool UiPass::Initialise(GlyphAtlas& glyphAtlas) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, colour)));
@@ -58,7 +58,8 @@ bool UiPass::Initialise(GlyphAtlas& glyphAtlas) {
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->Size(), atlas->Size(), 0, GL_RED, GL_UNSIGNED_BYTE, atlas->Pixels());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->Size(), atlas->Size(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas->Pixels());
     atlas->MarkUploaded();
     const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
@@ -128,7 +129,8 @@ void UiPass::Draw(const TextureStore& textures, RenderStats& stats) {
     glBindVertexArray(vao);
     for (const UiBatch& b : batcher.Batches()) {
         if (b.count == 0) continue;
-        glBindTexture(GL_TEXTURE_2D, b.texture == kAtlasTexture ? atlasTexture : textures.Get(b.texture, whiteTexture));
+        glBindTexture(GL_TEXTURE_2D,
+                      b.texture == kAtlasTexture ? atlasTexture : textures.Get(b.texture, whiteTexture));
         glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
         ++stats.drawCalls;
         stats.triangles += int(b.count / 3);

@@ -18,7 +18,8 @@ Viewport Viewport::Letterbox(glm::ivec2 drawableSize, glm::vec2 reference) {
     return v;
 }
 
-glm::vec2 Viewport::WindowToCanvas(glm::vec2 windowPoint, glm::vec2 windowSize, glm::ivec2 drawableSize) const {
+glm::vec2 Viewport::WindowToCanvas(glm::vec2 windowPoint, glm::vec2 windowSize,
+                                   glm::ivec2 drawableSize) const {
     if (windowSize.x <= 0 || windowSize.y <= 0 || scale <= 0) return {0, 0};
     const float px = windowPoint.x * float(drawableSize.x) / windowSize.x;
     const float pyFromBottom = float(drawableSize.y) - windowPoint.y * float(drawableSize.y) / windowSize.y;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
@@ -37,7 +36,8 @@ protected:
 
 TEST_F(MeshPassTest, SameMeshAndMaterialStateIsOneInstancedDraw) {
     for (int i = 0; i < 100; ++i)
-        list.AddMesh(Draw({float(i % 10) - 4.5f, float(i / 10) - 4.5f, 0}, {float(i) / 100.0f, 0.5f, 0.2f, 1}));
+        list.AddMesh(
+            Draw({float(i % 10) - 4.5f, float(i / 10) - 4.5f, 0}, {float(i) / 100.0f, 0.5f, 0.2f, 1}));
     Render(list);
     EXPECT_EQ(renderer->Stats().meshBatches, 1);
     EXPECT_EQ(renderer->Stats().drawCalls, 1);
@@ -53,7 +53,11 @@ TEST_F(MeshPassTest, SameMeshAndMaterialStateIsOneInstancedDraw) {
         {"unlit", [](engine::MeshDraw& d) { d.material.lit = false; }, 2},
         {"double-sided", [](engine::MeshDraw& d) { d.material.doubleSided = true; }, 2},
         {"sub-mesh", [](engine::MeshDraw& d) { d.indexCount = 6; }, 2},
-        {"colour only", [](engine::MeshDraw& d) { d.material.colour = {0, 0, 1, 1}; }, 1},
+        {"colour only",
+         [](engine::MeshDraw& d) {
+             d.material.colour = {0, 0, 1, 1};
+         },
+         1},
     };
     for (const Case& c : cases) {
         // Every other draw changed, interleaved: sorting must still gather each state together.
@@ -66,9 +70,9 @@ TEST_F(MeshPassTest, SameMeshAndMaterialStateIsOneInstancedDraw) {
 
 TEST_F(MeshPassTest, DrawsOutsideTheViewAreCulled) {
     list.AddMesh(Draw({0, 0, 0}));
-    list.AddMesh(Draw({0, 0, -40}));   // behind the camera
-    list.AddMesh(Draw({100, 0, 0}));   // far to the side
-    list.AddMesh(Draw({0, 0, 500}));   // past the far plane
+    list.AddMesh(Draw({0, 0, -40}));  // behind the camera
+    list.AddMesh(Draw({100, 0, 0}));  // far to the side
+    list.AddMesh(Draw({0, 0, 500}));  // past the far plane
     Render(list);
     EXPECT_EQ(renderer->Stats().meshesCulled, 3);
     EXPECT_EQ(renderer->Stats().triangles, 12);
@@ -109,7 +113,8 @@ TEST_F(MeshPassTest, BadGeometryIsReportedOnceAndTheRestStillDraws) {
     EXPECT_EQ(cap.Count(engine::LogLevel::Error), 3);  // once each, not once a frame
 
     // A new revision of the broken mesh is checked again and, now fixed, drawn.
-    list.meshes[1].geometry = {badIndexId, 1, "Broken index", cube.positions, cube.normals, cube.uvs, cube.indices};
+    list.meshes[1].geometry = {badIndexId,   1,        "Broken index", cube.positions,
+                               cube.normals, cube.uvs, cube.indices};
     Render(list);
     EXPECT_EQ(renderer->Stats().meshesRejected, 2);
 }
@@ -155,15 +160,16 @@ TEST_F(MeshPassTest, EveryShaderAlsoCompilesAsGlslEs300) {
     EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
     // And a shader that is not valid is an error line naming it, not a crash.
     engine::ShaderProgram broken;
-    EXPECT_FALSE(broken.Build("broken", "void main() { gl_Position = nope; }", engine::UiPass::FragmentSource()));
+    EXPECT_FALSE(
+        broken.Build("broken", "void main() { gl_Position = nope; }", engine::UiPass::FragmentSource()));
     EXPECT_TRUE(cap.ContainsError("Shader 'broken' vertex stage does not compile"));
 }
 
 TEST_F(MeshPassTest, TexturedMeshAndMissingFontFallback) {
     engine::Image checker(2, 2);
-    checker.Set(0, 0, {255, 0, 0, 255});    // top-left
-    checker.Set(1, 0, {0, 255, 0, 255});    // top-right
-    checker.Set(0, 1, {0, 0, 255, 255});    // bottom-left
+    checker.Set(0, 0, {255, 0, 0, 255});  // top-left
+    checker.Set(1, 0, {0, 255, 0, 255});  // top-right
+    checker.Set(0, 1, {0, 0, 255, 255});  // bottom-left
     checker.Set(1, 1, {255, 255, 255, 255});
     engine::TextureOptions nearest;
     nearest.smooth = false;

@@ -29,8 +29,9 @@ TEST_F(PngFileTest, RoundTripKeepsEveryPixel) {
         engine::Image image(size.x, size.y);
         for (int y = 0; y < size.y; ++y)
             for (int x = 0; x < size.x; ++x)
-                image.Set(x, y, {std::uint8_t(x * 7), std::uint8_t(y * 3), std::uint8_t((x ^ y) & 0xFF),
-                                 std::uint8_t(255 - x)});
+                image.Set(x, y,
+                          {std::uint8_t(x * 7), std::uint8_t(y * 3), std::uint8_t((x ^ y) & 0xFF),
+                           std::uint8_t(255 - x)});
         const std::string path = (dir / "round.png").string();
         ASSERT_TRUE(engine::PngFile::Write(path, image));
         const std::optional<engine::Image> back = engine::PngFile::Read(path);

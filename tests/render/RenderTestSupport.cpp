@@ -1,14 +1,13 @@
 #include "tests/render/RenderTestSupport.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "engine/core/Log.h"
-
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+
+#include "engine/core/Log.h"
 
 // Mesa, the X libraries and the LLVM JIT behind the software renderer keep allocations for the
 // life of the process; those are theirs, not ours.
@@ -40,9 +39,9 @@ std::unique_ptr<engine::RenderTarget> RenderTest::target;
 CubeMesh::CubeMesh(float half) {
     // Each face spans u and v with u x v = its normal, so (b-a)x(c-a) points outward.
     const glm::vec3 faces[6][3] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     for (const auto& f : faces) {
         const glm::vec3 n = f[0], u = f[1], v = f[2];
@@ -58,8 +57,8 @@ CubeMesh::CubeMesh(float half) {
 }
 
 engine::CameraView FrontCamera(float distance) {
-    return engine::CameraView::Perspective({0, 0, -distance}, {0, 0, 0}, {0, 1, 0}, 60.0f, 720.0f / 1280.0f, 0.1f,
-                                           100.0f);
+    return engine::CameraView::Perspective({0, 0, -distance}, {0, 0, 0}, {0, 1, 0}, 60.0f, 720.0f / 1280.0f,
+                                           0.1f, 100.0f);
 }
 
 bool Near(glm::u8vec4 pixel, glm::vec4 expected, int tolerance) {

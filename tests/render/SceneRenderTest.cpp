@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
@@ -127,11 +126,11 @@ TEST_F(SceneRenderTest, LitCubeShadesByAngleToTheLight) {
         float expectedShade;
     };
     const Case cases[] = {
-        {{0, 0, 1}, 0.0f, 0.2f + 0.6f},                   // straight onto the face we see
-        {{0, 0, -1}, 0.0f, 0.2f},                          // from behind: ambient only
-        {{1, 0, 0}, 0.0f, 0.2f},                           // grazing
+        {{0, 0, 1}, 0.0f, 0.2f + 0.6f},  // straight onto the face we see
+        {{0, 0, -1}, 0.0f, 0.2f},        // from behind: ambient only
+        {{1, 0, 0}, 0.0f, 0.2f},         // grazing
         {glm::normalize(glm::vec3(1, 0, 1)), 0.0f, 0.2f + 0.6f * 0.70710678f},
-        {{0, 0, 1}, 30.0f, 0.2f + 0.6f * 0.8660254f},      // turned face, ray still along +Z
+        {{0, 0, 1}, 30.0f, 0.2f + 0.6f * 0.8660254f},  // turned face, ray still along +Z
     };
     for (const Case& c : cases) {
         list.meshes.clear();
@@ -140,8 +139,8 @@ TEST_F(SceneRenderTest, LitCubeShadesByAngleToTheLight) {
         // Sample right of centre too, so a turned cube is read on its near face.
         const engine::Image image = Render(list);
         EXPECT_TRUE(Near(CanvasPixel(image, 340, 640), grey * c.expectedShade, 4))
-            << "light " << c.lightDirection.x << "," << c.lightDirection.z << " yaw " << c.yawDegrees << " got "
-            << int(CanvasPixel(image, 340, 640).r);
+            << "light " << c.lightDirection.x << "," << c.lightDirection.z << " yaw " << c.yawDegrees
+            << " got " << int(CanvasPixel(image, 340, 640).r);
     }
 }
 
@@ -184,10 +183,12 @@ TEST_F(SceneRenderTest, FillMethodsShowTheirShareOfTheImage) {
         auto isInk = [&](glm::u8vec4 p) { return Near(p, ink, 4); };
         const float share = float(CountPixels(image, min, max, isInk)) / float((max - min).x * (max - min).y);
         const float expected = c.method == FillMethod::None ? 1.0f : c.amount;
-        SCOPED_TRACE("method " + std::to_string(int(c.method)) + " origin " + std::to_string(c.origin) + " amount " +
-                     std::to_string(c.amount));
+        SCOPED_TRACE("method " + std::to_string(int(c.method)) + " origin " + std::to_string(c.origin) +
+                     " amount " + std::to_string(c.amount));
         EXPECT_NEAR(share, expected, 0.01f);
-        auto at = [&](glm::vec2 f) { return CanvasPixel(image, min.x + int(f.x * 400), min.y + int(f.y * 400)); };
+        auto at = [&](glm::vec2 f) {
+            return CanvasPixel(image, min.x + int(f.x * 400), min.y + int(f.y * 400));
+        };
         if (c.filledAt.x >= 0) EXPECT_TRUE(isInk(at(c.filledAt)));
         if (c.emptyAt.x >= 0) EXPECT_TRUE(Near(at(c.emptyAt), list.camera.clearColour));
     }
@@ -209,7 +210,8 @@ TEST_F(SceneRenderTest, LinesAndParticlesDrawInTheWorld) {
     EXPECT_TRUE(Near(CanvasPixel(image, 100, 640), {1, 0, 0, 1}, 4));
     EXPECT_TRUE(Near(CanvasPixel(image, 360, 700), kSky));
     // Additive blue over the sky at the particle's centre, 1.5 units above the line.
-    const glm::u8vec4 dot = CanvasPixel(image, 360, 640 + int(1.5f / 5.0f / std::tan(glm::radians(30.0f)) * 640));
+    const glm::u8vec4 dot =
+        CanvasPixel(image, 360, 640 + int(1.5f / 5.0f / std::tan(glm::radians(30.0f)) * 640));
     EXPECT_GT(int(dot.b), 240);
     EXPECT_NEAR(int(dot.r), int(kSky.r * 255), 3);
     EXPECT_EQ(renderer->Stats().drawCalls, 2);

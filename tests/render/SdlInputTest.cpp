@@ -1,9 +1,8 @@
 // SDL events into RawInput: positions in canvas pixels through the letterbox, pointer ids for
 // mouse and fingers, key names, held directions, quit and focus, and the clipboard.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/platform/desktop/SdlInput.h"
@@ -78,7 +77,8 @@ TEST_F(SdlInputTest, MouseBecomesPointerZeroInCanvasPixels) {
     const struct {
         PointerPhase phase;
         glm::vec2 at;
-    } expected[] = {{PointerPhase::Down, {360, 640}}, {PointerPhase::Move, {0, 0}}, {PointerPhase::Up, {720, 1280}}};
+    } expected[] = {
+        {PointerPhase::Down, {360, 640}}, {PointerPhase::Move, {0, 0}}, {PointerPhase::Up, {720, 1280}}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(input.pointerEvents[i].phase, expected[i].phase);
         EXPECT_EQ(input.pointerEvents[i].id, 0);
@@ -92,7 +92,7 @@ TEST_F(SdlInputTest, FingersGetSmallIdsThatAreReused) {
     Finger(SDL_FINGERDOWN, 777, 0.25f, 0.75f);
     Finger(SDL_FINGERMOTION, 777, 0.25f, 1.0f);
     Finger(SDL_FINGERUP, 501, 0.5f, 0.5f);
-    Finger(SDL_FINGERDOWN, 900, 0.0f, 0.0f);  // the free id 1 is taken again
+    Finger(SDL_FINGERDOWN, 900, 0.0f, 0.0f);      // the free id 1 is taken again
     Finger(SDL_FINGERMOTION, 12345, 0.1f, 0.1f);  // never went down: ignored
     ASSERT_EQ(input.pointerEvents.size(), 5u);
     const int ids[] = {1, 2, 2, 1, 1};

@@ -30,13 +30,16 @@ TEST(RichTextTest, ParsesColourBoldAndSizeAndKeepsBadTagsAsText) {
     };
     const Case cases[] = {
         {"plain", {{U"plain", white, false, 0}}},
-        {"墨水<color=#FF0000>不足</color>!", {{U"墨水", white, false, 0}, {U"不足", red, false, 0}, {U"!", white, false, 0}}},
-        {"<b>a<color=#00ff00>b</color></b>c", {{U"a", white, true, 0}, {U"b", lime, true, 0}, {U"c", white, false, 0}}},
+        {"墨水<color=#FF0000>不足</color>!",
+         {{U"墨水", white, false, 0}, {U"不足", red, false, 0}, {U"!", white, false, 0}}},
+        {"<b>a<color=#00ff00>b</color></b>c",
+         {{U"a", white, true, 0}, {U"b", lime, true, 0}, {U"c", white, false, 0}}},
         {"<color=red>x</color>", {{U"x", red, false, 0}}},
         {"<color=#FF000080>x", {{U"x", {1, 0, 0, 128.0f / 255.0f}, false, 0}}},
         {"<size=40>big</size>", {{U"big", white, false, 40}}},
         // Nested colours pop back to the outer one.
-        {"<color=red>a<color=#00FF00>b</color>c</color>", {{U"a", red, false, 0}, {U"b", lime, false, 0}, {U"c", red, false, 0}}},
+        {"<color=red>a<color=#00FF00>b</color>c</color>",
+         {{U"a", red, false, 0}, {U"b", lime, false, 0}, {U"c", red, false, 0}}},
         // Not tags, or tags that close nothing: shown as typed.
         {"<colour=red>x", {{U"<colour=red>x", white, false, 0}}},
         {"<color=#GG0000>x", {{U"<color=#GG0000>x", white, false, 0}}},
@@ -69,11 +72,15 @@ TEST(Utf8Test, DecodesAndReplacesBrokenSequences) {
         {"abc", U"abc"},
         {"暂停", U"暂停"},
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"a\xE6\x9A", U"a\uFFFD"},               // cut short at the end
-        {"\xE6" "b", U"\uFFFDb"},                 // lead byte then ASCII: the ASCII survives
-        {"\xC0\x80", U"\uFFFD"},                  // overlong NUL
-        {"\xED\xA0\x80", U"\uFFFD"},              // a surrogate
-        {"\xFF" "x", U"\uFFFDx"},
+        {"a\xE6\x9A", U"a\uFFFD"},  // cut short at the end
+        {"\xE6"
+         "b",
+         U"\uFFFDb"},                 // lead byte then ASCII: the ASCII survives
+        {"\xC0\x80", U"\uFFFD"},      // overlong NUL
+        {"\xED\xA0\x80", U"\uFFFD"},  // a surrogate
+        {"\xFF"
+         "x",
+         U"\uFFFDx"},
     };
     for (const Case& c : cases) EXPECT_TRUE(engine::DecodeUtf8(c.bytes) == c.expected) << c.bytes;
 }
@@ -85,9 +92,9 @@ TEST(ViewportTest, LetterboxKeepsThePortraitCanvasCentred) {
     };
     const Case cases[] = {
         {{720, 1280}, {0, 0, 720, 1280, 1.0f}},
-        {{1440, 2560}, {0, 0, 1440, 2560, 2.0f}},   // high-DPI drawable
+        {{1440, 2560}, {0, 0, 1440, 2560, 2.0f}},                // high-DPI drawable
         {{1000, 1000}, {218, 0, 563, 1000, 1000.0f / 1280.0f}},  // bars left and right
-        {{720, 2000}, {0, 360, 720, 1280, 1.0f}},   // bars above and below
+        {{720, 2000}, {0, 360, 720, 1280, 1.0f}},                // bars above and below
         {{0, 100}, {0, 0, 0, 0, 1.0f}},
     };
     for (const Case& c : cases) {
@@ -130,9 +137,15 @@ float SampledShare(const engine::UiQuad& q) {
             const float s = (float(i) + 0.5f) / n, t = (float(j) + 0.5f) / n;
             bool in = false;
             switch (q.fill) {
-                case engine::FillMethod::None: in = true; break;
-                case engine::FillMethod::Horizontal: in = q.fillOrigin == 1 ? s > 1 - amount : s < amount; break;
-                case engine::FillMethod::Vertical: in = q.fillOrigin == 1 ? t > 1 - amount : t < amount; break;
+                case engine::FillMethod::None:
+                    in = true;
+                    break;
+                case engine::FillMethod::Horizontal:
+                    in = q.fillOrigin == 1 ? s > 1 - amount : s < amount;
+                    break;
+                case engine::FillMethod::Vertical:
+                    in = q.fillOrigin == 1 ? t > 1 - amount : t < amount;
+                    break;
                 case engine::FillMethod::Radial360: {
                     const float starts[4] = {-90, 0, 90, 180};
                     float a = glm::degrees(std::atan2(t - 0.5f, s - 0.5f)) - starts[q.fillOrigin];
@@ -215,7 +228,8 @@ TEST(UiBatcherTest, ClipRotationAndBatchingByTexture) {
         std::vector<engine::UiVertex> part;
         for (size_t i = 0; i < first.size(); i += 3) {
             part.assign(first.begin() + std::ptrdiff_t(i), first.begin() + std::ptrdiff_t(i + 3));
-            (part[0].position.x < 150 && part[1].position.x < 150 ? clippedArea : turnedArea) += TriangleArea(part);
+            (part[0].position.x < 150 && part[1].position.x < 150 ? clippedArea : turnedArea) +=
+                TriangleArea(part);
         }
     }
     EXPECT_NEAR(clippedArea, 4000.0f, 0.5f);
@@ -242,7 +256,7 @@ TEST_F(TextLayoutTest, WrapsChineseAnywhereAndLatinAtSpaces) {
         int minLines, maxLines;
     };
     const Case cases[] = {
-        {"观看视频获得三倍奖励金币", 2, 3},      // 12 ideographs of ~30 px in 200 px
+        {"观看视频获得三倍奖励金币", 2, 3},  // 12 ideographs of ~30 px in 200 px
         {"aaaa bbbb cccc dddd eeee", 2, 4},
         {"one\ntwo\n\nfour", 4, 4},
         {"short", 1, 1},
@@ -319,7 +333,8 @@ TEST(GlyphAtlasTest, AFullAtlasEmptiesItselfAndKeepsWorking) {
     const glm::ivec2 at = glm::ivec2(g.uvMin * 128.0f);
     int covered = 0;
     for (int y = 0; y < g.size.y; ++y)
-        for (int x = 0; x < g.size.x; ++x) covered += atlas.Pixels()[size_t(at.y + y) * 128 + size_t(at.x + x)] > 128;
+        for (int x = 0; x < g.size.x; ++x)
+            covered += atlas.Pixels()[size_t(at.y + y) * 128 + size_t(at.x + x)] > 128;
     EXPECT_GT(covered, 20);
 }
 

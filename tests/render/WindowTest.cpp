@@ -43,7 +43,8 @@ private:
 TEST(DesktopWindowTest, NoDisplayIsAnErrorLineNotACrash) {
     engine::LogCapture cap;
     {
-        EnvOverride display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", "x11");
+        EnvOverride display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr),
+            driver("SDL_VIDEODRIVER", "x11");
         engine::DesktopWindow window;
         EXPECT_FALSE(window.Open());
         EXPECT_FALSE(window.IsOpen());
@@ -85,7 +86,7 @@ TEST(DesktopWindowTest, SquareWindowIsLetterboxedAndScreenshotsToPng) {
     renderer.Render(list, window.Target());
 
     const engine::Image whole = engine::ReadPixels(0, {0, 0, drawable.x, drawable.y, 1.0f});
-    EXPECT_TRUE(Near(whole.At(2, drawable.y / 2), {0, 0, 0, 1}, 0));             // left bar
+    EXPECT_TRUE(Near(whole.At(2, drawable.y / 2), {0, 0, 0, 1}, 0));               // left bar
     EXPECT_TRUE(Near(whole.At(drawable.x - 3, drawable.y / 2), {0, 0, 0, 1}, 0));  // right bar
     EXPECT_TRUE(Near(whole.At(canvas.x + 3, 3), list.camera.clearColour));
     const engine::Image shot = engine::ReadPixels(0, canvas);

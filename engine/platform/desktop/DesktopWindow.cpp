@@ -10,7 +10,9 @@
 
 namespace engine {
 
-DesktopWindow::~DesktopWindow() { Close(); }
+DesktopWindow::~DesktopWindow() {
+    Close();
+}
 
 bool DesktopWindow::Open(const WindowOptions& options) {
     Close();
@@ -49,8 +51,8 @@ bool DesktopWindow::Open(const WindowOptions& options) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              flags);
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, flags);
     if (!window) {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         Close();

@@ -3,9 +3,8 @@
 // resizable and high-DPI aware. Whatever its shape, the game draws into the letterboxed portrait
 // viewport it reports. Opening fails cleanly (false and an error line) when there is no display.
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Viewport.h"

@@ -17,21 +17,36 @@ namespace {
 constexpr float kStickDeadZone = 0.2f;
 
 enum HeldKey : std::uint32_t {
-    kArrowLeft = 1, kArrowRight = 2, kArrowUp = 4, kArrowDown = 8,
-    kKeyA = 16, kKeyD = 32, kKeyW = 64, kKeyS = 128,
+    kArrowLeft = 1,
+    kArrowRight = 2,
+    kArrowUp = 4,
+    kArrowDown = 8,
+    kKeyA = 16,
+    kKeyD = 32,
+    kKeyW = 64,
+    kKeyS = 128,
 };
 
 std::uint32_t HeldBit(SDL_Scancode code) {
     switch (code) {
-        case SDL_SCANCODE_LEFT: return kArrowLeft;
-        case SDL_SCANCODE_RIGHT: return kArrowRight;
-        case SDL_SCANCODE_UP: return kArrowUp;
-        case SDL_SCANCODE_DOWN: return kArrowDown;
-        case SDL_SCANCODE_A: return kKeyA;
-        case SDL_SCANCODE_D: return kKeyD;
-        case SDL_SCANCODE_W: return kKeyW;
-        case SDL_SCANCODE_S: return kKeyS;
-        default: return 0;
+        case SDL_SCANCODE_LEFT:
+            return kArrowLeft;
+        case SDL_SCANCODE_RIGHT:
+            return kArrowRight;
+        case SDL_SCANCODE_UP:
+            return kArrowUp;
+        case SDL_SCANCODE_DOWN:
+            return kArrowDown;
+        case SDL_SCANCODE_A:
+            return kKeyA;
+        case SDL_SCANCODE_D:
+            return kKeyD;
+        case SDL_SCANCODE_W:
+            return kKeyW;
+        case SDL_SCANCODE_S:
+            return kKeyS;
+        default:
+            return 0;
     }
 }
 
@@ -117,7 +132,9 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: input.quitRequested = true; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    input.quitRequested = true;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     input.focused = false;
@@ -125,8 +142,11 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
                     updateHeld();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: input.focused = true; break;
-                default: break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    input.focused = true;
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
@@ -134,7 +154,9 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             releaseAll();
             updateHeld();
             break;
-        case SDL_APP_DIDENTERFOREGROUND: input.focused = true; break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            input.focused = true;
+            break;
 
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
@@ -146,7 +168,8 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             pointer(PointerPhase::Move, 0, {float(event.motion.x), float(event.motion.y)});
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !s.mouseHeld)
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                !s.mouseHeld)
                 break;
             s.mouseHeld = false;
             pointer(PointerPhase::Up, 0, {float(event.button.x), float(event.button.y)});
@@ -162,13 +185,15 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
                 if (it != s.fingers.end()) break;
                 // The smallest id not in use, so a lone finger is always pointer 1.
                 int id = 1;
-                while (std::any_of(s.fingers.begin(), s.fingers.end(), [&](auto& f) { return f.second.id == id; }))
+                while (std::any_of(s.fingers.begin(), s.fingers.end(),
+                                   [&](auto& f) { return f.second.id == id; }))
                     ++id;
                 s.fingers.emplace(event.tfinger.fingerId, State::Finger{id, window.ToCanvas(at)});
                 pointer(PointerPhase::Down, id, at);
             } else if (it != s.fingers.end()) {
                 it->second.canvas = window.ToCanvas(at);
-                pointer(event.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move, it->second.id, at);
+                pointer(event.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move, it->second.id,
+                        at);
                 if (event.type == SDL_FINGERUP) s.fingers.erase(it);
             }
             break;
@@ -187,7 +212,9 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             (down ? input.keysPressed : input.keysReleased).push_back(std::move(name));
             break;
         }
-        case SDL_TEXTINPUT: input.text += event.text.text; break;
+        case SDL_TEXTINPUT:
+            input.text += event.text.text;
+            break;
 
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
@@ -216,9 +243,12 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
         case SDL_CONTROLLERAXISMOTION: {
             if (event.caxis.which != s.stickOwner) break;
             const float v = std::max(-1.0f, float(event.caxis.value) / 32767.0f);
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) s.rawStick.x = v;
-            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) s.rawStick.y = -v;  // SDL's y grows downward
-            else break;
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                s.rawStick.x = v;
+            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                s.rawStick.y = -v;  // SDL's y grows downward
+            else
+                break;
             input.stick = ShapeStick(s.rawStick);
             break;
         }
@@ -227,15 +257,23 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             const char* name = nullptr;
             switch (event.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_B:
-                case SDL_CONTROLLER_BUTTON_BACK: name = "escape"; break;
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    name = "escape";
+                    break;
                 case SDL_CONTROLLER_BUTTON_A:
-                case SDL_CONTROLLER_BUTTON_START: name = "return"; break;
-                default: break;
+                case SDL_CONTROLLER_BUTTON_START:
+                    name = "return";
+                    break;
+                default:
+                    break;
             }
-            if (name) (event.type == SDL_CONTROLLERBUTTONDOWN ? input.keysPressed : input.keysReleased).push_back(name);
+            if (name)
+                (event.type == SDL_CONTROLLERBUTTONDOWN ? input.keysPressed : input.keysReleased)
+                    .push_back(name);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
