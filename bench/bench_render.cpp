@@ -229,7 +229,8 @@ void BM_PrepareCpuPerFrame(benchmark::State& state) {
     b.renderer.Render(b.list, target);  // warm: uploads, glyphs
     glFinish();
     for (auto _ : state) b.renderer.Prepare(b.list, target);
-    Report(state, b.renderer.Stats());
+    state.counters["mesh_draws"] = b.renderer.Stats().meshDraws;
+    state.counters["meshes_culled"] = b.renderer.Stats().meshesCulled;
 }
 BENCHMARK(BM_PrepareCpuPerFrame)->Unit(benchmark::kMillisecond);
 

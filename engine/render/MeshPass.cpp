@@ -146,7 +146,7 @@ void MeshPass::FreeMesh(GpuMesh& mesh) {
     mesh.vao = mesh.vbo = mesh.ebo = 0;
 }
 
-MeshPass::GpuMesh* MeshPass::Prepare(const MeshGeometry& geometry) {
+MeshPass::GpuMesh* MeshPass::Cached(const MeshGeometry& geometry) {
     auto [it, inserted] = cache.try_emplace(geometry.id);
     GpuMesh& mesh = it->second;
     if (inserted || mesh.revision != geometry.revision) {
@@ -319,7 +319,7 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
     for (std::uint32_t k = 0; k < list.meshes.size(); ++k) {
         const MeshDraw& d = list.meshes[k];
         ++stats.meshDraws;
-        GpuMesh* mesh = Prepare(d.geometry);
+        GpuMesh* mesh = Cached(d.geometry);
         if (!mesh) {
             ++stats.meshesRejected;
             continue;

@@ -62,7 +62,7 @@ private:
         }
     };
 
-    GpuMesh* Prepare(const MeshGeometry& geometry);
+    GpuMesh* Cached(const MeshGeometry& geometry);
     void Upload(GpuMesh& mesh, const MeshGeometry& geometry);
     void FreeMesh(GpuMesh& mesh);
     void AppendInstances(const DrawList& list, const std::vector<Item>& items);

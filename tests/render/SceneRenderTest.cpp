@@ -189,8 +189,12 @@ TEST_F(SceneRenderTest, FillMethodsShowTheirShareOfTheImage) {
         auto at = [&](glm::vec2 f) {
             return CanvasPixel(image, min.x + int(f.x * 400), min.y + int(f.y * 400));
         };
-        if (c.filledAt.x >= 0) EXPECT_TRUE(isInk(at(c.filledAt)));
-        if (c.emptyAt.x >= 0) EXPECT_TRUE(Near(at(c.emptyAt), list.camera.clearColour));
+        if (c.filledAt.x >= 0) {
+            EXPECT_TRUE(isInk(at(c.filledAt)));
+        }
+        if (c.emptyAt.x >= 0) {
+            EXPECT_TRUE(Near(at(c.emptyAt), list.camera.clearColour));
+        }
     }
 }
 
