@@ -41,16 +41,17 @@ private:
 };
 
 TEST(DesktopWindowTest, NoDisplayIsAnErrorLineNotACrash) {
-    engine::LogCapture cap;
-    {
+    // Asked for X11 without a server, and left to choose (SDL then only has its offscreen driver).
+    for (const char* driver : {"x11", static_cast<const char*>(nullptr)}) {
+        engine::LogCapture cap;
         EnvOverride display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr),
-            driver("SDL_VIDEODRIVER", "x11");
+            videoDriver("SDL_VIDEODRIVER", driver);
         engine::DesktopWindow window;
-        EXPECT_FALSE(window.Open());
+        EXPECT_FALSE(window.Open()) << (driver ? driver : "default");
         EXPECT_FALSE(window.IsOpen());
         window.Present();  // harmless on a window that never opened
+        EXPECT_TRUE(cap.ContainsError("no display")) << (driver ? driver : "default");
     }
-    EXPECT_TRUE(cap.ContainsError("no display"));
 }
 
 TEST(DesktopWindowTest, SquareWindowIsLetterboxedAndScreenshotsToPng) {

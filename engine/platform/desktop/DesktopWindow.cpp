@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
@@ -26,6 +27,14 @@ bool DesktopWindow::Open(const WindowOptions& options) {
         return false;
     }
     videoStarted = true;
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !options.allowOffscreen &&
+        !(requested && driver == requested)) {
+        Log::Error("Cannot open the window: no display available (SDL found only its " + driver + " driver)");
+        Close();
+        return false;
+    }
 
     int width = std::max(1, options.width), height = std::max(1, options.height);
     SDL_Rect usable;
@@ -70,7 +79,8 @@ bool DesktopWindow::Open(const WindowOptions& options) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     glVersion = version ? version : "";
-    Log::Info("OpenGL " + glVersion + " on " + (renderer ? renderer : "unknown renderer"));
+    Log::Info("OpenGL " + glVersion + " on " + (renderer ? renderer : "unknown renderer") + ", SDL video driver " +
+              driver);
     return true;
 }
 

@@ -22,6 +22,9 @@ struct WindowOptions {
     // Shrinks the window, keeping its shape, when the screen is too small to hold it.
     bool fitToDisplay = true;
     bool vsync = false;  // frames are paced by FramePacer instead
+    // Without a display SDL falls back to drawing offscreen. That is refused unless asked for
+    // here (or by SDL_VIDEODRIVER=offscreen): a player would otherwise get a game nobody sees.
+    bool allowOffscreen = false;
 };
 
 class DesktopWindow {
