@@ -11,6 +11,8 @@
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Services.h"
 #include "game/core/GameDate.h"
+#include "game/enemies/EnnemyController.h"
+#include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameManager.h"
+#include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
