@@ -56,7 +56,13 @@ nlohmann::ordered_json PrefsJson(const PreferenceStore& store) {
 }
 }  // namespace
 
+std::vector<BootHook>& BootHooks() {
+    static std::vector<BootHook> hooks;
+    return hooks;
+}
+
 void SetWindowHostFactory(WindowHostFactory factory) { HostFactory() = std::move(factory); }
+void AddBootHook(BootHook hook) { BootHooks().push_back(std::move(hook)); }
 
 App::App(Options options) : options_(std::move(options)) {}
 
@@ -115,8 +121,9 @@ int App::Run() {
     World world;
     world.time.fixedDeltaTime = 0.02f;
     world.SetSceneList(settings.scenes);
-    if (!world.LoadSceneNow(0)) {
-        Log::Error("the start-up scene cannot be loaded");
+    for (const BootHook& hook : BootHooks()) hook(options_);
+    if (!world.LoadSceneNow(options_.scene)) {
+        Log::Error("scene " + std::to_string(options_.scene) + " cannot be loaded");
         return 1;
     }
 

@@ -2,7 +2,7 @@
 // The player character: its outcome flags, its kill count and the joystick it reads.
 
 #include "engine/core/Component.h"
-#include "engine/geometry/Material.h"
+#include "engine/geometry/GeometryAssets.h"
 
 namespace engine {
 class Joystick;
