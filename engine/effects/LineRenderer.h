@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/geometry/Material.h"
+#include "engine/geometry/GeometryAssets.h"
 
 namespace engine {
 

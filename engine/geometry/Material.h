@@ -9,8 +9,6 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Resources.h"
-
 namespace engine {
 
 class Material {
@@ -27,12 +25,6 @@ public:
     bool HasTexture() const { return textureName.has_value() && !textureName->empty(); }
     // A separate material with the same values, so a change to one does not reach the other.
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
-};
-
-// Lets components hold an Asset<Material> field (a resource path, or one made at run time).
-template <>
-struct AssetTraits<Material> {
-    static constexpr const char* kKind = "Material";
 };
 
 }  // namespace engine

@@ -11,8 +11,6 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Resources.h"
-
 #include "engine/geometry/Bounds.h"
 
 namespace engine {
@@ -51,12 +49,6 @@ public:
 
 private:
     Bounds bounds;
-};
-
-// Lets components hold an Asset<Mesh> field (a resource path, or one made at run time).
-template <>
-struct AssetTraits<Mesh> {
-    static constexpr const char* kKind = "Mesh";
 };
 
 }  // namespace engine

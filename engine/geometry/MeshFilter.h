@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/geometry/Mesh.h"
+#include "engine/geometry/GeometryAssets.h"
 
 namespace engine {
 
