@@ -11,6 +11,7 @@
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Services.h"
 #include "game/core/GameDate.h"
+#include "game/effects/SimpleRotation.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
@@ -249,6 +250,119 @@ Routine GameManager::WinBossLvl() {
         co_return;
     }
     lvl->AfterKillBoss();
+}
+
+int GameManager::NextLevelIndex(int index) { return index + 1 > 187 ? 56 : index + 1; }
+
+Routine GameManager::Win() {
+    DateManager& dm = DateManager::Instance();
+    if (AnalyticsSdk* a = Services::Analytics())
+        a->ProgressionEvent(ProgressionStatus::Complete, "lvl" + std::to_string(dm.NbrGA()));
+    LevelSueccessStat();
+    SwitchCamera(vcamWin.Get());
+    gameWin = true;
+    if (uiManager) {
+        uiManager->SetHint("");
+        uiManager->SetPause("");
+    }
+    if (vcamWin)
+        if (auto* rotation = vcamWin->GetEntity()->GetComponent<SimpleRotation>()) rotation->SetEnabled(true);
+    co_await WaitForEndOfFrame{};
+    // The win screen's first step still sees the level just won.
+    if (uiManager) uiManager->StartCoroutine(uiManager->WinUI());
+    dm.NbrGameInPallier(dm.NbrGameInPallier() + 1);
+    dm.Level(dm.Level() + 1);
+    dm.NbrGA(dm.NbrGA() + 1);
+    if (dm.Level() > 187) dm.Level(56);
+    if (dm.NbrGameInPallier() > 3) {
+        dm.NbrGameInPallier(0);
+        dm.NbrPallier(dm.NbrPallier() + 4);
+    }
+    if (currentPlayer) {
+        if (const Template* confetti = confetiFx.Get()) {
+            const Entity* proto = confetti->Root();
+            GetWorld().Instantiate(confetti, currentPlayer->GetTransform().Position() + vec3(0, 10, 0),
+                                   proto ? proto->transform.LocalRotation() : quat(1, 0, 0, 0));
+        }
+    }
+}
+
+Routine GameManager::Lose() {
+    if (gameWin || gameLose) co_return;
+    LevelFailStat();
+    if (AnalyticsSdk* a = Services::Analytics())
+        a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(DateManager::Instance().NbrGA()));
+    gameLose = true;
+    if (vcamIG) vcamIG->follow = nullptr;
+    if (uiManager) {
+        uiManager->SetHint("");
+        uiManager->SetPause("");
+    }
+    co_await WaitForEndOfFrame{};
+    if (uiManager) uiManager->LoseUI();
+}
+
+Routine GameManager::HostageKilled() {
+    if (gameWin || gameLose) co_return;
+    if (AnalyticsSdk* a = Services::Analytics())
+        a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(DateManager::Instance().NbrGA()));
+    gameLose = true;
+    if (currentPlayer) currentPlayer->HostageKilled();
+    if (vcamIG) vcamIG->follow = nullptr;
+    if (uiManager) {
+        uiManager->SetHint("");
+        uiManager->SetPause("");
+    }
+    co_await WaitForEndOfFrame{};
+    if (uiManager) uiManager->ShowHostageKilled();
+}
+
+void GameManager::HostageSaved() {
+    if (!gameLose && uiManager) uiManager->PlayHostageSaved();
+}
+
+Routine GameManager::ZoomCam(float distance) {
+    VirtualCamera* cam = vcamIG.Get();
+    if (!cam) co_return;
+    const float from = cam->CameraDistance();
+    const float duration = 1;
+    float elapsed = 0;
+    for (;;) {
+        cam = vcamIG.Get();
+        if (!cam) co_return;
+        if (elapsed >= duration) {
+            cam->SetCameraDistance(distance);
+            co_return;
+        }
+        cam->SetCameraDistance(from + (distance - from) * (elapsed / duration));
+        elapsed += GetWorld().time.unscaledDeltaTime;
+        co_await NextFrame{};
+    }
+}
+
+void GameManager::LevelSueccessStat() {
+    DateManager& dm = DateManager::Instance();
+    const int n = dm.Level() + 1;
+    if (dm.Level() < dm.LevelFinish()) {
+        Log::Info("重复完成关卡 不统计：" + std::to_string(n));
+        return;
+    }
+    if (ChannelSdk* c = Services::Channel()) c->LevelFinished("L_" + std::to_string(n), "");
+    Log::Info("完成关卡: L_" + std::to_string(n));
+    dm.LevelFinish(n);
+    dm.LevelFail(n);
+}
+
+void GameManager::LevelFailStat() {
+    DateManager& dm = DateManager::Instance();
+    const int n = dm.Level() + 1;
+    if (dm.Level() < dm.LevelFail()) {
+        Log::Info("重复关卡失败 不统计：" + std::to_string(n));
+        return;
+    }
+    if (ChannelSdk* c = Services::Channel()) c->LevelFailed("L_" + std::to_string(n), "");
+    Log::Info("失败关卡: L_" + std::to_string(n));
+    dm.LevelFail(n);
 }
 
 void GameManager::LevelEnterStat() {

@@ -69,7 +69,17 @@ public:
     engine::Routine StartLvl();
     // The boss-win sequence: the win comes 2 s later, or through the exchange-code area.
     engine::Routine WinBossLvl();
+    engine::Routine Win();
+    engine::Routine Lose();
+    engine::Routine HostageKilled();
+    void HostageSaved();
+    // Moves the in-game camera's distance to `distance` over 1 s of real time.
+    engine::Routine ZoomCam(float distance);
     void LevelEnterStat();
+    void LevelSueccessStat();
+    void LevelFailStat();
+    // Level index after a won or skipped level: one more, wrapping from 187 to 56.
+    static int NextLevelIndex(int index);
 
     void OnVeloraLoadedEvent(bool confgSuccess, const std::string& error);
     void OnVeloraReadyEvent();

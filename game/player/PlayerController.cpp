@@ -2,6 +2,8 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Random.h"
+#include "engine/input/Haptics.h"
 #include "engine/core/World.h"
 #include "engine/input/Joystick.h"
 #include "game/core/GameManager.h"
@@ -37,6 +39,28 @@ void PlayerController::Win() {
     isWin = true;
     if (playerAnimator) playerAnimator->Play("Win1");
     GetWorld().time.timeScale = 1;
+    if (GameManager* g = gm.Get()) g->StartCoroutine(g->Win());
+}
+
+void PlayerController::Die() {
+    GameManager* g = gm.Get();
+    if (g && g->gameWin) {
+        Win();
+        isDie = true;
+        return;
+    }
+    isDie = true;
+    if (playerAnimator) playerAnimator->Play("Die1");
+    GetWorld().time.timeScale = 1;
+    if (g) g->StartCoroutine(g->Lose());
+}
+
+void PlayerController::HostageKilled() {
+    Haptics::HeavyImpact();
+    isDie = true;
+    GetWorld().time.timeScale = 1;
+    const float r = Random::Value();
+    if (playerAnimator) playerAnimator->Play(r > 0.5f ? "HostageKilled1" : "HostageKilled2");
 }
 
 void PlayerController::UpdatePlayerSkinWeapon() {}

@@ -37,6 +37,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
     void Win();
+    void Die();
+    void HostageKilled();
     void UpdatePlayerSkinWeapon();
 };
 

@@ -32,6 +32,10 @@ void UIManager::Fields(FieldVisitor& v) {
     v("beginPanel", beginPanel);
     v("txt_hint", txt_hint);
     v("txt_pause", txt_pause);
+    v("restartLoseObj", restartLoseObj);
+    v("panelHostageKilled", panelHostageKilled);
+    v("winPanel", winPanel);
+    v("losePanel", losePanel);
     v("shortNotation", shortNotation);
 }
 
@@ -112,6 +116,36 @@ void UIManager::PlayBonus() {
 
 void UIManager::SetHint(const std::string& text) {
     if (txt_hint) txt_hint->text = text;
+}
+
+void UIManager::SetPause(const std::string& text) {
+    if (txt_pause) txt_pause->text = text;
+}
+
+void UIManager::PlayHostageSaved() {
+    GameManager* g = gm.Get();
+    PlayerController* p = g ? g->currentPlayer.Get() : nullptr;
+    if (p && (p->isDie || p->isWin)) return;
+    if (uiAnim) uiAnim->Play("Bonus");
+}
+
+Routine UIManager::WinUI() {
+    if (totalMoneyWinPanel)
+        totalMoneyWinPanel->text = FormatEveryThirdPower(shortNotation, DateManager::Instance().Money(), "N0");
+    if (winPanel) winPanel->SetActive(true);
+    if (uiAnim) uiAnim->Play("Win");
+    co_return;
+}
+
+void UIManager::LoseUI() {
+    if (losePanel) losePanel->SetActive(true);
+    if (uiAnim) uiAnim->Play("Lose");
+}
+
+void UIManager::ShowHostageKilled() {
+    if (restartLoseObj) restartLoseObj->SetActive(true);
+    if (panelHostageKilled) panelHostageKilled->SetActive(true);
+    if (uiAnim) uiAnim->Play("Lose");
 }
 
 void UIManager::ShowMoneyLabels(const std::string& text) {

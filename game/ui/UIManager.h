@@ -30,6 +30,10 @@ public:
     engine::Ref<engine::Entity> beginPanel;
     engine::Ref<engine::Text> txt_hint;
     engine::Ref<engine::Text> txt_pause;
+    engine::Ref<engine::Entity> restartLoseObj;
+    engine::Ref<engine::Entity> panelHostageKilled;
+    engine::Ref<engine::Entity> winPanel;
+    engine::Ref<engine::Entity> losePanel;
     std::vector<std::string> shortNotation{"", "k", "M", "B", "T", "AA", "Qi", "Sx", "Sp", "Oc", "No", "Dc"};
 
     void Fields(engine::FieldVisitor& v) override;
@@ -39,6 +43,13 @@ public:
     void PlayWave();
     void PlayBonus();
     void SetHint(const std::string& text);
+    void SetPause(const std::string& text);
+    void PlayHostageSaved();
+    // The win screen's routine and the lose screen.
+    engine::Routine WinUI();
+    void LoseUI();
+    // The restart group and the hostage-killed panel, with the canvas's "Lose" animation.
+    void ShowHostageKilled();
     // Hooks of the progress store and the game manager.
     void ShowMoneyLabels(const std::string& text);
     void ClearWeaponDrawing();

@@ -84,6 +84,8 @@ protected:
         gm->vcamIG = vcamIG;
         gm->vcamWin = vcamWin;
         ui->gm = gm;
+        player->gm = gm;
+        player->uIManager = ui;
         gmEntity->SetActive(true);
         world->Frame(dt);
     }
@@ -195,6 +197,89 @@ TEST_F(GameSceneTest, BossIntroCameraKeepsItsPriorityAndTheInGameCameraStillWins
     EXPECT_EQ(bossCam->Priority(), 20);
     EXPECT_EQ(vcamIG->Priority(), 20);
     EXPECT_EQ(rig->LiveCamera(), vcamIG);
+}
+
+TEST_F(GameSceneTest, WinAdvancesProgressWithTheWrapAndTheGroupOfFour) {
+    struct Case {
+        int level, nbrGa, inPallier, pallier;
+        int expLevel, expNbrGa, expInPallier, expPallier;
+    };
+    const Case cases[] = {
+        {186, 187, 2, 9, 187, 188, 3, 9},
+        {187, 188, 3, 9, 56, 189, 0, 13},
+    };
+    for (const Case& c : cases) {
+        store.SetInt("nbrGame", c.inPallier);
+        store.SetInt("pallier", c.pallier);
+        Build(c.level, c.nbrGa);
+        Input::SetJoystickOverride(vec2(1, 0));
+        Frames(3);
+        player->Win();
+        Frames(2);
+        DateManager& dm = DateManager::Instance();
+        EXPECT_EQ(dm.Level(), c.expLevel);
+        EXPECT_EQ(dm.NbrGA(), c.expNbrGa);
+        EXPECT_EQ(dm.NbrGameInPallier(), c.expInPallier);
+        EXPECT_EQ(dm.NbrPallier(), c.expPallier);
+        EXPECT_EQ(store.GetInt("lvlV20", -1), c.expLevel);
+        EXPECT_TRUE(gm->gameWin);
+        EXPECT_EQ(vcamWin->Priority(), 20);
+    }
+}
+
+TEST_F(GameSceneTest, LevelStatisticsAreReportedOncePerLevelNumber) {
+    Build(4);
+    Input::SetJoystickOverride(vec2(1, 0));
+    Frames(2);
+    LogCapture cap;
+    gm->LevelFailStat();
+    gm->LevelFailStat();
+    EXPECT_TRUE(cap.Contains("失败关卡: L_5"));
+    EXPECT_TRUE(cap.Contains("重复关卡失败 不统计：5"));
+    gm->LevelSueccessStat();
+    EXPECT_TRUE(cap.Contains("完成关卡: L_5"));
+    EXPECT_EQ(DateManager::Instance().LevelFail(), 5) << "finishing also marks the failure as reported";
+    LogCapture after;
+    gm->LevelFailStat();
+    EXPECT_TRUE(after.Contains("重复关卡失败 不统计：5"));
+}
+
+TEST_F(GameSceneTest, OneLossPerLevelWhateverKillsFirst) {
+    Build(4);
+    Input::SetJoystickOverride(vec2(1, 0));
+    Frames(2);
+    LogCapture cap;
+    gm->StartCoroutine(gm->HostageKilled());
+    gm->StartCoroutine(gm->HostageKilled());
+    player->Die();  // a hit after the loss changes nothing
+    Frames(2);
+    EXPECT_TRUE(gm->gameLose);
+    EXPECT_TRUE(player->isDie);
+    EXPECT_FALSE(cap.Contains("失败关卡")) << "a hostage loss sends no level statistic";
+    EXPECT_EQ(world->time.timeScale, 1);
+}
+
+TEST_F(GameSceneTest, ADeathAfterTheBossWinStillWins) {
+    Build(2);
+    Input::SetJoystickOverride(vec2(1, 0));
+    Frames(150);
+    gm->currentLvl->bossOfLvl->isDie = true;
+    Frames(1);
+    ASSERT_TRUE(gm->gameWin);
+    player->Die();
+    EXPECT_TRUE(player->isWin);
+    EXPECT_FALSE(gm->gameLose);
+}
+
+TEST_F(GameSceneTest, ZoomCamMovesTheDistanceInRealTime) {
+    Build(4);
+    vcamIG->SetCameraDistance(10);
+    world->time.timeScale = 0;
+    gm->StartCoroutine(gm->ZoomCam(20));
+    Frames(15);  // half a second of real time with the level frozen
+    EXPECT_NEAR(vcamIG->CameraDistance(), 15, 0.5);
+    Frames(20);
+    EXPECT_FLOAT_EQ(vcamIG->CameraDistance(), 20);
 }
 
 }  // namespace
