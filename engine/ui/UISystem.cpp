@@ -141,10 +141,10 @@ void UISystem::PointerUp(const PointerEvent& e) {
         // The release moved the pointer: deliver that last bit of drag first.
         if (auto* drag = Live<IDragHandler>(p.drag); drag && p.dragging)
             drag->OnDrag(MakeData(e, p.pressPosition, p.lastPosition, true, nullptr));
+        p.lastPosition = e.position;
     }
     Entity* hit = Raycast(e.position);
     SendUp(p, e, hit);
-    p.lastPosition = e.position;
     if (!p.eligibleForClick || !hit) return;
     Component* clickHere = FindHandler<IPointerClickHandler>(hit);
     if (clickHere && clickHere == p.click.Get())
