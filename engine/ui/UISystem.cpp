@@ -183,6 +183,19 @@ void UISystem::SetFocus(InputField* field) {
     if (field) field->focused_ = true;
 }
 
+void UISystem::AddCanvas(Canvas* canvas) { canvases_.push_back(canvas); }
+
+void UISystem::RemoveCanvas(Canvas* canvas) {
+    std::erase_if(canvases_, [canvas](const Ref<Canvas>& r) { return r.Get() == canvas || !r; });
+}
+
+std::vector<Canvas*> UISystem::EnabledCanvases() {
+    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+    std::vector<Canvas*> out;
+    for (const Ref<Canvas>& r : canvases_) out.push_back(r.Get());
+    return out;
+}
+
 void UISystem::HandleTyping() {
     InputField* f = focused_.Get();
     const std::string typed = TextInput::Take();

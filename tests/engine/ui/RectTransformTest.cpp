@@ -145,5 +145,33 @@ TEST_F(RectTransformTest, UnusableReferenceResolutionIsReportedAndReplaced) {
     ExpectRect(RectTransform::LayoutOf(*e).CanvasRect(), {0, 0}, {720, 1280}, "canvas rect");
 }
 
+TEST(CanvasOrderTest, RootCanvasesInDrawingOrderWithOrWithoutTheUiSystem) {
+    for (bool withSystems : {true, false}) {
+        World w(withSystems);
+        w.CreateEntity("A")->AddComponent<Canvas>()->sortingOrder = 2;
+        Entity* b = w.CreateEntity("B");
+        b->AddComponent<Canvas>();
+        w.CreateEntity("Nested", b)->AddComponent<Canvas>()->sortingOrder = 9;  // part of B
+        w.CreateEntity("C")->AddComponent<Canvas>();
+        Entity* off = w.CreateEntity("Off");
+        off->AddComponent<Canvas>();
+        off->SetActive(false);
+        w.CreateEntity("Disabled")->AddComponent<Canvas>()->SetEnabled(false);
+        Entity* late = w.CreateEntity("Late");
+        Canvas* lateCanvas = late->AddComponent<Canvas>();
+        lateCanvas->sortingOrder = -1;
+        std::vector<std::string> names;
+        for (Canvas* c : Canvas::RootCanvases(w)) names.push_back(c->GetEntity()->Name());
+        EXPECT_EQ(names, (std::vector<std::string>{"Late", "B", "C", "A"})) << withSystems;
+        // A canvas switched off and on again keeps its place in the scene order.
+        lateCanvas->sortingOrder = 0;
+        b->GetComponent<Canvas>()->SetEnabled(false);
+        b->GetComponent<Canvas>()->SetEnabled(true);
+        names.clear();
+        for (Canvas* c : Canvas::RootCanvases(w)) names.push_back(c->GetEntity()->Name());
+        EXPECT_EQ(names, (std::vector<std::string>{"B", "C", "Late", "A"})) << withSystems;
+    }
+}
+
 }  // namespace
 }  // namespace engine::test
