@@ -54,8 +54,8 @@ PointerEventData MakeData(const PointerEvent& e, vec2 pressPosition, vec2 lastPo
 UISystem::UISystem(World& world) : world_(world) {}
 
 void UISystem::FrameStart(World&) {
-    // Handlers may queue nothing new into this frame's list, but copy it anyway: a handler that
-    // feeds synthetic input must not invalidate the walk.
+    // Copied: a handler that queues input of its own (a tutorial replaying a tap) must not pull
+    // the list from under this loop.
     const std::vector<PointerEvent> events = Input::PointerEvents();
     for (const PointerEvent& e : events) {
         Pointer::Apply(e);
