@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/geometry/PolygonTriangulator.h"
@@ -103,6 +104,9 @@ struct Scratch {
     std::vector<float> distance;
     std::vector<std::int8_t> side;
     std::vector<std::int32_t> upperMap, lowerMap, vertexNode;
+    std::vector<std::uint8_t> use;  // bit 0: the upper piece uses the vertex, bit 1: the lower
+    std::vector<std::size_t> upperTriangles, lowerTriangles;
+    std::vector<std::int8_t> triangleMask;  // per source triangle, from the counting pass
     FlatMap<EdgeHit> edges;
     FlatMap<std::int32_t> cells;
     std::vector<Node> nodes;
@@ -127,20 +131,11 @@ Scratch& ThreadScratch() {
 // One output piece under construction.
 struct Piece {
     Mesh& mesh;
-    std::vector<std::int32_t>& map;  // source vertex -> piece vertex, -1 until used
+    const std::vector<std::int32_t>& map;  // source vertex -> piece vertex, -1 when unused
     const Mesh& source;
     bool hasNormals, hasUv;
 
-    std::uint32_t Source(std::uint32_t i) {
-        std::int32_t& m = map[i];
-        if (m < 0) {
-            m = static_cast<std::int32_t>(mesh.vertices.size());
-            mesh.vertices.push_back(source.vertices[i]);
-            mesh.normals.push_back(hasNormals ? source.normals[i] : glm::vec3(0.0f));
-            mesh.uv.push_back(hasUv ? source.uv[i] : glm::vec2(0.0f));
-        }
-        return static_cast<std::uint32_t>(m);
-    }
+    std::uint32_t Source(std::uint32_t i) const { return static_cast<std::uint32_t>(map[i]); }
     std::uint32_t Add(glm::vec3 p, glm::vec3 n, glm::vec2 t) {
         auto index = static_cast<std::uint32_t>(mesh.vertices.size());
         mesh.vertices.push_back(p);
@@ -401,21 +396,86 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     // Float positions carry about 1e-7 of the scale in error; a vertex that close is in the plane.
     const float epsilon = 1e-6f * scale;
     bool anyAbove = false, anyBelow = false;
-    std::size_t aboveCount = 0, belowCount = 0;
     for (std::size_t i = 0; i < vertexCount; ++i) {
         if (s.side[i] == kInvalid) continue;
         const float d = s.distance[i];
         if (d > epsilon) {
             s.side[i] = kAbove;
             anyAbove = true;
-            ++aboveCount;
         } else if (d < -epsilon) {
             s.side[i] = kBelow;
             anyBelow = true;
-            ++belowCount;
         }
     }
     if (!anyAbove || !anyBelow) return std::nullopt;
+
+    const std::size_t subCount = mesh.subMeshes.size();
+    constexpr int kHasBelow = 1, kHasOn = 2, kHasAbove = 4;
+    // Triangle classification shared by both passes: the side mask, or -1 to skip (no area or
+    // lying in the plane, where the cut faces cover it), or -2 for bad data.
+    auto classify = [&](const std::uint32_t* tri) {
+        if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) return -2;
+        const std::int8_t a = s.side[tri[0]], b = s.side[tri[1]], c = s.side[tri[2]];
+        if (a == kInvalid || b == kInvalid || c == kInvalid) return -2;
+        if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) return -1;
+        const int mask = (1 << (a + 1)) | (1 << (b + 1)) | (1 << (c + 1));
+        return mask == kHasOn ? -1 : mask;
+    };
+
+    // Counting pass: exact triangle counts per piece and sub-mesh, and which source vertices each
+    // piece uses, so the pieces are allocated once at their final size.
+    s.use.assign(vertexCount, 0);
+    std::size_t sourceTriangles = 0;
+    for (const SubMesh& sub : mesh.subMeshes) sourceTriangles += sub.indices.size() / 3;
+    s.triangleMask.resize(sourceTriangles);
+    std::int8_t* maskOut = s.triangleMask.data();
+    s.upperTriangles.assign(subCount, 0);
+    s.lowerTriangles.assign(subCount, 0);
+    std::size_t badTriangles = 0, splitTriangles = 0;
+    std::string badSubMeshes;
+    for (std::size_t k = 0; k < subCount; ++k) {
+        const std::vector<std::uint32_t>& idx = mesh.subMeshes[k].indices;
+        if (idx.size() % 3 != 0) badSubMeshes += (badSubMeshes.empty() ? "" : ", ") + std::to_string(k);
+        std::size_t up = 0, down = 0;
+        for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+            const int mask = classify(&idx[t]);
+            *maskOut++ = static_cast<std::int8_t>(mask);
+            if (mask < 0) {
+                badTriangles += mask == -2;
+                continue;
+            }
+            const std::uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+            if (!(mask & kHasBelow) || !(mask & kHasAbove)) {
+                const std::uint8_t bit = (mask & kHasAbove) ? 1 : 2;
+                s.use[a] |= bit;
+                s.use[b] |= bit;
+                s.use[c] |= bit;
+                ++(bit == 1 ? up : down);
+                continue;
+            }
+            ++splitTriangles;
+            for (std::uint32_t i : {a, b, c}) s.use[i] |= s.side[i] == kAbove ? 1 : (s.side[i] == kBelow ? 2 : 3);
+            if (mask & kHasOn) {
+                ++up, ++down;
+            } else {
+                const int above = (s.side[a] == kAbove) + (s.side[b] == kAbove) + (s.side[c] == kAbove);
+                up += above == 1 ? 1 : 2;
+                down += above == 1 ? 2 : 1;
+            }
+        }
+        s.upperTriangles[k] = up;
+        s.lowerTriangles[k] = down;
+    }
+    if (badTriangles > 0)
+        Log::Error("mesh slicer: mesh '" + mesh.name + "' has " + std::to_string(badTriangles) +
+                   " triangles with an index past its " + std::to_string(vertexCount) +
+                   " vertices or a vertex that is not a finite number; they were left out");
+    if (!badSubMeshes.empty())
+        Log::Error("mesh slicer: mesh '" + mesh.name + "' sub-meshes " + badSubMeshes +
+                   " have an index count that is not a multiple of 3; the extra indices were ignored");
+    std::size_t upTotal = 0, downTotal = 0;
+    for (std::size_t k = 0; k < subCount; ++k) upTotal += s.upperTriangles[k], downTotal += s.lowerTriangles[k];
+    if (upTotal == 0 || downTotal == 0) return std::nullopt;
 
     SlicedHull hull;
     hull.crossSectionMaterial = std::move(crossSectionMaterial);
@@ -425,30 +485,46 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     Mesh& down = *hull.lower;
     up.name = mesh.name + " (upper)";
     down.name = mesh.name + " (lower)";
-    const std::size_t subCount = mesh.subMeshes.size();
     up.subMeshes.resize(subCount + 1);
     down.subMeshes.resize(subCount + 1);
-    const std::size_t onCount = vertexCount - aboveCount - belowCount;
-    const std::size_t extra = 64 + vertexCount / 16;
-    for (Mesh* m : {&up, &down}) {
-        std::size_t expect = (m == &up ? aboveCount : belowCount) + onCount + extra;
-        m->vertices.reserve(expect);
-        m->normals.reserve(expect);
-        m->uv.reserve(expect);
-    }
-    const double upperShare = static_cast<double>(aboveCount + onCount) / static_cast<double>(vertexCount);
-    const double lowerShare = static_cast<double>(belowCount + onCount) / static_cast<double>(vertexCount);
     for (std::size_t k = 0; k < subCount; ++k) {
-        std::size_t indexCount = mesh.subMeshes[k].indices.size();
-        up.subMeshes[k].indices.reserve(static_cast<std::size_t>(indexCount * upperShare) + 96);
-        down.subMeshes[k].indices.reserve(static_cast<std::size_t>(indexCount * lowerShare) + 96);
+        up.subMeshes[k].indices.resize(3 * s.upperTriangles[k]);
+        down.subMeshes[k].indices.resize(3 * s.lowerTriangles[k]);
     }
 
-    s.upperMap.assign(vertexCount, -1);
-    s.lowerMap.assign(vertexCount, -1);
+    // Source vertices first, in source order; cut points (at most two per split triangle) and
+    // cut-face vertices (about one per split triangle) follow.
+    s.upperMap.resize(vertexCount);
+    s.lowerMap.resize(vertexCount);
+    std::uint32_t upCount = 0, downCount = 0;
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        s.upperMap[i] = (s.use[i] & 1) ? static_cast<std::int32_t>(upCount++) : -1;
+        s.lowerMap[i] = (s.use[i] & 2) ? static_cast<std::int32_t>(downCount++) : -1;
+    }
+    for (auto [piece, count, map] : {std::tuple{&up, upCount, &s.upperMap}, std::tuple{&down, downCount, &s.lowerMap}}) {
+        const std::size_t capacity = count + 3 * splitTriangles + 8;
+        piece->vertices.reserve(capacity);
+        piece->normals.reserve(capacity);
+        piece->uv.reserve(capacity);
+        piece->vertices.resize(count);
+        piece->normals.resize(count);
+        piece->uv.resize(count);
+        glm::vec3* v = piece->vertices.data();
+        glm::vec3* nn = piece->normals.data();
+        glm::vec2* t = piece->uv.data();
+        const std::vector<std::int32_t>& m = *map;
+        for (std::size_t i = 0; i < vertexCount; ++i) {
+            const std::int32_t j = m[i];
+            if (j < 0) continue;
+            v[j] = mesh.vertices[i];
+            if (hasNormals) nn[j] = mesh.normals[i];
+            if (hasUv) t[j] = mesh.uv[i];
+        }
+    }
+
     s.vertexNode.assign(vertexCount, -1);
-    s.edges.Reset(256);
-    s.cells.Reset(256);
+    s.edges.Reset(2 * splitTriangles);
+    s.cells.Reset(2 * splitTriangles);
     s.nodes.clear();
     s.segments[0].clear();
     s.segments[1].clear();
@@ -457,47 +533,35 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     Piece lower{down, s.lowerMap, mesh, hasNormals, hasUv};
     Cutter cut(s, mesh, glm::dvec3(planePoint), glm::dvec3(n), 1e-5 * static_cast<double>(scale));
 
-    std::size_t badTriangles = 0;
-    std::string badSubMeshes;
+    const std::int8_t* maskIn = s.triangleMask.data();
     for (std::size_t k = 0; k < subCount; ++k) {
         const std::vector<std::uint32_t>& idx = mesh.subMeshes[k].indices;
-        std::vector<std::uint32_t>& outUp = up.subMeshes[k].indices;
-        std::vector<std::uint32_t>& outDown = down.subMeshes[k].indices;
-        if (idx.size() % 3 != 0) badSubMeshes += (badSubMeshes.empty() ? "" : ", ") + std::to_string(k);
+        // Sized by the counting pass; written through pointers, checked at the end.
+        std::uint32_t* outUp = up.subMeshes[k].indices.data();
+        std::uint32_t* outDown = down.subMeshes[k].indices.data();
+        auto emit = [](std::uint32_t*& out, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+            out[0] = a;
+            out[1] = b;
+            out[2] = c;
+            out += 3;
+        };
         for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
-            std::uint32_t tri[3] = {idx[t], idx[t + 1], idx[t + 2]};
-            if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) {
-                ++badTriangles;
-                continue;
-            }
+            const int mask = *maskIn++;
+            if (mask < 0) continue;
+            const std::uint32_t tri[3] = {idx[t], idx[t + 1], idx[t + 2]};
             const std::int8_t sd[3] = {s.side[tri[0]], s.side[tri[1]], s.side[tri[2]]};
-            if (sd[0] == kInvalid || sd[1] == kInvalid || sd[2] == kInvalid) {
-                ++badTriangles;
-                continue;
-            }
-            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2]) continue;  // no area, no edges
-            const int mask = (1 << (sd[0] + 1)) | (1 << (sd[1] + 1)) | (1 << (sd[2] + 1));
-            constexpr int kHasBelow = 1, kHasOn = 2, kHasAbove = 4;
 
             if (!(mask & kHasBelow) || !(mask & kHasAbove)) {
-                // Whole triangle on one side (or lying in the plane, where no piece needs it: the
-                // cut faces cover that area).
+                // Whole triangle on one side.
                 const bool isUpper = mask & kHasAbove;
-                if (!isUpper && !(mask & kHasBelow)) continue;
                 Piece& piece = isUpper ? upper : lower;
-                std::vector<std::uint32_t>& out = isUpper ? outUp : outDown;
-                out.push_back(piece.Source(tri[0]));
-                out.push_back(piece.Source(tri[1]));
-                out.push_back(piece.Source(tri[2]));
-                if (mask & kHasOn) {
-                    const int on = (sd[0] == kOn) + (sd[1] == kOn) + (sd[2] == kOn);
-                    if (on == 2) {
-                        // An edge in the plane borders this piece's cut face; the face runs the
-                        // other way along it. With a the off-plane vertex, the edge is b -> c.
-                        int a = sd[0] != kOn ? 0 : (sd[1] != kOn ? 1 : 2);
-                        std::uint32_t b = tri[(a + 1) % 3], c = tri[(a + 2) % 3];
-                        cut.AddSegment(isUpper ? kUpperCap : kLowerCap, cut.VertexNode(c), cut.VertexNode(b));
-                    }
+                emit(isUpper ? outUp : outDown, piece.Source(tri[0]), piece.Source(tri[1]), piece.Source(tri[2]));
+                if ((mask & kHasOn) && (sd[0] == kOn) + (sd[1] == kOn) + (sd[2] == kOn) == 2) {
+                    // An edge in the plane borders this piece's cut face; the face runs the other
+                    // way along it. With a the off-plane vertex, the edge is b -> c.
+                    int a = sd[0] != kOn ? 0 : (sd[1] != kOn ? 1 : 2);
+                    std::uint32_t b = tri[(a + 1) % 3], c = tri[(a + 2) % 3];
+                    cut.AddSegment(isUpper ? kUpperCap : kLowerCap, cut.VertexNode(c), cut.VertexNode(b));
                 }
                 continue;
             }
@@ -509,13 +573,13 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
                 const EdgeHit hit = cut.Hit(x, y, upper, lower);
                 const std::uint32_t zn = cut.VertexNode(z), in = hit.node;
                 if (s.side[x] == kAbove) {
-                    outUp.insert(outUp.end(), {upper.Source(z), upper.Source(x), hit.upper});
-                    outDown.insert(outDown.end(), {lower.Source(z), hit.lower, lower.Source(y)});
+                    emit(outUp, upper.Source(z), upper.Source(x), hit.upper);
+                    emit(outDown, lower.Source(z), hit.lower, lower.Source(y));
                     cut.AddSegment(kUpperCap, zn, in);
                     cut.AddSegment(kLowerCap, in, zn);
                 } else {
-                    outDown.insert(outDown.end(), {lower.Source(z), lower.Source(x), hit.lower});
-                    outUp.insert(outUp.end(), {upper.Source(z), hit.upper, upper.Source(y)});
+                    emit(outDown, lower.Source(z), lower.Source(x), hit.lower);
+                    emit(outUp, upper.Source(z), hit.upper, upper.Source(y));
                     cut.AddSegment(kLowerCap, zn, in);
                     cut.AddSegment(kUpperCap, in, zn);
                 }
@@ -530,26 +594,21 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
             const bool aboveAlone = s.side[a] == kAbove;
             Piece& alone = aboveAlone ? upper : lower;
             Piece& pair = aboveAlone ? lower : upper;
-            std::vector<std::uint32_t>& outAlone = aboveAlone ? outUp : outDown;
-            std::vector<std::uint32_t>& outPair = aboveAlone ? outDown : outUp;
+            std::uint32_t*& outAlone = aboveAlone ? outUp : outDown;
+            std::uint32_t*& outPair = aboveAlone ? outDown : outUp;
             const std::uint32_t abAlone = aboveAlone ? ab.upper : ab.lower, acAlone = aboveAlone ? ac.upper : ac.lower;
             const std::uint32_t abPair = aboveAlone ? ab.lower : ab.upper, acPair = aboveAlone ? ac.lower : ac.upper;
-            outAlone.insert(outAlone.end(), {alone.Source(a), abAlone, acAlone});
+            emit(outAlone, alone.Source(a), abAlone, acAlone);
             const std::uint32_t pb = pair.Source(b), pc = pair.Source(c);
-            outPair.insert(outPair.end(), {abPair, pb, pc, abPair, pc, acPair});
+            emit(outPair, abPair, pb, pc);
+            emit(outPair, abPair, pc, acPair);
             cut.AddSegment(aboveAlone ? kUpperCap : kLowerCap, ac.node, ab.node);
             cut.AddSegment(aboveAlone ? kLowerCap : kUpperCap, ab.node, ac.node);
         }
+        // Both passes classify alike, so this only guards against a future mismatch.
+        up.subMeshes[k].indices.resize(static_cast<std::size_t>(outUp - up.subMeshes[k].indices.data()));
+        down.subMeshes[k].indices.resize(static_cast<std::size_t>(outDown - down.subMeshes[k].indices.data()));
     }
-    if (badTriangles > 0)
-        Log::Error("mesh slicer: mesh '" + mesh.name + "' has " + std::to_string(badTriangles) +
-                   " triangles with an index past its " + std::to_string(vertexCount) +
-                   " vertices or a vertex that is not a finite number; they were left out");
-    if (!badSubMeshes.empty())
-        Log::Error("mesh slicer: mesh '" + mesh.name + "' sub-meshes " + badSubMeshes +
-                   " have an index count that is not a multiple of 3; the extra indices were ignored");
-
-    if (up.TriangleCount() == 0 || down.TriangleCount() == 0) return std::nullopt;
 
     // One planar projection for both cut faces, square so the texture keeps its proportions.
     glm::dvec2 uvMin(std::numeric_limits<double>::max()), uvMax(std::numeric_limits<double>::lowest());

@@ -49,7 +49,7 @@ std::int32_t PolygonTriangulator::AddLoop(const std::vector<glm::dvec2>& points,
         glm::dvec2 p = points[begin + k];
         if (mirrored) p.x = -p.x;
         nodes.push_back({p, begin + static_cast<std::uint32_t>(k), first + (k + count - 1) % count,
-                         first + (k + 1) % count, false, false});
+                         first + (k + 1) % count, false, false, false});
     }
     return first;
 }
@@ -133,9 +133,25 @@ bool PolygonTriangulator::BridgeHole(std::int32_t outer, std::int32_t hole) {
 }
 
 void PolygonTriangulator::UpdateReflex(std::int32_t i) {
-    bool reflex = Corner(i) <= 0;
-    if (reflex && !nodes[i].reflex) reflexNodes.push_back(i);
-    nodes[i].reflex = reflex;
+    RingNode& n = nodes[i];
+    n.reflex = Corner(i) <= 0;
+    if (n.reflex && !n.indexed) {
+        // Rare (only rings that touch or cross themselves turn convex corners reflex): kept in a
+        // short list that every ear test reads whole.
+        lateReflex.push_back(i);
+        n.indexed = true;
+    }
+}
+
+void PolygonTriangulator::CellRange(glm::dvec2 lo, glm::dvec2 hi, int& x0, int& y0, int& x1, int& y1) const {
+    auto cell = [&](double v, double origin) {
+        double c = (v - origin) * gridScale;
+        return c <= 0.0 ? 0 : (c >= gridSize - 1 ? gridSize - 1 : static_cast<int>(c));
+    };
+    x0 = cell(lo.x, gridOrigin.x);
+    y0 = cell(lo.y, gridOrigin.y);
+    x1 = cell(hi.x, gridOrigin.x);
+    y1 = cell(hi.y, gridOrigin.y);
 }
 
 bool PolygonTriangulator::IsEar(std::int32_t i) const {
@@ -143,34 +159,72 @@ bool PolygonTriangulator::IsEar(std::int32_t i) const {
     const glm::dvec2 a = nodes[n.prev].p, b = n.p, c = nodes[n.next].p;
     if (Area(a, b, c) <= 0) return false;
     const glm::dvec2 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
-    for (std::int32_t r : reflexNodes) {
+    auto blocks = [&](std::int32_t r) {
         const RingNode& q = nodes[r];
-        if (!q.reflex || q.removed || r == n.prev || r == i || r == n.next) continue;
+        if (!q.reflex || q.removed || r == n.prev || r == i || r == n.next) return false;
         const glm::dvec2 p = q.p;
-        if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) continue;
-        if (p == a || p == b || p == c) continue;  // bridge duplicates
+        if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return false;
+        if (p == a || p == b || p == c) return false;  // bridge duplicates
         // A vertex on the ear's boundary blocks it too: clipping there would leave a zero-width
         // spike that later ears cut the wrong way. Rounding decides "on", hence the margin.
-        if (Area(a, b, p) >= -earMargin && Area(b, c, p) >= -earMargin && Area(c, a, p) >= -earMargin) return false;
-    }
+        return Area(a, b, p) >= -earMargin && Area(b, c, p) >= -earMargin && Area(c, a, p) >= -earMargin;
+    };
+    int x0, y0, x1, y1;
+    CellRange(lo, hi, x0, y0, x1, y1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const int cell = y * gridSize + x;
+            for (std::int32_t k = gridStart[cell]; k < gridStart[cell + 1]; ++k)
+                if (blocks(gridItems[k])) return false;
+        }
+    for (std::int32_t r : lateReflex)
+        if (blocks(r)) return false;
     return true;
 }
 
 void PolygonTriangulator::ClipRing(std::int32_t start, int count, std::vector<std::uint32_t>& triangles,
                                    Stats& stats) {
     if (count < 3) return;
-    reflexNodes.clear();
+    lateReflex.clear();
     glm::dvec2 lo(std::numeric_limits<double>::max()), hi(std::numeric_limits<double>::lowest());
+    int reflexCount = 0;
     std::int32_t i = start;
     do {
-        nodes[i].reflex = false;
-        UpdateReflex(i);
-        lo = glm::min(lo, nodes[i].p);
-        hi = glm::max(hi, nodes[i].p);
-        i = nodes[i].next;
+        RingNode& n = nodes[i];
+        n.reflex = Corner(i) <= 0;
+        n.indexed = n.reflex;
+        reflexCount += n.reflex;
+        lo = glm::min(lo, n.p);
+        hi = glm::max(hi, n.p);
+        i = n.next;
     } while (i != start);
     const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
     earMargin = 1e-12 * extent * extent;
+
+    // Reflex corners are the only ones that can lie inside an ear; bucket them in a grid of about
+    // one per cell so an ear test reads only the cells under its bounding box.
+    gridSize = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(reflexCount))), 1, 256);
+    gridOrigin = lo;
+    gridScale = extent > 0.0 ? gridSize / extent : 0.0;
+    gridStart.assign(static_cast<std::size_t>(gridSize) * gridSize + 1, 0);
+    auto cellOf = [&](glm::dvec2 p) {
+        int x0, y0, x1, y1;
+        CellRange(p, p, x0, y0, x1, y1);
+        return y0 * gridSize + x0;
+    };
+    i = start;
+    do {
+        if (nodes[i].reflex) ++gridStart[cellOf(nodes[i].p) + 1];
+        i = nodes[i].next;
+    } while (i != start);
+    for (std::size_t c = 1; c < gridStart.size(); ++c) gridStart[c] += gridStart[c - 1];
+    gridItems.resize(reflexCount);
+    gridFill.assign(gridStart.begin(), gridStart.end() - 1);
+    i = start;
+    do {
+        if (nodes[i].reflex) gridItems[gridFill[cellOf(nodes[i].p)]++] = i;
+        i = nodes[i].next;
+    } while (i != start);
 
     auto clip = [&](std::int32_t e) {
         RingNode& n = nodes[e];
@@ -209,13 +263,12 @@ void PolygonTriangulator::ClipRing(std::int32_t start, int count, std::vector<st
             misses = 0;
             ++stats.forcedEars;
         }
-        if (reflexNodes.size() > 64) {
-            // Drop entries that turned convex or were clipped.
-            std::size_t live = 0;
-            for (std::int32_t r : reflexNodes)
-                if (nodes[r].reflex && !nodes[r].removed) ++live;
-            if (live * 2 < reflexNodes.size())
-                std::erase_if(reflexNodes, [&](std::int32_t r) { return !nodes[r].reflex || nodes[r].removed; });
+        if (lateReflex.size() > 64) {
+            std::erase_if(lateReflex, [&](std::int32_t r) {
+                bool dead = !nodes[r].reflex || nodes[r].removed;
+                if (dead) nodes[r].indexed = false;
+                return dead;
+            });
         }
     }
     const RingNode& last = nodes[cur];

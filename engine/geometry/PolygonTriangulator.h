@@ -36,8 +36,9 @@ private:
         glm::dvec2 p;
         std::uint32_t point;
         std::int32_t prev, next;
-        bool reflex;  // not strictly convex: may lie inside a candidate ear
+        bool reflex;   // not strictly convex: may lie inside a candidate ear
         bool removed;
+        bool indexed;  // in the reflex grid or the late list
     };
 
     std::int32_t AddLoop(const std::vector<glm::dvec2>& points, std::uint32_t begin, std::uint32_t end);
@@ -48,9 +49,14 @@ private:
     bool IsEar(std::int32_t i) const;
     void ClipRing(std::int32_t start, int count, std::vector<std::uint32_t>& triangles, Stats& stats);
     void UpdateReflex(std::int32_t i);
+    void CellRange(glm::dvec2 lo, glm::dvec2 hi, int& x0, int& y0, int& x1, int& y1) const;
 
     std::vector<RingNode> nodes;
-    std::vector<std::int32_t> reflexNodes;
+    // Reflex corners of the ring being clipped, bucketed by position (grid cells in CSR form).
+    std::vector<std::int32_t> gridStart, gridItems, gridFill, lateReflex;
+    glm::dvec2 gridOrigin{0.0};
+    double gridScale = 0.0;
+    int gridSize = 1;
     std::vector<double> loopArea;
     std::vector<int> loopOwner;
     std::vector<std::int32_t> holeOrder;

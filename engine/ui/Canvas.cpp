@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -56,8 +57,40 @@ Canvas* Canvas::RootCanvasOn(const Entity& e) {
     return c;
 }
 
+void Canvas::OnEnable() {
+    if (UISystem* ui = GetWorld().GetSystem<UISystem>()) ui->AddCanvas(this);
+}
+
+void Canvas::OnDisable() {
+    if (UISystem* ui = GetWorld().GetSystem<UISystem>()) ui->RemoveCanvas(this);
+}
+
+namespace {
+// Position in the scenes' pre-order (the active scene before the persistent one), for ties of
+// sortingOrder.
+std::vector<int> HierarchyKey(World& world, const Entity& e) {
+    std::vector<int> key;
+    for (const Entity* p = &e; p; p = p->Parent()) key.push_back(p->SiblingIndex());
+    key.push_back(e.GetScene() == &world.ActiveScene() ? 0 : 1);
+    return {key.rbegin(), key.rend()};
+}
+}  // namespace
+
 std::vector<Canvas*> Canvas::RootCanvases(World& world) {
     std::vector<Canvas*> out;
+    if (UISystem* ui = world.GetSystem<UISystem>()) {
+        // The UI system knows the enabled canvases: no walk over the whole level.
+        for (Canvas* c : ui->EnabledCanvases())
+            if (RootCanvasOn(*c->GetEntity()) == c) out.push_back(c);
+        std::vector<std::pair<std::vector<int>, Canvas*>> keyed;
+        for (Canvas* c : out) keyed.push_back({HierarchyKey(world, *c->GetEntity()), c});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            if (a.second->sortingOrder != b.second->sortingOrder) return a.second->sortingOrder < b.second->sortingOrder;
+            return a.first < b.first;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+        return out;
+    }
     world.ForEachEntity([&](Entity& e) {
         if (!e.ActiveInHierarchy()) return;
         if (Canvas* c = RootCanvasOn(e); c && c->Enabled()) out.push_back(c);

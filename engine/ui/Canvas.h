@@ -38,6 +38,8 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // referenceResolution, or the standard one when the template gave an unusable size.
     vec2 ReferenceSize() const;

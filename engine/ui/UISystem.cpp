@@ -54,8 +54,8 @@ PointerEventData MakeData(const PointerEvent& e, vec2 pressPosition, vec2 lastPo
 UISystem::UISystem(World& world) : world_(world) {}
 
 void UISystem::FrameStart(World&) {
-    // Handlers may queue nothing new into this frame's list, but copy it anyway: a handler that
-    // feeds synthetic input must not invalidate the walk.
+    // Copied: a handler that queues input of its own (a tutorial replaying a tap) must not pull
+    // the list from under this loop.
     const std::vector<PointerEvent> events = Input::PointerEvents();
     for (const PointerEvent& e : events) {
         Pointer::Apply(e);
@@ -141,10 +141,10 @@ void UISystem::PointerUp(const PointerEvent& e) {
         // The release moved the pointer: deliver that last bit of drag first.
         if (auto* drag = Live<IDragHandler>(p.drag); drag && p.dragging)
             drag->OnDrag(MakeData(e, p.pressPosition, p.lastPosition, true, nullptr));
+        p.lastPosition = e.position;
     }
     Entity* hit = Raycast(e.position);
     SendUp(p, e, hit);
-    p.lastPosition = e.position;
     if (!p.eligibleForClick || !hit) return;
     Component* clickHere = FindHandler<IPointerClickHandler>(hit);
     if (clickHere && clickHere == p.click.Get())
@@ -181,6 +181,19 @@ void UISystem::SetFocus(InputField* field) {
     focused_ = field;
     if (previous) previous->DeactivateInputField();
     if (field) field->focused_ = true;
+}
+
+void UISystem::AddCanvas(Canvas* canvas) { canvases_.push_back(canvas); }
+
+void UISystem::RemoveCanvas(Canvas* canvas) {
+    std::erase_if(canvases_, [canvas](const Ref<Canvas>& r) { return r.Get() == canvas || !r; });
+}
+
+std::vector<Canvas*> UISystem::EnabledCanvases() {
+    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+    std::vector<Canvas*> out;
+    for (const Ref<Canvas>& r : canvases_) out.push_back(r.Get());
+    return out;
 }
 
 void UISystem::HandleTyping() {

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/System.h"
@@ -17,6 +18,7 @@
 
 namespace engine {
 
+class Canvas;
 class Component;
 class InputField;
 
@@ -42,6 +44,11 @@ public:
     InputField* Focused() const;
     void SetFocus(InputField* field);
 
+    // Canvases enabled on active entities, kept by the canvases themselves, in no set order.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+    std::vector<Canvas*> EnabledCanvases();
+
 private:
     struct Press {
         Ref<Component> down, click, drag;
@@ -59,6 +66,7 @@ private:
     World& world_;
     std::map<int, Press> presses_;  // by pointer id
     Ref<InputField> focused_;
+    std::vector<Ref<Canvas>> canvases_;
 };
 
 }  // namespace engine
