@@ -37,7 +37,8 @@ Camera* Camera::Main() {
 }
 
 glm::mat4 Camera::Projection(float aspectRatio) const {
-    return glm::perspective(glm::radians(fieldOfView), aspectRatio, nearClipPlane, farClipPlane);
+    // The world is left-handed (+X right, +Y up, +Z into the screen), so is the projection.
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspectRatio, nearClipPlane, farClipPlane);
 }
 
 CameraRay Camera::ScreenPointToRay(const vec2& canvasPoint) const {
@@ -59,10 +60,10 @@ vec3 Camera::WorldToScreenPoint(const vec3& worldPoint) const {
 }
 
 glm::mat4 Camera::View() const {
-    // The camera looks along its +Z; OpenGL's view looks down -Z, so flip X and Z.
+    // The camera looks along its own +Z with +X to its right, exactly the left-handed view space
+    // the projection expects: the view is the inverse of its placement, scale left out.
     const Transform& t = GetTransform();
-    const glm::mat4 world = glm::translate(glm::mat4(1), t.Position()) * glm::mat4_cast(t.Rotation()) *
-                            glm::scale(glm::mat4(1), vec3(-1, 1, -1));
+    const glm::mat4 world = glm::translate(glm::mat4(1), t.Position()) * glm::mat4_cast(t.Rotation());
     return glm::inverse(world);
 }
 

@@ -40,7 +40,7 @@ struct MeshGeometry {
     std::span<const std::uint32_t> indices;  // triangles
 };
 
-struct Material {
+struct SurfaceLook {
     glm::vec4 colour{1.0f};
     TextureId texture = 0;     // multiplied with the colour when set
     bool lit = true;           // false: flat colour, as for cut faces that should read as solid
@@ -54,7 +54,7 @@ struct MeshDraw {
     // object draws its surface and its cut face as two MeshDraws of one geometry.
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
-    Material material;
+    SurfaceLook material;
     glm::mat4 model{1.0f};
 };
 
