@@ -134,7 +134,6 @@ Scratch& ThreadScratch() {
 struct Piece {
     Mesh& mesh;
     const std::vector<std::int32_t>& map;  // source vertex -> piece vertex, -1 when unused
-    const Mesh& source;
     bool hasNormals, hasUv;
 
     std::uint32_t Source(std::uint32_t i) const { return static_cast<std::uint32_t>(map[i]); }
@@ -567,8 +566,8 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     s.segments[0].clear();
     s.segments[1].clear();
 
-    Piece upper{up, s.upperMap, mesh, hasNormals, hasUv};
-    Piece lower{down, s.lowerMap, mesh, hasNormals, hasUv};
+    Piece upper{up, s.upperMap, hasNormals, hasUv};
+    Piece lower{down, s.lowerMap, hasNormals, hasUv};
     Cutter cut(s, mesh, glm::dvec3(planePoint), glm::dvec3(n), 1e-5 * static_cast<double>(scale));
 
     const std::int8_t* maskIn = s.triangleMask.data();
