@@ -38,7 +38,8 @@ const engine::Mesh& Torus(int triangles) {
     std::vector<std::uint32_t> remap(raw->vertices.size());
     for (std::size_t i = 0; i < raw->vertices.size(); ++i) {
         const glm::vec3& p = raw->vertices[i];
-        auto [pos, added] = ids.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<std::uint32_t>(mesh.vertices.size()));
+        auto [pos, added] =
+            ids.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<std::uint32_t>(mesh.vertices.size()));
         if (added) {
             mesh.vertices.push_back(p);
             mesh.normals.push_back(raw->normals[i]);
@@ -54,8 +55,8 @@ const engine::Mesh& Torus(int triangles) {
 
 void BM_MeshSlicer(benchmark::State& state) {
     const engine::Mesh& mesh = Torus(static_cast<int>(state.range(0)));
-    double volumeError = 0.0;
     for (auto _ : state) {
+        // Building and freeing both pieces is counted: it is what every cut in the game costs.
         std::optional<engine::SlicedHull> hull = engine::MeshSlicer::Slice(mesh, kPlanePoint, kPlaneNormal);
         if (!hull) {
             state.SkipWithError("plane missed the mesh");
@@ -63,13 +64,12 @@ void BM_MeshSlicer(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(hull->upper->vertices.data());
         benchmark::DoNotOptimize(hull->lower->vertices.data());
-        state.PauseTiming();
-        volumeError = (hull->upper->Volume() + hull->lower->Volume()) / mesh.Volume() - 1.0;
-        hull.reset();  // freeing the pieces is the caller's cost, not the cut's
-        state.ResumeTiming();
     }
+    std::optional<engine::SlicedHull> hull = engine::MeshSlicer::Slice(mesh, kPlanePoint, kPlaneNormal);
     state.counters["triangles"] = static_cast<double>(mesh.TriangleCount());
-    state.counters["volume_rel_error"] = volumeError;
+    if (hull)
+        state.counters["volume_rel_error"] =
+            (hull->upper->Volume() + hull->lower->Volume()) / mesh.Volume() - 1.0;
 }
 BENCHMARK(BM_MeshSlicer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

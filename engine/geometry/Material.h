@@ -3,11 +3,10 @@
 // resolves the texture name to an image; geometry code only carries materials along (the slicer
 // puts the cross-section material on the cut face). Shared by std::shared_ptr.
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

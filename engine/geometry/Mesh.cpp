@@ -62,7 +62,9 @@ double Mesh::SignedVolume(glm::vec3 scale) const {
     return sum / 6.0;
 }
 
-double Mesh::Volume(glm::vec3 scale) const { return std::abs(SignedVolume(scale)); }
+double Mesh::Volume(glm::vec3 scale) const {
+    return std::abs(SignedVolume(scale));
+}
 
 bool Mesh::Validate(std::string* error) const {
     auto fail = [&](std::string text) {

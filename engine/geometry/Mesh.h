@@ -6,10 +6,9 @@
 // meshes wound that way have a positive signed volume. Meshes are shared by std::shared_ptr.
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/geometry/Bounds.h"
 

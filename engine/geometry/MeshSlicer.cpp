@@ -17,7 +17,9 @@ namespace {
 constexpr std::int8_t kBelow = -1, kOn = 0, kAbove = 1, kInvalid = 2;
 constexpr int kLowerCap = 0, kUpperCap = 1;
 
-inline bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Open-addressing map from 64-bit keys, cleared in time proportional to what was inserted so a
 // large table from one big cut costs nothing on the next small one.
@@ -132,7 +134,6 @@ Scratch& ThreadScratch() {
 struct Piece {
     Mesh& mesh;
     const std::vector<std::int32_t>& map;  // source vertex -> piece vertex, -1 when unused
-    const Mesh& source;
     bool hasNormals, hasUv;
 
     std::uint32_t Source(std::uint32_t i) const { return static_cast<std::uint32_t>(map[i]); }
@@ -147,7 +148,8 @@ struct Piece {
 
 class Cutter {
 public:
-    Cutter(Scratch& scratch, const Mesh& mesh, glm::dvec3 planeOrigin, glm::dvec3 planeNormal, double weldTolerance)
+    Cutter(Scratch& scratch, const Mesh& mesh, glm::dvec3 planeOrigin, glm::dvec3 planeNormal,
+           double weldTolerance)
         : s(scratch), source(mesh), origin(planeOrigin), normal(planeNormal), tolerance(weldTolerance) {
         // u x v = normal, so counter-clockwise in (u, v) is counter-clockwise seen from +normal.
         glm::dvec3 helper = std::abs(normal.x) < 0.9 ? glm::dvec3(1, 0, 0) : glm::dvec3(0, 1, 0);
@@ -195,7 +197,8 @@ public:
         // Interpolate in an order fixed by position, so the same edge stored twice (hard edges,
         // uv seams) gives the same bits and welds with no tolerance at all.
         const glm::vec3 pi = source.vertices[i], pj = source.vertices[j];
-        if (pj.x < pi.x || (pj.x == pi.x && (pj.y < pi.y || (pj.y == pi.y && (pj.z < pi.z || (pj.z == pi.z && j < i))))))
+        if (pj.x < pi.x ||
+            (pj.x == pi.x && (pj.y < pi.y || (pj.y == pi.y && (pj.z < pi.z || (pj.z == pi.z && j < i))))))
             std::swap(i, j);
         const float di = s.distance[i], dj = s.distance[j];
         const float t = di / (di - dj);
@@ -263,7 +266,8 @@ public:
         s.loopStarts.clear();
         s.pathPos.assign(nodeCount, -1);
         int open = 0;
-        for (std::uint32_t pass = 0, count = static_cast<std::uint32_t>(seg.size()); pass < 2 * count; ++pass) {
+        for (std::uint32_t pass = 0, count = static_cast<std::uint32_t>(seg.size()); pass < 2 * count;
+             ++pass) {
             const std::uint32_t first = pass % count;
             if (s.segmentUsed[first] || (pass < count && s.balance[seg[first].from] <= 0)) continue;
             s.path.clear();
@@ -292,36 +296,65 @@ public:
         return open;
     }
 
-    // Fills the cap of one piece; returns the number of loops used (outer boundaries and holes).
-    int BuildCap(int cap, Piece& piece, glm::vec3 capNormal, glm::dvec2 uvMin, double uvScale, int& openChains) {
+    // Chains and fills the cut face of one piece; returns the number of loops used (outer
+    // boundaries and holes). The triangulation stays in scratch for MirrorCap.
+    int BuildCap(int cap, Piece& piece, glm::vec3 capNormal, glm::dvec2 uvMin, double uvScale,
+                 int& openChains) {
         openChains += ChainLoops(cap);
         s.loopPoints.resize(s.loopNodes.size());
-        for (std::size_t k = 0; k < s.loopNodes.size(); ++k) s.loopPoints[k] = CapCoordinates(cap, s.loopNodes[k]);
+        for (std::size_t k = 0; k < s.loopNodes.size(); ++k)
+            s.loopPoints[k] = CapCoordinates(cap, s.loopNodes[k]);
         s.capTriangles.clear();
-        PolygonTriangulator::Stats stats = s.triangulator.Triangulate(s.loopPoints, s.loopStarts, s.capTriangles);
-        s.capVertex.assign(s.nodes.size(), -1);
-        std::vector<std::uint32_t>& out = piece.mesh.subMeshes.back().indices;
-        out.reserve(s.capTriangles.size());
-        for (std::uint32_t point : s.capTriangles) {
-            const std::uint32_t node = s.loopNodes[point];
-            std::int32_t& vertex = s.capVertex[node];
-            if (vertex < 0) {
-                glm::dvec2 q = (s.loopPoints[point] - (cap == kLowerCap ? uvMin : glm::dvec2(uvMin.y, uvMin.x))) * uvScale;
-                vertex = static_cast<std::int32_t>(piece.Add(s.nodes[node].position, capNormal, glm::vec2(q)));
-            }
-            out.push_back(static_cast<std::uint32_t>(vertex));
-        }
+        PolygonTriangulator::Stats stats =
+            s.triangulator.Triangulate(s.loopPoints, s.loopStarts, s.capTriangles);
+        EmitCap(cap, piece, capNormal, uvMin, uvScale, false);
         return stats.outerLoops + stats.holes;
+    }
+
+    // When every cut segment came from a split triangle, the two faces have the same loops run
+    // the opposite way: the other face is the last triangulation with its triangles turned over.
+    void MirrorCap(int cap, Piece& piece, glm::vec3 capNormal, glm::dvec2 uvMin, double uvScale) {
+        EmitCap(cap, piece, capNormal, uvMin, uvScale, true);
+    }
+
+    // Segments added from a triangle lying wholly on one side (an edge in the plane) have no
+    // mirror on the other face.
+    bool FacesMirror() const { return !oneSidedSegments; }
+    void AddOneSidedSegment(int cap, std::uint32_t from, std::uint32_t to) {
+        oneSidedSegments = true;
+        AddSegment(cap, from, to);
     }
 
     Scratch& s;
     const Mesh& source;
     glm::dvec3 origin, normal, u, v;
     double tolerance;
+    bool oneSidedSegments = false;
 
 private:
+    void EmitCap(int cap, Piece& piece, glm::vec3 capNormal, glm::dvec2 uvMin, double uvScale,
+                 bool turnOver) {
+        s.capVertex.assign(s.nodes.size(), -1);
+        std::vector<std::uint32_t>& out = piece.mesh.subMeshes.back().indices;
+        out.resize(s.capTriangles.size());
+        const glm::dvec2 origin2 = cap == kLowerCap ? uvMin : glm::dvec2(uvMin.y, uvMin.x);
+        for (std::size_t k = 0; k < s.capTriangles.size(); ++k) {
+            const std::uint32_t node = s.loopNodes[s.capTriangles[k]];
+            std::int32_t& vertex = s.capVertex[node];
+            if (vertex < 0) {
+                glm::dvec2 q = (CapCoordinates(cap, node) - origin2) * uvScale;
+                vertex =
+                    static_cast<std::int32_t>(piece.Add(s.nodes[node].position, capNormal, glm::vec2(q)));
+            }
+            // Turning a triangle over swaps its last two corners.
+            const std::size_t slot = turnOver && k % 3 != 0 ? k + (k % 3 == 1 ? 1 : -1) : k;
+            out[slot] = static_cast<std::uint32_t>(vertex);
+        }
+    }
+
     static std::uint64_t CellKey(std::int64_t x, std::int64_t y) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(y);
     }
 };
 
@@ -331,7 +364,8 @@ std::vector<std::shared_ptr<Material>> SlicedHull::Materials(
     const std::vector<std::shared_ptr<Material>>& sourceMaterials) const {
     std::size_t sourceSubMeshes = lower ? lower->subMeshes.size() - 1 : sourceMaterials.size();
     std::vector<std::shared_ptr<Material>> out(sourceSubMeshes);
-    for (std::size_t k = 0; k < sourceSubMeshes && k < sourceMaterials.size(); ++k) out[k] = sourceMaterials[k];
+    for (std::size_t k = 0; k < sourceSubMeshes && k < sourceMaterials.size(); ++k)
+        out[k] = sourceMaterials[k];
     out.push_back(crossSectionMaterial);
     return out;
 }
@@ -454,7 +488,8 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
                 continue;
             }
             ++splitTriangles;
-            for (std::uint32_t i : {a, b, c}) s.use[i] |= s.side[i] == kAbove ? 1 : (s.side[i] == kBelow ? 2 : 3);
+            for (std::uint32_t i : {a, b, c})
+                s.use[i] |= s.side[i] == kAbove ? 1 : (s.side[i] == kBelow ? 2 : 3);
             if (mask & kHasOn) {
                 ++up, ++down;
             } else {
@@ -474,7 +509,8 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
         Log::Error("mesh slicer: mesh '" + mesh.name + "' sub-meshes " + badSubMeshes +
                    " have an index count that is not a multiple of 3; the extra indices were ignored");
     std::size_t upTotal = 0, downTotal = 0;
-    for (std::size_t k = 0; k < subCount; ++k) upTotal += s.upperTriangles[k], downTotal += s.lowerTriangles[k];
+    for (std::size_t k = 0; k < subCount; ++k)
+        upTotal += s.upperTriangles[k], downTotal += s.lowerTriangles[k];
     if (upTotal == 0 || downTotal == 0) return std::nullopt;
 
     SlicedHull hull;
@@ -501,7 +537,8 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
         s.upperMap[i] = (s.use[i] & 1) ? static_cast<std::int32_t>(upCount++) : -1;
         s.lowerMap[i] = (s.use[i] & 2) ? static_cast<std::int32_t>(downCount++) : -1;
     }
-    for (auto [piece, count, map] : {std::tuple{&up, upCount, &s.upperMap}, std::tuple{&down, downCount, &s.lowerMap}}) {
+    for (auto [piece, count, map] :
+         {std::tuple{&up, upCount, &s.upperMap}, std::tuple{&down, downCount, &s.lowerMap}}) {
         const std::size_t capacity = count + 3 * splitTriangles + 8;
         piece->vertices.reserve(capacity);
         piece->normals.reserve(capacity);
@@ -529,8 +566,8 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     s.segments[0].clear();
     s.segments[1].clear();
 
-    Piece upper{up, s.upperMap, mesh, hasNormals, hasUv};
-    Piece lower{down, s.lowerMap, mesh, hasNormals, hasUv};
+    Piece upper{up, s.upperMap, hasNormals, hasUv};
+    Piece lower{down, s.lowerMap, hasNormals, hasUv};
     Cutter cut(s, mesh, glm::dvec3(planePoint), glm::dvec3(n), 1e-5 * static_cast<double>(scale));
 
     const std::int8_t* maskIn = s.triangleMask.data();
@@ -555,13 +592,15 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
                 // Whole triangle on one side.
                 const bool isUpper = mask & kHasAbove;
                 Piece& piece = isUpper ? upper : lower;
-                emit(isUpper ? outUp : outDown, piece.Source(tri[0]), piece.Source(tri[1]), piece.Source(tri[2]));
+                emit(isUpper ? outUp : outDown, piece.Source(tri[0]), piece.Source(tri[1]),
+                     piece.Source(tri[2]));
                 if ((mask & kHasOn) && (sd[0] == kOn) + (sd[1] == kOn) + (sd[2] == kOn) == 2) {
                     // An edge in the plane borders this piece's cut face; the face runs the other
                     // way along it. With a the off-plane vertex, the edge is b -> c.
                     int a = sd[0] != kOn ? 0 : (sd[1] != kOn ? 1 : 2);
                     std::uint32_t b = tri[(a + 1) % 3], c = tri[(a + 2) % 3];
-                    cut.AddSegment(isUpper ? kUpperCap : kLowerCap, cut.VertexNode(c), cut.VertexNode(b));
+                    cut.AddOneSidedSegment(isUpper ? kUpperCap : kLowerCap, cut.VertexNode(c),
+                                           cut.VertexNode(b));
                 }
                 continue;
             }
@@ -596,8 +635,10 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
             Piece& pair = aboveAlone ? lower : upper;
             std::uint32_t*& outAlone = aboveAlone ? outUp : outDown;
             std::uint32_t*& outPair = aboveAlone ? outDown : outUp;
-            const std::uint32_t abAlone = aboveAlone ? ab.upper : ab.lower, acAlone = aboveAlone ? ac.upper : ac.lower;
-            const std::uint32_t abPair = aboveAlone ? ab.lower : ab.upper, acPair = aboveAlone ? ac.lower : ac.upper;
+            const std::uint32_t abAlone = aboveAlone ? ab.upper : ab.lower,
+                                acAlone = aboveAlone ? ac.upper : ac.lower;
+            const std::uint32_t abPair = aboveAlone ? ab.lower : ab.upper,
+                                acPair = aboveAlone ? ac.lower : ac.upper;
             emit(outAlone, alone.Source(a), abAlone, acAlone);
             const std::uint32_t pb = pair.Source(b), pc = pair.Source(c);
             emit(outPair, abPair, pb, pc);
@@ -607,7 +648,8 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
         }
         // Both passes classify alike, so this only guards against a future mismatch.
         up.subMeshes[k].indices.resize(static_cast<std::size_t>(outUp - up.subMeshes[k].indices.data()));
-        down.subMeshes[k].indices.resize(static_cast<std::size_t>(outDown - down.subMeshes[k].indices.data()));
+        down.subMeshes[k].indices.resize(
+            static_cast<std::size_t>(outDown - down.subMeshes[k].indices.data()));
     }
 
     // One planar projection for both cut faces, square so the texture keeps its proportions.
@@ -620,7 +662,13 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     const double uvScale = extent > 0.0 ? 1.0 / extent : 1.0;
 
     hull.lowerCapLoops = cut.BuildCap(kLowerCap, lower, n, uvMin, uvScale, hull.openChains);
-    hull.upperCapLoops = cut.BuildCap(kUpperCap, upper, -n, uvMin, uvScale, hull.openChains);
+    if (cut.FacesMirror()) {
+        cut.MirrorCap(kUpperCap, upper, -n, uvMin, uvScale);
+        hull.upperCapLoops = hull.lowerCapLoops;
+        hull.openChains *= 2;
+    } else {
+        hull.upperCapLoops = cut.BuildCap(kUpperCap, upper, -n, uvMin, uvScale, hull.openChains);
+    }
 
     for (Mesh* m : {&up, &down}) {
         if (!hasNormals) m->RecalculateNormals();

@@ -12,11 +12,10 @@
 // SlicedHull::Materials(source renderer's materials), and the source's local position, rotation
 // and scale; the source is left untouched.
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/geometry/Material.h"
 #include "engine/geometry/Mesh.h"

@@ -25,7 +25,8 @@ bool InLoop(const std::vector<glm::dvec2>& points, std::uint32_t begin, std::uin
     bool inside = false;
     for (std::uint32_t i = begin, j = end - 1; i < end; j = i++) {
         glm::dvec2 a = points[i], b = points[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
     }
     return inside;
 }
@@ -99,7 +100,8 @@ std::int32_t PolygonTriangulator::FindBridge(std::int32_t outer, std::int32_t ho
     do {
         glm::dvec2 p = nodes[n].p;
         if (m.x <= p.x && p.x <= pc.x && InTriangle(m, hit, pc, p)) {
-            double tan = p.x > m.x ? std::abs(m.y - p.y) / (p.x - m.x) : std::numeric_limits<double>::infinity();
+            double tan =
+                p.x > m.x ? std::abs(m.y - p.y) / (p.x - m.x) : std::numeric_limits<double>::infinity();
             if (LocallyInside(n, m) && (tan < bestTan || (tan == bestTan && p.x > nodes[best].p.x))) {
                 best = n;
                 bestTan = tan;
@@ -293,7 +295,8 @@ PolygonTriangulator::Stats PolygonTriangulator::Triangulate(const std::vector<gl
             continue;
         }
         double area = 0.0;
-        LoopBox box{glm::dvec2(std::numeric_limits<double>::max()), glm::dvec2(std::numeric_limits<double>::lowest())};
+        LoopBox box{glm::dvec2(std::numeric_limits<double>::max()),
+                    glm::dvec2(std::numeric_limits<double>::lowest())};
         for (std::uint32_t i = b, j = e - 1; i < e; j = i++) {
             area += points[j].x * points[i].y - points[i].x * points[j].y;
             box.lo = glm::min(box.lo, points[i]);
@@ -334,7 +337,8 @@ PolygonTriangulator::Stats PolygonTriangulator::Triangulate(const std::vector<gl
         for (std::size_t o = 0; o < loops; ++o) {
             if (loopOwner[o] != kOuter) continue;
             const LoopBox& box = boxes[o];
-            if (probe.x < box.lo.x || probe.x > box.hi.x || probe.y < box.lo.y || probe.y > box.hi.y) continue;
+            if (probe.x < box.lo.x || probe.x > box.hi.x || probe.y < box.lo.y || probe.y > box.hi.y)
+                continue;
             double area = loopArea[o] * sign;
             if (area < ownerArea && InLoop(points, loopStarts[o], loopStarts[o + 1], probe)) {
                 owner = static_cast<int>(o);

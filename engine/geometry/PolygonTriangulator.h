@@ -9,9 +9,8 @@
 // outer loop containing it. Output triangles are wound in the dominant orientation.
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 namespace engine {
 
@@ -36,7 +35,7 @@ private:
         glm::dvec2 p;
         std::uint32_t point;
         std::int32_t prev, next;
-        bool reflex;   // not strictly convex: may lie inside a candidate ear
+        bool reflex;  // not strictly convex: may lie inside a candidate ear
         bool removed;
         bool indexed;  // in the reflex grid or the late list
     };

@@ -43,7 +43,8 @@ void Revolve(Mesh& mesh, SubMesh& sub, const std::vector<ProfilePoint>& profile,
         for (int j = 0; j < columns; ++j) {
             float c = cosTable[j % segments], s = sinTable[j % segments];
             mesh.vertices.emplace_back(p.radius * c, p.y, p.radius * s);
-            mesh.normals.push_back(glm::normalize(glm::vec3(p.normalRadial * c, p.normalY, p.normalRadial * s)));
+            mesh.normals.push_back(
+                glm::normalize(glm::vec3(p.normalRadial * c, p.normalY, p.normalRadial * s)));
             mesh.uv.emplace_back(static_cast<float>(j) / static_cast<float>(segments), v);
         }
     }

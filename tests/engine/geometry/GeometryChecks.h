@@ -1,11 +1,10 @@
 #pragma once
 // Checks shared by the geometry tests.
 
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <tuple>
-
-#include <glm/glm.hpp>
 
 #include "engine/geometry/Mesh.h"
 
@@ -45,13 +44,15 @@ inline bool IsClosed(const Mesh& mesh, std::string* why = nullptr) {
 }
 
 inline glm::dvec3 FaceNormal(const Mesh& mesh, const SubMesh& s, std::size_t t) {
-    glm::dvec3 a(mesh.vertices[s.indices[t]]), b(mesh.vertices[s.indices[t + 1]]), c(mesh.vertices[s.indices[t + 2]]);
+    glm::dvec3 a(mesh.vertices[s.indices[t]]), b(mesh.vertices[s.indices[t + 1]]),
+        c(mesh.vertices[s.indices[t + 2]]);
     return glm::cross(b - a, c - a);  // length = twice the area
 }
 
 inline double SurfaceArea(const Mesh& mesh, const SubMesh& s) {
     double area = 0.0;
-    for (std::size_t t = 0; t + 2 < s.indices.size(); t += 3) area += glm::length(FaceNormal(mesh, s, t)) * 0.5;
+    for (std::size_t t = 0; t + 2 < s.indices.size(); t += 3)
+        area += glm::length(FaceNormal(mesh, s, t)) * 0.5;
     return area;
 }
 

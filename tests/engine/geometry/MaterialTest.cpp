@@ -1,10 +1,9 @@
-#include "engine/geometry/Material.h"
+#include <gtest/gtest.h>
 
 #include <limits>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/Log.h"
+#include "engine/geometry/Material.h"
 
 namespace engine {
 namespace {
@@ -16,7 +15,8 @@ TEST(Material, CreateChecksColourAndCloneIsIndependent) {
     EXPECT_FALSE(red->HasTexture());
     EXPECT_EQ(cap.Count(LogLevel::Error), 0);
 
-    auto broken = Material::Create("cut bad", {std::numeric_limits<float>::quiet_NaN(), 0, 0, 1}, "Textures/Wood");
+    auto broken =
+        Material::Create("cut bad", {std::numeric_limits<float>::quiet_NaN(), 0, 0, 1}, "Textures/Wood");
     EXPECT_EQ(broken->color, glm::vec4(1));
     EXPECT_TRUE(broken->HasTexture());
     EXPECT_TRUE(cap.ContainsError("'cut bad'"));

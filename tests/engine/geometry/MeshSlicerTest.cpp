@@ -1,14 +1,13 @@
-#include "engine/geometry/MeshSlicer.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 #include <random>
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <gtest/gtest.h>
-
 #include "engine/core/Log.h"
+#include "engine/geometry/MeshSlicer.h"
 #include "engine/geometry/Primitives.h"
 #include "tests/engine/geometry/GeometryChecks.h"
 
@@ -83,7 +82,8 @@ std::optional<SlicedHull> CheckClosedCut(const Mesh& source, glm::vec3 point, gl
         EXPECT_EQ(m.subMeshes.size(), source.subMeshes.size() + 1);
         EXPECT_GT(m.SignedVolume() * sign, 0.0);
         double worstSide = 0.0;
-        for (const glm::vec3& v : m.vertices) worstSide = std::min(worstSide, side.direction * glm::dot(v - point, n));
+        for (const glm::vec3& v : m.vertices)
+            worstSide = std::min(worstSide, side.direction * glm::dot(v - point, n));
         EXPECT_GE(worstSide, -1e-5 * scale) << "vertex on the wrong side";
         // The cut face lies in the plane, faces out of its piece (unless the source is inside
         // out), carries the plane normal and uv inside the unit square.
@@ -95,9 +95,12 @@ std::optional<SlicedHull> CheckClosedCut(const Mesh& source, glm::vec3 point, gl
         double offPlane = 0.0, normalError = 0.0, uvOutside = 0.0;
         for (std::uint32_t i : cap.indices) {
             offPlane = std::max(offPlane, std::abs(static_cast<double>(glm::dot(m.vertices[i] - point, n))));
-            normalError = std::max(normalError, static_cast<double>(glm::length(m.normals[i] + n * static_cast<float>(side.direction))));
+            normalError = std::max(
+                normalError,
+                static_cast<double>(glm::length(m.normals[i] + n * static_cast<float>(side.direction))));
             glm::vec2 t = m.uv[i];
-            uvOutside = std::max({uvOutside, -static_cast<double>(std::min(t.x, t.y)), static_cast<double>(std::max(t.x, t.y)) - 1.0});
+            uvOutside = std::max({uvOutside, -static_cast<double>(std::min(t.x, t.y)),
+                                  static_cast<double>(std::max(t.x, t.y)) - 1.0});
         }
         EXPECT_LE(offPlane, 1e-5 * scale);
         EXPECT_LE(normalError, 1e-6);
@@ -114,13 +117,14 @@ TEST(MeshSlicer, ClosedMeshesGiveClosedHullsWhoseVolumesAddUp) {
     auto torus = MakeTorus(1.0f, 0.3f, 48, 24);
     auto lPrism = MakeLPrism();
     const Mesh invertedCube = Inverted(*cube);
-    auto sphere = MakePrimitive("sphere"), cylinder = MakePrimitive("cylinder"), capsule = MakePrimitive("capsule");
+    auto sphere = MakePrimitive("sphere"), cylinder = MakePrimitive("cylinder"),
+         capsule = MakePrimitive("capsule");
     struct Case {
         const char* name;
         const Mesh& mesh;
         glm::vec3 point, normal;
-        int loops;             // per cut face
-        double lowerVolume;    // < 0: not checked
+        int loops;           // per cut face
+        double lowerVolume;  // < 0: not checked
     };
     const Case cases[] = {
         {"cube through the middle", *cube, {0, 0, 0}, {0, 1, 0}, 1, 0.5},
@@ -265,8 +269,8 @@ TEST(MeshSlicer, DegenerateInputNeverCrashes) {
     struct Case {
         const char* name;
         std::function<void(Mesh&)> damage;
-        bool closed;          // hulls still closed and volumes still add up
-        const char* error;    // expected in the log, or nullptr for a silent cut
+        bool closed;        // hulls still closed and volumes still add up
+        const char* error;  // expected in the log, or nullptr for a silent cut
     };
     const Case cases[] = {
         {"every vertex duplicated",
@@ -297,10 +301,12 @@ TEST(MeshSlicer, DegenerateInputNeverCrashes) {
         {"index past the vertices", [](Mesh& m) { m.subMeshes[0].indices[4] = 1000; }, false,
          "index past its 24 vertices"},
         {"vertex not a number", [&](Mesh& m) { m.vertices[3].x = nan; }, false, "not a finite number"},
-        {"ragged index list", [](Mesh& m) { m.subMeshes[0].indices.push_back(2); }, true, "not a multiple of 3"},
+        {"ragged index list", [](Mesh& m) { m.subMeshes[0].indices.push_back(2); }, true,
+         "not a multiple of 3"},
         {"normals missing for some vertices", [](Mesh& m) { m.normals.resize(5); }, true, "5 normals for 24"},
         {"no texture coordinates", [](Mesh& m) { m.uv.clear(); }, true, nullptr},
-        {"empty sub-mesh", [](Mesh& m) { m.subMeshes.insert(m.subMeshes.begin(), SubMesh{}); }, true, nullptr},
+        {"empty sub-mesh", [](Mesh& m) { m.subMeshes.insert(m.subMeshes.begin(), SubMesh{}); }, true,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,8 +314,8 @@ TEST(MeshSlicer, DegenerateInputNeverCrashes) {
         mesh.name = "crate";
         c.damage(mesh);
         LogCapture cap;
-        std::optional<SlicedHull> hull =
-            c.closed ? CheckClosedCut(mesh, {0, 0.1f, 0}, {0.1f, 1, 0}) : MeshSlicer::Slice(mesh, {0, 0.1f, 0}, {0.1f, 1, 0});
+        std::optional<SlicedHull> hull = c.closed ? CheckClosedCut(mesh, {0, 0.1f, 0}, {0.1f, 1, 0})
+                                                  : MeshSlicer::Slice(mesh, {0, 0.1f, 0}, {0.1f, 1, 0});
         ASSERT_TRUE(hull);
         if (c.error) {
             EXPECT_TRUE(cap.ContainsError(c.error));

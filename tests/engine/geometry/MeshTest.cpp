@@ -1,10 +1,9 @@
-#include "engine/geometry/Mesh.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include <gtest/gtest.h>
-
+#include "engine/geometry/Mesh.h"
 #include "engine/geometry/Primitives.h"
 
 namespace engine {
@@ -39,7 +38,8 @@ TEST(Mesh, RecalculateNormalsWeightsFacesByAreaAndKeepsHardEdges) {
     cube->normals.clear();
     cube->RecalculateNormals();
     ASSERT_EQ(cube->normals.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(glm::length(cube->normals[i] - expected[i]), 0.0f, 1e-6f);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(glm::length(cube->normals[i] - expected[i]), 0.0f, 1e-6f);
 
     // A shared corner between a large face (+Y) and a small one (+X): the larger one pulls harder.
     Mesh corner;
@@ -77,7 +77,8 @@ TEST(Mesh, BoundsCountsAndValidation) {
         {"uv", [](Mesh& m) { m.uv.resize(4); }, "4 texture coordinates"},
         {"index", [](Mesh& m) { m.subMeshes[1].indices[4] = 3; }, "sub-mesh 1 index 4 is 3"},
         {"count", [](Mesh& m) { m.subMeshes[0].indices.push_back(1); }, "not a multiple of 3"},
-        {"nan", [](Mesh& m) { m.vertices[1].y = std::numeric_limits<float>::infinity(); }, "vertex 1 is not a finite"},
+        {"nan", [](Mesh& m) { m.vertices[1].y = std::numeric_limits<float>::infinity(); },
+         "vertex 1 is not a finite"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);

@@ -1,9 +1,9 @@
-#include "engine/geometry/PolygonTriangulator.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include <gtest/gtest.h>
+#include "engine/geometry/PolygonTriangulator.h"
 
 namespace engine {
 namespace {
@@ -19,13 +19,18 @@ double Area(const Loop& loop) {
     return a * 0.5;
 }
 
-Loop Reversed(Loop loop) { return Loop(loop.rbegin(), loop.rend()); }
+Loop Reversed(Loop loop) {
+    return Loop(loop.rbegin(), loop.rend());
+}
 
-Loop Rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+Loop Rect(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
 
 Loop Circle(glm::dvec2 c, double r, int n) {
     Loop loop;
-    for (int i = 0; i < n; ++i) loop.push_back(c + r * glm::dvec2(std::cos(2 * kPi * i / n), std::sin(2 * kPi * i / n)));
+    for (int i = 0; i < n; ++i)
+        loop.push_back(c + r * glm::dvec2(std::cos(2 * kPi * i / n), std::sin(2 * kPi * i / n)));
     return loop;
 }
 
@@ -80,11 +85,18 @@ TEST(PolygonTriangulator, FillsPolygonsWithHolesExactly) {
         {"comb", {comb}, 0},
         {"collinear sides", {square}, 0},
         {"ring", {Circle({0, 0}, 2, 48), Reversed(Circle({0, 0}, 1, 32))}, 1},
-        {"two holes side by side", {Rect(0, 0, 10, 4), Reversed(Rect(1, 1, 3, 3)), Reversed(Rect(6, 1, 9, 3))}, 2},
-        {"holes sharing a column", {Rect(0, 0, 4, 10), Reversed(Rect(1, 1, 3, 3)), Reversed(Rect(1, 6, 3, 8))}, 2},
+        {"two holes side by side",
+         {Rect(0, 0, 10, 4), Reversed(Rect(1, 1, 3, 3)), Reversed(Rect(6, 1, 9, 3))},
+         2},
+        {"holes sharing a column",
+         {Rect(0, 0, 4, 10), Reversed(Rect(1, 1, 3, 3)), Reversed(Rect(1, 6, 3, 8))},
+         2},
         {"island in a hole, two outlines",
-         {Rect(0, 0, 10, 10), Reversed(Rect(2, 2, 8, 8)), Rect(4, 4, 6, 6), Rect(20, 0, 21, 1)}, 1},
-        {"hole touching the outline at a vertex", {Rect(0, 0, 4, 4), Reversed(Loop{{0, 2}, {2, 1}, {2, 3}})}, 1},
+         {Rect(0, 0, 10, 10), Reversed(Rect(2, 2, 8, 8)), Rect(4, 4, 6, 6), Rect(20, 0, 21, 1)},
+         1},
+        {"hole touching the outline at a vertex",
+         {Rect(0, 0, 4, 4), Reversed(Loop{{0, 2}, {2, 1}, {2, 3}})},
+         1},
         {"clockwise input", {Reversed(Rect(0, 0, 10, 4)), Rect(1, 1, 3, 3)}, 1},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,9 @@
-#include "engine/geometry/Primitives.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/Log.h"
+#include "engine/geometry/Primitives.h"
 #include "tests/engine/geometry/GeometryChecks.h"
 
 namespace engine {
