@@ -33,6 +33,7 @@ void UIManager::Fields(FieldVisitor& v) {
     v("txt_hint", txt_hint);
     v("txt_pause", txt_pause);
     v("restartLoseObj", restartLoseObj);
+    v("exchageCodePanel", exchageCodePanel);
     v("panelHostageKilled", panelHostageKilled);
     v("winPanel", winPanel);
     v("losePanel", losePanel);

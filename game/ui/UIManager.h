@@ -31,6 +31,7 @@ public:
     engine::Ref<engine::Text> txt_hint;
     engine::Ref<engine::Text> txt_pause;
     engine::Ref<engine::Entity> restartLoseObj;
+    engine::Ref<engine::Entity> exchageCodePanel;
     engine::Ref<engine::Entity> panelHostageKilled;
     engine::Ref<engine::Entity> winPanel;
     engine::Ref<engine::Entity> losePanel;
