@@ -58,21 +58,32 @@ void PhysicsSystem::ProcessContacts() {
         const PhysObject* tb = TagOf(m->getBody1());
         if (!ta || !tb) continue;
         const bool trigger = ta->kind == PhysObject::Kind::Trigger || tb->kind == PhysObject::Kind::Trigger;
+        auto add = [&](ColliderState* a, ColliderState* b, size_t first) {
+            if (!a || !b || a == b) return;
+            if (a->serial > b->serial) std::swap(a, b);
+            const PairKey key{a->serial, b->serial, trigger};
+            for (size_t k = first; k < touches_.size(); ++k)
+                if (touches_[k].key == key) return;
+            touches_.push_back({key, a, b, i});
+        };
+        const bool compound = (ta->kind == PhysObject::Kind::Body && ta->body->compound) ||
+                              (tb->kind == PhysObject::Kind::Body && tb->body->compound);
+        if (!compound) {
+            // One collider on each side: the whole manifold is one pair.
+            bool counts = !trigger;
+            for (int j = 0; j < points && !counts; ++j) counts = Counts(m->getContactPoint(j), trigger);
+            if (counts) add(Resolve(*ta, -1), Resolve(*tb, -1), touches_.size());
+            continue;
+        }
         const size_t first = touches_.size();
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
-            if (!Counts(p, trigger)) continue;
-            ColliderState* a = Resolve(*ta, p.m_index0);
-            ColliderState* b = Resolve(*tb, p.m_index1);
-            if (!a || !b || a == b) continue;
-            if (a->serial > b->serial) std::swap(a, b);
-            const PairKey key{a->serial, b->serial, trigger};
-            bool seen = false;
-            for (size_t k = first; k < touches_.size() && !seen; ++k) seen = touches_[k].key == key;
-            if (!seen) touches_.push_back({key, a, b, i});
+            if (Counts(p, trigger)) add(Resolve(*ta, p.m_index0), Resolve(*tb, p.m_index1), first);
         }
     }
-    std::stable_sort(touches_.begin(), touches_.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
+    std::sort(touches_.begin(), touches_.end(), [](const Touch& a, const Touch& b) {
+        return a.key < b.key || (a.key == b.key && a.manifold < b.manifold);
+    });
 
     std::vector<size_t> exits, enters;
     nextTracked_.clear();
