@@ -14,6 +14,7 @@ void Collider::Fields(FieldVisitor& v) {
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
+    if (system_) system_->Flush();
     if (state_) return state_->body ? state_->body->Get() : nullptr;
     // Not in a physics world: the body it would join.
     for (const Entity* e = GetEntity(); e; e = e->Parent())
@@ -25,13 +26,17 @@ Bounds Collider::GetBounds() const {
     const Entity* e = GetEntity();
     if (!e) return {};
     const Transform& t = e->transform;
+    if (system_) system_->Flush();
     if (state_ && !state_->valid) return Bounds(t.Position(), vec3(0));
     ShapeDesc desc;
     Describe(desc);
     return physics_detail::DescBounds(desc, t.Position(), t.Rotation(), t.LossyScale());
 }
 
-bool Collider::InWorld() const { return state_ && state_->valid; }
+bool Collider::InWorld() const {
+    if (system_) system_->Flush();
+    return state_ && state_->valid;
+}
 
 void Collider::OnEnable() {
     if (PhysicsSystem* system = PhysicsSystem::Of(GetEntity()->GetWorld())) system->Register(*this);

@@ -45,7 +45,8 @@ struct ColliderState {
     float bounciness = 0;
 
     BuiltShape built;
-    bool valid = false;  // the shape was built
+    bool pending = true;  // registered, built at the next flush (its fields are often set just after)
+    bool valid = false;   // the shape was built
 
     // A static collider or a trigger is an object of its own; a solid collider of a body is part of
     // the body's shape.

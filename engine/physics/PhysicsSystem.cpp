@@ -169,7 +169,10 @@ void PhysicsSystem::SetGravity(const vec3& gravity) {
     }
 }
 
-int PhysicsSystem::BulletObjectCount() const { return dynamics_->getNumCollisionObjects(); }
+int PhysicsSystem::BulletObjectCount() {
+    Flush();
+    return dynamics_->getNumCollisionObjects();
+}
 
 void PhysicsSystem::ComponentDestroyed(Component& component) {
     if (auto* c = dynamic_cast<Collider*>(&component); c && c->state_) Unregister(*c);
@@ -196,6 +199,12 @@ void PhysicsSystem::Register(Collider& collider) {
     colliders_.push_back(std::move(owned));
     collider.state_ = &s;
     collider.system_ = this;
+    freshColliders_.push_back(&s);
+}
+
+void PhysicsSystem::BuildPending(ColliderState& s) {
+    Collider& collider = *s.Get();
+    s.pending = false;
     collider.Describe(s.desc);
     s.isTrigger = collider.isTrigger;
     s.layer = collider.GetEntity()->Layer();
@@ -205,7 +214,6 @@ void PhysicsSystem::Register(Collider& collider) {
     BodyState* owner = FindOwner(collider.GetEntity());
     BuildCollider(s, owner == nullptr);
     Attach(s, owner);
-    freshColliders_.push_back(&s);
 }
 
 void PhysicsSystem::Unregister(Collider& collider) {
@@ -262,7 +270,7 @@ void PhysicsSystem::Register(Rigidbody& rb) {
     // Colliders below now belonging to this body move over to it.
     for (Collider* c : e->GetComponentsInChildren<Collider>()) {
         ColliderState* s = c->state_;
-        if (!s || s->body == &b || FindOwner(c->GetEntity()) != &b) continue;
+        if (!s || s->pending || s->body == &b || FindOwner(c->GetEntity()) != &b) continue;
         Detach(*s);
         if (s->built.concave) BuildCollider(*s, false);
         Attach(*s, &b);
@@ -411,7 +419,12 @@ void PhysicsSystem::Flush() {
         bodies.swap(freshBodies_);
         colliders.swap(freshColliders_);
         for (BodyState* b : bodies) PollBody(*b);
-        for (ColliderState* s : colliders) PollCollider(*s);
+        for (ColliderState* s : colliders) {
+            if (s->pending)
+                BuildPending(*s);
+            else
+                PollCollider(*s);
+        }
     }
     while (!dirtyBodies_.empty()) {
         std::vector<BodyState*> dirty;
@@ -591,6 +604,7 @@ physics_detail::BodyState* PhysicsSystem::Prepare(Rigidbody& rb) {
 
 void PhysicsSystem::Refresh(Collider& collider) {
     if (!collider.state_) return;
+    Flush();
     PollCollider(*collider.state_);
     Flush();
 }

@@ -53,8 +53,8 @@ public:
     long StepCount() const { return stepCount_; }
     size_t BodyCount() const { return bodies_.size(); }
     size_t ColliderCount() const { return colliders_.size(); }
-    // Collision objects in the Bullet world (bodies and colliders of their own).
-    int BulletObjectCount() const;
+    // Collision objects in the Bullet world (bodies and colliders of their own), pending changes applied.
+    int BulletObjectCount();
     btDiscreteDynamicsWorld& BulletWorld() { return *dynamics_; }
 
     // Applies pending structural changes now.
@@ -87,6 +87,7 @@ private:
 
     // structure
     BodyState* FindOwner(const Entity* entity) const;
+    void BuildPending(ColliderState& s);
     void BuildCollider(ColliderState& s, bool allowConcave);
     void Attach(ColliderState& s, BodyState* owner);
     void Detach(ColliderState& s);
@@ -128,8 +129,8 @@ private:
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     std::unordered_map<const Entity*, BodyState*> bodyByEntity_;
     std::vector<BodyState*> dirtyBodies_;
-    // Registered since the last sync: their fields are usually set right after being added, so
-    // the next flush reads them again.
+    // Registered since the last flush: colliders are built then, and both have their fields read
+    // again, since game code usually sets them right after adding the component.
     std::vector<ColliderState*> freshColliders_;
     std::vector<BodyState*> freshBodies_;
     std::vector<BodyState*> writeList_;

@@ -246,21 +246,33 @@ TEST_F(PhysicsTest, CopiesOfALiveEntityShareItsCollisionMesh) {
     EXPECT_EQ(hit.entity.Get(), copy);
 }
 
-TEST_F(PhysicsTest, MeshSourceFillsAnEmptyMeshCollider) {
+// A slicer's piece: a body and a mesh collider taking the entity's mesh, marked convex just after
+// being added, then blown away at once.
+TEST_F(PhysicsTest, MeshSourceFillsAnEmptyMeshColliderOfACutPiece) {
     MeshCollider::SetMeshSource([](const Entity& e) -> std::shared_ptr<CollisionMesh> {
-        if (e.Name() != "Rock") return nullptr;
+        if (e.Name() != "Piece") return nullptr;
         auto m = std::make_shared<CollisionMesh>();
         m->positions = CubePoints(vec3(-1), 2);
         m->indices = kCubeTriangles;
         return m;
     });
-    Entity* rock = world.CreateEntity("Rock");
-    auto* mesh = rock->AddComponent<MeshCollider>();
+    physics->SetGravity(vec3(0));
+    LogCapture cap;
+    Entity* piece = world.CreateEntity("Piece");
+    piece->transform.SetPosition(vec3(5, 0, 0));
+    auto* rb = piece->AddComponent<Rigidbody>();
+    rb->interpolate = true;
+    auto* mesh = piece->AddComponent<MeshCollider>();
     mesh->convex = true;
+    rb->AddExplosionForce(150, vec3(0), 20, 0, ForceMode::Force);
     Steps(1);
     MeshCollider::SetMeshSource(nullptr);
+    EXPECT_TRUE(cap.lines.empty()) << cap.lines.front().text;
     EXPECT_TRUE(mesh->InWorld());
+    EXPECT_EQ(mesh->AttachedRigidbody(), rb);
     EXPECT_NEAR(mesh->GetBounds().extents.x, 1, 1e-5f);
+    // Nearest point of the piece is 4 from the blast: 150 * (1 - 4/20) newtons for one step.
+    EXPECT_NEAR(rb->Velocity().x, 150 * 0.8f * kStep, 1e-3f);
 }
 
 TEST(PhysicsProjectSettings, AssetsDefineTheGameLayersAndTags) {
