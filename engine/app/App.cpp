@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "engine/core/World.h"
 #include "engine/data/WorldDump.h"
 #include "engine/input/Input.h"
+#include "engine/platform/DesktopPlatform.h"
+#include "engine/platform/Services.h"
 
 namespace engine {
 
@@ -27,20 +30,39 @@ WindowHostFactory& HostFactory() {
     return factory;
 }
 
-nlohmann::ordered_json PrefValue(const std::string& text) {
+void WritePref(PreferenceStore& store, const std::string& key, const std::string& text) {
     // 42 is an int, 4.5 a float, anything else text.
     char* end = nullptr;
     errno = 0;
     const long l = std::strtol(text.c_str(), &end, 10);
-    if (!text.empty() && !*end && !errno) return static_cast<int>(l);
+    if (!text.empty() && !*end && !errno && l >= INT32_MIN && l <= INT32_MAX) {
+        store.SetInt(key, static_cast<int>(l));
+        return;
+    }
     end = nullptr;
     const double d = std::strtod(text.c_str(), &end);
-    if (!text.empty() && !*end && std::isfinite(d)) return d;
-    return text;
+    if (!text.empty() && !*end && std::isfinite(d)) {
+        store.SetFloat(key, static_cast<float>(d));
+        return;
+    }
+    store.SetString(key, text);
+}
+
+nlohmann::ordered_json PrefsJson(const PreferenceStore& store) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const auto& e : store.Snapshot())
+        std::visit([&](const auto& v) { j[e.key] = v; }, e.value);
+    return j;
 }
 }  // namespace
 
+std::vector<BootHook>& BootHooks() {
+    static std::vector<BootHook> hooks;
+    return hooks;
+}
+
 void SetWindowHostFactory(WindowHostFactory factory) { HostFactory() = std::move(factory); }
+void AddBootHook(BootHook hook) { BootHooks().push_back(std::move(hook)); }
 
 App::App(Options options) : options_(std::move(options)) {}
 
@@ -76,9 +98,19 @@ int App::Run() {
     const bool headless = !host;
     if (headless && !options_.screenshots.empty()) Log::Warning("--screenshot needs a window; no screenshot is written");
 
+    PlatformOptions platformOptions;
+    platformOptions.dataDir = options_.dataDir;
+    platformOptions.channel = options_.channel;
+    platformOptions.assetsDir = Resources::AssetsDir();
+    DesktopPlatform platform(platformOptions);
+    platform.Start();
+    Services::Set(&platform.Channel(), &platform.Analytics(), &platform.Publisher(), &platform.Crash(),
+                  &platform.Build());
+    struct ServicesReset {
+        ~ServicesReset() { Services::Clear(); }
+    } servicesReset;
     // Preferences given on the command line are written before anything reads them.
-    nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : options_.prefs) prefs[k] = PrefValue(v);
+    for (const auto& [k, v] : options_.prefs) WritePref(platform.Preferences(), k, v);
 
     ProjectSettings& settings = ProjectSettings::Get();
     settings.Load(Resources::AssetsDir() + "/ProjectSettings.json");
@@ -89,8 +121,9 @@ int App::Run() {
     World world;
     world.time.fixedDeltaTime = 0.02f;
     world.SetSceneList(settings.scenes);
-    if (!world.LoadSceneNow(0)) {
-        Log::Error("the start-up scene cannot be loaded");
+    for (const BootHook& hook : BootHooks()) hook(options_);
+    if (!world.LoadSceneNow(options_.scene)) {
+        Log::Error("scene " + std::to_string(options_.scene) + " cannot be loaded");
         return 1;
     }
 
@@ -113,7 +146,7 @@ int App::Run() {
                     break;
                 case ScriptLine::Kind::Dump: {
                     std::ofstream out(l.text, std::ios::binary | std::ios::trunc);
-                    out << DumpWorld(world, frame, prefs).dump(1, ' ') << '\n';
+                    out << DumpWorld(world, frame, PrefsJson(platform.Preferences())).dump(1, ' ') << '\n';
                     if (!out) {
                         Log::Error("cannot write the dump " + l.text);
                         exitCode = 2;
@@ -138,6 +171,7 @@ int App::Run() {
             // No window: keep the game's pace so a player watching the log sees it run in time.
             std::this_thread::sleep_for(std::chrono::duration<float>(dt));
         }
+        platform.Frame(dt);
         world.Frame(dt);
         if (host) {
             host->Present(world);
@@ -148,7 +182,13 @@ int App::Run() {
         if (world.QuitRequested()) break;
     }
     world.Quit();
+    platform.Quit();  // the preference store is saved on every way out of the loop
     return exitCode;
+}
+
+App::~App() {
+    // Templates hold prototypes; let them go while the engine is still whole.
+    Resources::ClearCache();
 }
 
 }  // namespace engine

@@ -32,9 +32,15 @@ public:
 using WindowHostFactory = std::function<std::unique_ptr<WindowHost>()>;
 void SetWindowHostFactory(WindowHostFactory factory);
 
+// Game code that must run once the platform is up and before the first scene loads (the game
+// loads its progress here when a run starts past the start-up scene).
+using BootHook = std::function<void(const Options&)>;
+void AddBootHook(BootHook hook);
+
 class App {
 public:
     explicit App(Options options);
+    ~App();
     // The process exit code: 0, 1 when the game cannot start, 2 for bad input.
     int Run();
 

@@ -19,6 +19,7 @@ struct Options {
     std::string channel;  // empty: the build settings' default
     std::vector<std::pair<std::string, std::string>> prefs;
     std::vector<std::pair<long, std::string>> screenshots;
+    int scene = 0;  // start in this scene instead of the start-up scene
     bool help = false;
 };
 

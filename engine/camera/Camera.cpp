@@ -1,5 +1,7 @@
 #include "engine/camera/Camera.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/ComponentRegistry.h"
@@ -15,6 +17,7 @@ void Camera::Fields(FieldVisitor& v) {
     v("farClipPlane", farClipPlane);
     v("backgroundColor", backgroundColor);
     v("depth", depth);
+    v("aspect", aspect);
 }
 
 Camera* Camera::Main() {
@@ -33,15 +36,34 @@ Camera* Camera::Main() {
     return best;
 }
 
-glm::mat4 Camera::Projection(float aspect) const {
-    return glm::perspective(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
+glm::mat4 Camera::Projection(float aspectRatio) const {
+    // The world is left-handed (+X right, +Y up, +Z into the screen), so is the projection.
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspectRatio, nearClipPlane, farClipPlane);
+}
+
+CameraRay Camera::ScreenPointToRay(const vec2& canvasPoint) const {
+    const glm::mat4 inverse = glm::inverse(Projection() * View());
+    const vec2 ndc(2 * canvasPoint.x / kCanvasWidth - 1, 2 * canvasPoint.y / kCanvasHeight - 1);
+    const vec4 nearPoint = inverse * vec4(ndc, -1, 1);
+    const vec4 farPoint = inverse * vec4(ndc, 1, 1);
+    const vec3 a = vec3(nearPoint) / nearPoint.w, b = vec3(farPoint) / farPoint.w;
+    return {a, math::Normalized(b - a)};
+}
+
+vec3 Camera::WorldToScreenPoint(const vec3& worldPoint) const {
+    const vec4 clip = Projection() * View() * vec4(worldPoint, 1);
+    const Transform& t = GetTransform();
+    const float ahead = glm::dot(worldPoint - t.Position(), t.Forward());
+    if (std::abs(clip.w) < 1e-12f) return {kCanvasWidth / 2, kCanvasHeight / 2, ahead};
+    const vec2 ndc = vec2(clip) / clip.w;
+    return {(ndc.x + 1) / 2 * kCanvasWidth, (ndc.y + 1) / 2 * kCanvasHeight, ahead};
 }
 
 glm::mat4 Camera::View() const {
-    // The camera looks along its +Z; OpenGL's view looks down -Z, so flip X and Z.
+    // The camera looks along its own +Z with +X to its right, exactly the left-handed view space
+    // the projection expects: the view is the inverse of its placement, scale left out.
     const Transform& t = GetTransform();
-    const glm::mat4 world = glm::translate(glm::mat4(1), t.Position()) * glm::mat4_cast(t.Rotation()) *
-                            glm::scale(glm::mat4(1), vec3(-1, 1, -1));
+    const glm::mat4 world = glm::translate(glm::mat4(1), t.Position()) * glm::mat4_cast(t.Rotation());
     return glm::inverse(world);
 }
 

@@ -6,6 +6,12 @@
 
 namespace engine {
 
+// A ray from the camera through a point of the screen, world space; direction has length 1.
+struct CameraRay {
+    vec3 origin{0};
+    vec3 direction{0, 0, 1};
+};
+
 class Camera : public Component {
     STILLCUT_COMPONENT(Camera)
 public:
@@ -14,6 +20,12 @@ public:
     float farClipPlane = 1000;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     float depth = 0;  // cameras draw in increasing depth
+    // Width over height of the picture: the game is played in portrait on the 720 x 1280
+    // reference canvas. The window or device sets the real value.
+    float aspect = 720.0f / 1280.0f;
+
+    // Pixel sizes of the reference canvas that pointer positions are given in.
+    static constexpr float kCanvasWidth = 720, kCanvasHeight = 1280;
 
     void Fields(FieldVisitor& v) override;
 
@@ -21,8 +33,16 @@ public:
     // else of any tag; nullptr when none is active.
     static Camera* Main();
     // Portrait projection for the given aspect (width / height).
-    glm::mat4 Projection(float aspect) const;
+    glm::mat4 Projection(float aspectRatio) const;
+    glm::mat4 Projection() const { return Projection(aspect); }
     glm::mat4 View() const;
+
+    // Through a pointer position on the reference canvas (pixels, origin bottom-left), from the
+    // near plane into the scene, consistent with View() and Projection().
+    CameraRay ScreenPointToRay(const vec2& canvasPoint) const;
+    // Canvas pixels (origin bottom-left) of a world point, and in z its distance in front of the
+    // camera along its forward axis (negative behind it).
+    vec3 WorldToScreenPoint(const vec3& worldPoint) const;
 };
 
 }  // namespace engine

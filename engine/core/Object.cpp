@@ -13,8 +13,10 @@ struct Table {
     size_t live = 0;
 };
 Table& TheTable() {
-    static Table table;
-    return table;
+    // Never destroyed: cached templates hold objects until the very end of the process, after
+    // ordinary statics are gone.
+    static Table* table = new Table;
+    return *table;
 }
 }  // namespace
 

@@ -15,6 +15,15 @@ public:
 };
 }  // namespace
 
+namespace {
+std::vector<std::pair<std::string, DumpSection>>& Sections() {
+    static std::vector<std::pair<std::string, DumpSection>> sections;
+    return sections;
+}
+}  // namespace
+
+void AddDumpSection(const std::string& name, DumpSection section) { Sections().emplace_back(name, std::move(section)); }
+
 oj DumpEntity(const Entity& e) {
     oj j;
     j["name"] = e.Name();
@@ -65,6 +74,7 @@ oj DumpWorld(World& world, long frame, const oj& prefs) {
     for (const auto& r : world.PersistentScene().Roots()) persistent.push_back(DumpEntity(*r));
     d["persistent"] = std::move(persistent);
     d["prefs"] = prefs;
+    for (const auto& [name, section] : Sections()) d[name] = section();
     return d;
 }
 

@@ -1,0 +1,83 @@
+// Engine core costs: the frame overhead of many behaviours, copying a template, loading one.
+// Aims: 10,000 empty behaviours under 0.3 ms a frame; a 200-entity copy under 0.5 ms; a
+// 300-entity level from JSON under 5 ms.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/data/TemplateLoader.h"
+
+namespace engine {
+namespace {
+
+class Idle : public Component {
+    STILLCUT_COMPONENT(Idle)
+public:
+    float speed = 1;
+    int hits = 0;
+    Ref<Entity> target;
+    void Update() override {}
+    void Fields(FieldVisitor& v) override {
+        v("speed", speed);
+        v("hits", hits);
+        v("target", target);
+    }
+};
+STILLCUT_REGISTER_COMPONENT(Idle);
+
+void FrameOverhead10kBehaviours(benchmark::State& state) {
+    World world(false);
+    for (int i = 0; i < 10000; ++i) world.CreateEntity("E")->AddComponent<Idle>();
+    world.Frame(1 / 30.f);  // Start calls out of the way
+    for (auto _ : state) world.Frame(1 / 30.f);
+}
+BENCHMARK(FrameOverhead10kBehaviours)->Unit(benchmark::kMillisecond);
+
+nlohmann::json LevelJson(int entities) {
+    nlohmann::json root = {{"name", "Level"}, {"children", nlohmann::json::array()}};
+    int made = 1;
+    for (int g = 0; made < entities; ++g) {
+        nlohmann::json group = {{"name", "Group" + std::to_string(g)},
+                                {"position", {g, 0, 2 * g}},
+                                {"children", nlohmann::json::array()}};
+        ++made;
+        for (int k = 0; k < 9 && made < entities; ++k, ++made)
+            group["children"].push_back(
+                {{"name", "Item" + std::to_string(k)},
+                 {"position", {k, 1, 0}},
+                 {"rotation", {0, 15 * k, 0}},
+                 {"components", {{{"type", "Idle"}, {"fields", {{"speed", 2.5}, {"hits", k}, {"target", "Group0"}}}}}}});
+        root["children"].push_back(group);
+    }
+    return root;
+}
+
+void CopyTemplate200(benchmark::State& state) {
+    auto tpl = TemplateLoader::FromJson(LevelJson(200).dump(), "bench");
+    World world(false);
+    for (auto _ : state) {
+        Entity* e = world.Instantiate(tpl.get());
+        benchmark::DoNotOptimize(e);
+        state.PauseTiming();
+        world.DestroyImmediate(e);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(CopyTemplate200)->Unit(benchmark::kMillisecond);
+
+void LoadTemplate300FromJson(benchmark::State& state) {
+    const std::string text = LevelJson(300).dump(1);
+    for (auto _ : state) {
+        auto tpl = TemplateLoader::FromJson(text, "bench");
+        benchmark::DoNotOptimize(tpl);
+    }
+}
+BENCHMARK(LoadTemplate300FromJson)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace engine
+
+BENCHMARK_MAIN();

@@ -1,0 +1,281 @@
+// Renderer cost on the heaviest scene we expect: 500 mesh renderers, 20 line renderers, 500
+// particles and a full canvas of images and labels, at 720 x 1280 in a window. Reports the CPU
+// time of one Render call, the draw calls it issued, and whole frames per second (with the swap).
+// Needs a display: run under xvfb-run -a -s "-screen 0 1280x1400x24"; without one it says so.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/desktop/DesktopWindow.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+struct Mesh {
+    std::vector<glm::vec3> positions, normals;
+    std::vector<glm::vec2> uvs;
+    std::vector<std::uint32_t> indices;
+    std::uint64_t id = engine::NewMeshId();
+    engine::MeshGeometry Geometry() const { return {id, 0, "bench", positions, normals, uvs, indices}; }
+};
+
+// A UV sphere, its radius roughened by `jitter` so each looks like its own cut piece.
+Mesh Sphere(int slices, int stacks, float jitter, std::mt19937& rng) {
+    Mesh m;
+    std::uniform_real_distribution<float> noise(1.0f - jitter, 1.0f + jitter);
+    for (int j = 0; j <= stacks; ++j) {
+        const float v = float(j) / float(stacks), phi = v * 3.14159265f;
+        for (int i = 0; i <= slices; ++i) {
+            const float u = float(i) / float(slices), theta = u * 6.2831853f;
+            const glm::vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi),
+                              std::sin(phi) * std::sin(theta)};
+            m.positions.push_back(n * (jitter > 0 ? noise(rng) : 1.0f));
+            m.normals.push_back(n);
+            m.uvs.push_back({u, v});
+        }
+    }
+    for (int j = 0; j < stacks; ++j) {
+        for (int i = 0; i < slices; ++i) {
+            const auto a = std::uint32_t(j * (slices + 1) + i), b = a + 1, c = a + std::uint32_t(slices + 1),
+                       d = c + 1;
+            m.indices.insert(m.indices.end(), {a, b, c, b, d, c});
+        }
+    }
+    return m;
+}
+
+Mesh Box() {
+    Mesh m;
+    const glm::vec3 faces[6][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    };
+    for (const auto& f : faces) {
+        const auto base = std::uint32_t(m.positions.size());
+        for (glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
+            m.positions.push_back((f[0] + f[1] * c.x + f[2] * c.y) * 0.5f);
+            m.normals.push_back(f[0]);
+            m.uvs.push_back((c + 1.0f) * 0.5f);
+        }
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    return m;
+}
+
+struct Bench {
+    engine::DesktopWindow window;
+    engine::Renderer renderer;
+    std::vector<Mesh> meshes;
+    engine::DrawList list;
+    bool ok = false;
+
+    Bench() {
+        engine::Log::SetQuiet(true);
+        engine::WindowOptions options;
+        options.fitToDisplay = false;  // the measured size is the reference size
+        ok = window.Open(options) && renderer.Initialise();
+        engine::Log::SetQuiet(false);
+        if (!ok) return;
+        Build();
+    }
+
+    void Build() {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        meshes.push_back(Box());
+        meshes.push_back(Sphere(16, 12, 0.0f, rng));
+        for (int i = 0; i < 8; ++i) meshes.push_back(Sphere(10, 8, 0.15f, rng));
+        engine::Image checker(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                checker.Set(x, y, ((x + y) & 1) ? glm::u8vec4(255) : glm::u8vec4(90, 90, 90, 255));
+        const engine::TextureId tex = renderer.CreateTexture(checker, {}, "checker");
+
+        list.camera = engine::CameraView::Perspective({0, 6, -8}, {0, 0, 12}, {0, 1, 0}, 60.0f,
+                                                      720.0f / 1280.0f, 0.3f, 200.0f);
+        // A level's worth of props along the course: ground tiles, walls, enemies, debris.
+        for (int k = 0; k < 500; ++k) {
+            engine::MeshDraw d;
+            const Mesh& m = meshes[k % 10 == 0 ? 1 : (k % 3 == 0 ? 0 : size_t(2 + k % 8))];
+            d.geometry = m.Geometry();
+            d.material.colour = {unit(rng), unit(rng), unit(rng), 1.0f};
+            d.material.lit = k % 5 != 0;
+            d.material.texture = k % 10 == 3 ? tex : 0;
+            if (k % 20 == 7) d.material.transparent = true, d.material.colour.a = 0.5f;
+            const glm::vec3 at{unit(rng) * 14.0f - 7.0f, unit(rng) * 2.0f, unit(rng) * 60.0f};
+            d.model =
+                glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), at), unit(rng) * 6.28f, {0, 1, 0}),
+                           glm::vec3(0.4f + unit(rng) * 0.8f));
+            list.AddMesh(d);
+        }
+        for (int l = 0; l < 20; ++l) {
+            std::vector<glm::vec3> pts;
+            for (int i = 0; i < 24; ++i)
+                pts.push_back(
+                    {float(l) - 10.0f + std::sin(float(i) * 0.5f), 0.5f + float(i) * 0.2f, 4.0f + float(i)});
+            engine::LineDraw style;
+            style.startWidth = 0.08f;
+            style.endWidth = 0.02f;
+            style.startColour = {1, 1, 0.3f, 1};
+            style.endColour = {1, 0.3f, 0.1f, 0.4f};
+            list.AddLine(pts, style);
+        }
+        for (int r = 0; r < 5; ++r) {
+            std::vector<engine::Particle> ps(100);
+            for (engine::Particle& p : ps) {
+                p.position = {unit(rng) * 8.0f - 4.0f, unit(rng) * 4.0f,
+                              5.0f + float(r) * 6.0f + unit(rng) * 3.0f};
+                p.size = 0.2f + unit(rng) * 0.4f;
+                p.colour = {1, 0.5f + unit(rng) * 0.5f, 0.2f, 0.8f};
+                p.rotation = unit(rng) * 360.0f;
+            }
+            list.AddParticles(ps, 0, r % 2 ? engine::ParticleBlend::Additive : engine::ParticleBlend::Alpha);
+        }
+        BuildCanvas(tex);
+    }
+
+    // The in-game canvas at its busiest: HUD bars, buttons, a tip, the ink gauge, a shop grid.
+    void BuildCanvas(engine::TextureId tex) {
+        engine::UiQuad top;
+        top.min = {0, 1160};
+        top.max = {720, 1280};
+        top.colour = {0, 0, 0, 0.4f};
+        list.AddUiQuad(top);
+        engine::UiQuad bar = top;
+        bar.min = {160, 1200};
+        bar.max = {560, 1230};
+        bar.colour = {0.3f, 0.9f, 0.3f, 1};
+        bar.fill = engine::FillMethod::Horizontal;
+        bar.fillAmount = 0.65f;
+        list.AddUiQuad(bar);
+        for (int i = 0; i < 24; ++i) {
+            engine::UiQuad cell;
+            cell.min = {40.0f + float(i % 4) * 165.0f, 300.0f + float(i / 4) * 120.0f};
+            cell.max = cell.min + glm::vec2(150, 105);
+            cell.colour = {1, 1, 1, 0.9f};
+            cell.texture = i % 3 == 0 ? tex : 0;
+            list.AddUiQuad(cell);
+            engine::UiText price;
+            price.text = i % 2 ? "1000" : "<color=#FFD700>解锁</color>";
+            price.min = cell.min;
+            price.max = {cell.max.x, cell.min.y + 40};
+            price.fontSize = 28;
+            price.colour = {0.1f, 0.1f, 0.1f, 1};
+            price.horizontal = engine::TextAlign::Centre;
+            list.AddUiText(price);
+        }
+        for (int i = 0; i < 4; ++i) {
+            engine::UiQuad cooldown;
+            cooldown.min = {60.0f + float(i) * 160.0f, 80};
+            cooldown.max = cooldown.min + glm::vec2(120, 120);
+            cooldown.colour = {0.2f, 0.6f, 1, 0.9f};
+            cooldown.fill = engine::FillMethod::Radial360;
+            cooldown.fillAmount = 0.2f + 0.2f * float(i);
+            list.AddUiQuad(cooldown);
+        }
+        engine::UiText tip;
+        tip.text = "<b>墨水不足</b>，请观看视频获得更多墨水。Watch a video for more ink!";
+        tip.min = {60, 1000};
+        tip.max = {660, 1120};
+        tip.fontSize = 34;
+        tip.horizontal = engine::TextAlign::Centre;
+        list.AddUiText(tip);
+        engine::UiText coins;
+        coins.text = "12.5K";
+        coins.min = {560, 1180};
+        coins.max = {710, 1250};
+        coins.fontSize = 40;
+        coins.horizontal = engine::TextAlign::End;
+        list.AddUiText(coins);
+        engine::UiText level;
+        level.text = "第 37 关";
+        level.min = {10, 1180};
+        level.max = {200, 1250};
+        level.fontSize = 40;
+        list.AddUiText(level);
+    }
+};
+
+Bench& Shared() {
+    static Bench bench;
+    return bench;
+}
+
+void Report(benchmark::State& state, const engine::RenderStats& s) {
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["mesh_batches"] = s.meshBatches;
+    state.counters["meshes_culled"] = s.meshesCulled;
+    state.counters["triangles"] = s.triangles;
+    state.counters["glyphs"] = s.textGlyphs;
+}
+
+// Our CPU time per frame: culling, sorting and batching 500 meshes, ribbons, particle instances,
+// canvas geometry and text layout. No GL call is made here.
+void BM_PrepareCpuPerFrame(benchmark::State& state) {
+    Bench& b = Shared();
+    if (!b.ok) {
+        state.SkipWithError(
+            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
+        return;
+    }
+    const engine::FrameTarget target = b.window.Target();
+    b.renderer.Render(b.list, target);  // warm: uploads, glyphs
+    glFinish();
+    for (auto _ : state) b.renderer.Prepare(b.list, target);
+    state.counters["mesh_draws"] = b.renderer.Stats().meshDraws;
+    state.counters["meshes_culled"] = b.renderer.Stats().meshesCulled;
+}
+BENCHMARK(BM_PrepareCpuPerFrame)->Unit(benchmark::kMillisecond);
+
+// Prepare plus every GL call, on the calling thread. With Mesa's software renderer this also
+// holds its vertex shading, clipping and binning, which a GPU would do; the rasteriser threads
+// drain outside the timed part.
+void BM_RenderCpuPerFrame(benchmark::State& state) {
+    Bench& b = Shared();
+    if (!b.ok) {
+        state.SkipWithError(
+            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
+        return;
+    }
+    const engine::FrameTarget target = b.window.Target();
+    b.renderer.Render(b.list, target);  // warm: uploads, glyphs
+    glFinish();
+    for (auto _ : state) {
+        b.renderer.Render(b.list, target);
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    Report(state, b.renderer.Stats());
+}
+BENCHMARK(BM_RenderCpuPerFrame)->Unit(benchmark::kMillisecond);
+
+// Whole frames shown in the window, rasterisation and swap included.
+void BM_FramesPerSecond(benchmark::State& state) {
+    Bench& b = Shared();
+    if (!b.ok) {
+        state.SkipWithError(
+            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
+        return;
+    }
+    const engine::FrameTarget target = b.window.Target();
+    for (auto _ : state) {
+        b.renderer.Render(b.list, target);
+        b.window.Present();
+    }
+    glFinish();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    Report(state, b.renderer.Stats());
+}
+BENCHMARK(BM_FramesPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+#pragma once
+// Axis-aligned box stored as centre and half extents, the form cameras, colliders and the
+// debris code ask questions in ("closest point of the bounds to ...").
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+struct Bounds {
+    glm::vec3 center{0.0f};
+    glm::vec3 extents{0.0f};  // half the size along each axis, never negative
+
+    static Bounds FromMinMax(glm::vec3 min, glm::vec3 max) {
+        return Bounds{(min + max) * 0.5f, (max - min) * 0.5f};
+    }
+    glm::vec3 Min() const { return center - extents; }
+    glm::vec3 Max() const { return center + extents; }
+    glm::vec3 Size() const { return extents * 2.0f; }
+    bool Contains(glm::vec3 p) const {
+        glm::vec3 d = glm::abs(p - center);
+        return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
+    }
+    glm::vec3 ClosestPoint(glm::vec3 p) const { return glm::clamp(p, Min(), Max()); }
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+// Slicing at the entity level: the three operations the game's cutting code calls. Slice cuts an
+// entity's mesh by a world-space plane; the hull entities are new active root entities holding
+// one piece each, drawn with the source's materials plus the cut face's, placed where the source
+// is (its local position, rotation and scale). The source entity is left untouched.
+
+#include <memory>
+#include <optional>
+
+#include "engine/core/Math.h"
+#include "engine/geometry/MeshSlicer.h"
+
+namespace engine {
+
+class Entity;
+
+class EntitySlicer {
+public:
+    // Nothing when the entity has no mesh or the plane misses it.
+    static std::optional<SlicedHull> Slice(Entity& source, vec3 planePoint, vec3 planeNormal,
+                                           std::shared_ptr<Material> crossSectionMaterial);
+    static Entity* CreateLowerHull(const SlicedHull& hull, Entity& source);
+    static Entity* CreateUpperHull(const SlicedHull& hull, Entity& source);
+};
+
+}  // namespace engine

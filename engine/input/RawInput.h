@@ -1,0 +1,64 @@
+#pragma once
+// One frame of raw player input, free of any platform type. The desktop layer (SDL2) fills it from
+// events, a headless run from its input script; the joystick and the canvas UI read only this.
+//
+// Pointer positions are in reference-canvas pixels: 720 x 1280, origin at the bottom-left corner,
+// whatever the window size (the letterbox bars map outside 0..720 / 0..1280).
+
+#include <algorithm>
+#include <cmath>
+#include <glm/glm.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+inline constexpr float kCanvasWidth = 720.0f;
+inline constexpr float kCanvasHeight = 1280.0f;
+
+enum class PointerPhase { Down, Move, Up };
+
+struct PointerEvent {
+    PointerPhase phase = PointerPhase::Down;
+    int id = 0;  // 0 is the mouse; touches get 1, 2, ... while their finger stays down
+    glm::vec2 position{0.0f};
+};
+
+struct RawInput {
+    // Events of this frame, in the order they happened. Moves are reported only while held.
+    std::vector<PointerEvent> pointerEvents;
+    // Key names of this frame: lower-case ("escape", "space", "return", "a", "left", ...).
+    // Escape, the Android back key and the controller's B button all arrive as "escape".
+    std::vector<std::string> keysPressed;
+    std::vector<std::string> keysReleased;
+    std::string text;  // UTF-8 typed this frame, for input fields
+
+    // Held state, kept across frames: arrow keys or WASD, and the controller's left stick
+    // (-1..1 each, +y up, dead zone already removed).
+    bool left = false, right = false, up = false, down = false;
+    glm::vec2 stick{0.0f};
+
+    bool quitRequested = false;  // window closed or the platform asked the game to end
+    bool focused = true;         // false while the window is in the background (application pause)
+
+    // Clears what belongs to one frame only; held state stays.
+    void BeginFrame() {
+        pointerEvents.clear();
+        keysPressed.clear();
+        keysReleased.clear();
+        text.clear();
+    }
+    bool WasPressed(std::string_view key) const {
+        return std::find(keysPressed.begin(), keysPressed.end(), key) != keysPressed.end();
+    }
+    // Keys and stick combined into one direction, each axis in -1..1.
+    glm::vec2 Direction() const {
+        glm::vec2 d{float(right) - float(left), float(up) - float(down)};
+        if (std::abs(stick.x) > std::abs(d.x)) d.x = stick.x;
+        if (std::abs(stick.y) > std::abs(d.y)) d.y = stick.y;
+        return d;
+    }
+};
+
+}  // namespace engine

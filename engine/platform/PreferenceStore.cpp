@@ -1,0 +1,408 @@
+#include "engine/platform/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLogPrefix = "Preferences: ";
+
+// Values carry their SQLite storage class (the column has no declared type, so nothing is
+// coerced): INTEGER is an int key, REAL a float key, TEXT a text key.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+
+std::string ErrorText(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text + " (code " + std::to_string(rc) + ")";
+}
+
+// Errors that say nothing about the file itself: another process holds the lock, or the machine
+// is out of memory. Moving the file aside for these would throw away good progress.
+bool IsTransient(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
+           primary == SQLITE_READONLY || primary == SQLITE_INTERRUPT;
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& why) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return true;
+    why = std::string(sql) + ": " + (message ? message : sqlite3_errstr(rc)) + " (code " +
+          std::to_string(rc) + ")";
+    sqlite3_free(message);
+    return false;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &tm);
+    return buffer;
+}
+
+}  // namespace
+
+PreferenceStore::~PreferenceStore() {
+    Close();
+}
+
+PreferenceStore& PreferenceStore::Main() {
+    static PreferenceStore store;
+    return store;
+}
+
+bool PreferenceStore::Open(const std::string& dataDir) {
+    Close();
+    values.clear();
+    dirty.clear();
+    clearAll = false;
+    movedAside.clear();
+    dbPath.clear();
+
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        Log::Error(std::string(kLogPrefix) + "cannot create the data folder " + dataDir + ": " +
+                   ec.message() + "; preferences will not be saved");
+        return false;
+    }
+    dbPath = (fs::path(dataDir) / kFileName).string();
+
+    std::string why;
+    LoadResult result = TryLoad(why);
+    if (result == LoadResult::Ok) return true;
+    if (result == LoadResult::Failed) {
+        Log::Error(std::string(kLogPrefix) + "cannot use " + dbPath + ": " + why +
+                   "; preferences will not be saved in this run");
+        Close();
+        return false;
+    }
+
+    // Damaged: nothing from it is trusted, and the file is kept untouched for whoever can rescue it
+    // (closing must not fold a write-ahead log into it either).
+    if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Close();
+    values.clear();
+    if (!MoveAside()) {
+        Log::Error(std::string(kLogPrefix) + "the database " + dbPath + " is damaged (" + why +
+                   ") and could not be moved aside; starting with defaults, preferences will not "
+                   "be saved in this run");
+        return false;
+    }
+    Log::Error(std::string(kLogPrefix) + "the database " + dbPath + " is damaged (" + why +
+               "); moved it to " + movedAside + " and starting with defaults");
+    if (TryLoad(why) != LoadResult::Ok) {
+        Log::Error(std::string(kLogPrefix) + "cannot create a new database at " + dbPath + ": " + why +
+                   "; preferences will not be saved in this run");
+        Close();
+        values.clear();
+        return false;
+    }
+    return true;
+}
+
+PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
+    std::error_code ec;
+    const bool existed = fs::exists(dbPath, ec);
+    auto fail = [&](int rc) {
+        return (!existed || IsTransient(rc)) ? LoadResult::Failed : LoadResult::Damaged;
+    };
+
+    int rc = sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why = ErrorText(db, rc);
+        return fail(rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+
+    // Only reads until the file has been checked, so a damaged database is never written to.
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        why = ErrorText(db, rc);
+        sqlite3_finalize(stmt);
+        return fail(rc);
+    }
+    std::string check = ColumnText(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (check != "ok") {
+        // The report can run to many lines; the first ones say enough for one log line.
+        std::replace(check.begin(), check.end(), '\n', ' ');
+        if (check.size() > 160) check = check.substr(0, 160) + "...";
+        why = "integrity check: " + check;
+        return LoadResult::Damaged;
+    }
+
+    rc =
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='preferences'",
+                           -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    const bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW) {
+        why = ErrorText(db, rc);
+        return fail(rc);
+    }
+
+    if (hasTable) {
+        rc = sqlite3_prepare_v2(db, "SELECT key, value FROM preferences", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            // A table of that name with other columns: not a store we wrote.
+            why = ErrorText(db, rc);
+            return fail(rc);
+        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::string key = ColumnText(stmt, 0);
+            switch (sqlite3_column_type(stmt, 1)) {
+                case SQLITE_INTEGER: {
+                    sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+                    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                        Log::Error(std::string(kLogPrefix) + "key \"" + key + "\" in " + dbPath + " holds " +
+                                   std::to_string(v) + ", outside the int range; ignored");
+                        break;
+                    }
+                    values.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
+                    break;
+                }
+                case SQLITE_FLOAT:
+                    values.insert_or_assign(std::move(key),
+                                            Value(static_cast<float>(sqlite3_column_double(stmt, 1))));
+                    break;
+                case SQLITE_TEXT:
+                    values.insert_or_assign(std::move(key), Value(ColumnText(stmt, 1)));
+                    break;
+                default:
+                    Log::Error(std::string(kLogPrefix) + "key \"" + key + "\" in " + dbPath +
+                               " holds no int, float or text value; ignored");
+                    break;
+            }
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            why = ErrorText(db, rc);
+            values.clear();
+            return fail(rc);
+        }
+    }
+
+    // From here on the file is trusted. A failure now (read-only file, full disk) keeps the values
+    // just read: the game runs with the player's progress, it only cannot save it.
+    // WAL: a save appends to one log and syncs once, and readers never see half a transaction.
+    if (!Exec(db, "PRAGMA journal_mode=WAL", why) || !Exec(db, "PRAGMA synchronous=FULL", why) ||
+        !Exec(db, kCreateTable, why) || !PrepareStatements(why)) {
+        return LoadResult::Failed;
+    }
+    return LoadResult::Ok;
+}
+
+bool PreferenceStore::PrepareStatements(std::string& why) {
+    int rc = sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO preferences (key, value) VALUES (?1, ?2)", -1,
+                                SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v3(db, "DELETE FROM preferences WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                                &remove, nullptr);
+    if (rc != SQLITE_OK) {
+        why = ErrorText(db, rc);
+        return false;
+    }
+    return true;
+}
+
+void PreferenceStore::FinalizeStatements() {
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(remove);
+    upsert = nullptr;
+    remove = nullptr;
+}
+
+void PreferenceStore::Close() {
+    FinalizeStatements();
+    if (db) {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+}
+
+bool PreferenceStore::MoveAside() {
+    std::string base = dbPath + ".corrupt-" + UtcStamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+        target = base + "-" + std::to_string(n);
+    fs::rename(dbPath, target, ec);
+    if (ec) return false;
+    movedAside = target;
+    // The log and journal belong to the damaged file; left behind they would be replayed into the
+    // new one. Move them beside it so the pair can still be opened together.
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+        std::string side = dbPath + suffix;
+        if (fs::exists(side, ec)) {
+            fs::rename(side, target + suffix, ec);
+            if (ec) fs::remove(side, ec);
+        }
+    }
+    return true;
+}
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    auto it = values.find(key);
+    if (it == values.end()) return std::string(defaultValue);
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(defaultValue);
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return values.find(key) != values.end();
+}
+
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    Set(key, Value(value));
+}
+
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+    // SQLite stores NaN as NULL, which would come back as a broken key after a restart.
+    if (std::isnan(value)) {
+        Log::Error(std::string(kLogPrefix) + "refused to store NaN under \"" + std::string(key) + "\"");
+        return;
+    }
+    Set(key, Value(value));
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+    Set(key, Value(std::string(value)));
+}
+
+void PreferenceStore::Set(std::string_view key, Value value) {
+    auto it = values.find(key);
+    if (it != values.end())
+        it->second = std::move(value);
+    else
+        values.emplace(std::string(key), std::move(value));
+    MarkDirty(key);
+}
+
+void PreferenceStore::MarkDirty(std::string_view key) {
+    if (clearAll) return;  // the next save rewrites every key anyway
+    if (dirty.find(key) == dirty.end()) dirty.emplace(key);
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    auto it = values.find(key);
+    if (it == values.end()) return;
+    values.erase(it);
+    MarkDirty(key);
+}
+
+void PreferenceStore::DeleteAll() {
+    values.clear();
+    dirty.clear();
+    clearAll = true;
+}
+
+bool PreferenceStore::Save() {
+    if (!db) {
+        if (HasUnsavedChanges())
+            Log::Error(std::string(kLogPrefix) + "not saved: no database is open" +
+                       (dbPath.empty() ? std::string() : " at " + dbPath));
+        return false;
+    }
+    if (!HasUnsavedChanges()) return true;
+
+    std::string why;
+    if (!Exec(db, "BEGIN IMMEDIATE", why)) {
+        Log::Error(std::string(kLogPrefix) + "save to " + dbPath + " failed: " + why);
+        return false;
+    }
+    auto write = [&](const std::string& key, const Value* value) {
+        sqlite3_stmt* stmt = value ? upsert : remove;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (value) {
+            if (const int* i = std::get_if<int>(value))
+                sqlite3_bind_int(stmt, 2, *i);
+            else if (const float* f = std::get_if<float>(value))
+                sqlite3_bind_double(stmt, 2, *f);
+            else {
+                const std::string& s = std::get<std::string>(*value);
+                sqlite3_bind_text(stmt, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            }
+        }
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE) {
+            why = "key \"" + key + "\": " + ErrorText(db, rc);
+            return false;
+        }
+        return true;
+    };
+
+    bool ok = true;
+    if (clearAll) {
+        ok = Exec(db, "DELETE FROM preferences", why);
+        for (auto it = values.begin(); ok && it != values.end(); ++it) ok = write(it->first, &it->second);
+    } else {
+        for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
+            auto found = values.find(*it);
+            ok = write(*it, found == values.end() ? nullptr : &found->second);
+        }
+    }
+    if (ok) ok = Exec(db, "COMMIT", why);
+    if (!ok) {
+        std::string ignored;
+        Exec(db, "ROLLBACK", ignored);
+        Log::Error(std::string(kLogPrefix) + "save to " + dbPath + " failed: " + why +
+                   "; changes are kept for the next save");
+        return false;
+    }
+    dirty.clear();
+    clearAll = false;
+    return true;
+}
+
+std::vector<PreferenceStore::Entry> PreferenceStore::Snapshot() const {
+    std::vector<Entry> entries;
+    entries.reserve(values.size());
+    for (const auto& [key, value] : values) entries.push_back({key, value});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return entries;
+}
+
+}  // namespace engine

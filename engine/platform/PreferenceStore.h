@@ -1,0 +1,109 @@
+#pragma once
+// Persistent key-value store for player progress and settings: typed int, float and text values
+// under text keys, served from memory and written to one SQLite database in the data folder.
+//
+// Reads and writes touch only the in-memory map, so they cost a hash look-up and never wait on the
+// disk. Save() writes every change since the last save in one transaction; after it returns, a
+// killed process loses nothing it saved. Changes not yet saved are lost by a hard kill, which is
+// why the application saves when it quits and callers that cannot afford a loss save at once.
+//
+// A key holds one type at a time. Reading it as another type returns the caller's default, the
+// way a phone engine's key-value store behaves: an int key read with GetFloat is "absent" for that
+// reader. Writing a key with another type replaces both value and type.
+//
+// Main-thread only: there is no locking.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    using Value = std::variant<int, float, std::string>;
+    struct Entry {
+        std::string key;
+        Value value;
+    };
+
+    static constexpr const char* kFileName = "preferences.sqlite";
+
+    PreferenceStore() = default;
+    // Closes the database without saving: quitting saves explicitly, a crash must not half-save.
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // The store the game uses for the whole process. Tests build their own.
+    static PreferenceStore& Main();
+
+    // Loads the database in `dataDir` (created when missing), replacing everything in memory.
+    // A corrupt or unreadable database is moved aside with an error line and the store starts
+    // empty. Returns true when saves will reach the disk; false means the store still works but
+    // only in memory (the reason is logged).
+    bool Open(const std::string& dataDir);
+    void Close();
+    bool IsOpen() const { return db != nullptr; }
+    const std::string& DatabasePath() const { return dbPath; }
+    // Where the last Open moved a damaged database, or empty.
+    const std::string& MovedAsidePath() const { return movedAside; }
+
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    bool HasKey(std::string_view key) const;
+
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes pending changes in one transaction. False (with an error line) when the store has no
+    // database or the write failed; the changes then stay pending for the next save.
+    bool Save();
+    bool HasUnsavedChanges() const { return clearAll || !dirty.empty(); }
+
+    // Every key with its typed value, sorted by key, for dumps and tools.
+    std::vector<Entry> Snapshot() const;
+    std::size_t Size() const { return values.size(); }
+
+private:
+    // Heterogeneous look-up: reads with a string_view key build no temporary string.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
+    enum class LoadResult { Ok, Damaged, Failed };
+
+    void Set(std::string_view key, Value value);
+    void MarkDirty(std::string_view key);
+    LoadResult TryLoad(std::string& why);
+    bool MoveAside();
+    bool PrepareStatements(std::string& why);
+    void FinalizeStatements();
+
+    Map values;
+    KeySet dirty;           // keys written or deleted since the last save
+    bool clearAll = false;  // DeleteAll since the last save: the table is emptied first
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    std::string dbPath;
+    std::string movedAside;
+};
+
+}  // namespace engine

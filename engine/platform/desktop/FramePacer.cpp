@@ -1,0 +1,35 @@
+#include "engine/platform/desktop/FramePacer.h"
+
+#include <thread>
+
+namespace engine {
+
+void FramePacer::SetTargetFps(double fps) {
+    targetFps = fps;
+    period = fps > 0.0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps))
+                       : Clock::duration::zero();
+    started = false;
+}
+
+double FramePacer::Wait() {
+    Clock::time_point now = Clock::now();
+    if (!started) {
+        started = true;
+        last = now;
+        next = now + period;
+        return 0.0;
+    }
+    if (period > Clock::duration::zero()) {
+        if (now < next) {
+            std::this_thread::sleep_until(next);
+            now = Clock::now();
+        }
+        // More than a frame behind: start the schedule again from now.
+        next = now > next + period ? now + period : next + period;
+    }
+    const double elapsed = std::chrono::duration<double>(now - last).count();
+    last = now;
+    return elapsed;
+}
+
+}  // namespace engine

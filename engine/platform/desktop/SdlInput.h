@@ -1,0 +1,39 @@
+#pragma once
+// Reads SDL2 events into RawInput: mouse and touches as pointers in canvas pixels, keys by
+// name (escape and the Android back key as "escape"), arrows/WASD and the first game
+// controller's left stick as held directions, window close as quit. Also the clipboard.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/input/RawInput.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class DesktopWindow;
+
+class SdlInput {
+public:
+    explicit SdlInput(const DesktopWindow& window);
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    // Starts a new input frame and drains every pending event into it.
+    void Poll(RawInput& input);
+    void Handle(const SDL_Event& event, RawInput& input);
+
+    // The system clipboard as UTF-8 (empty when there is none).
+    static std::string GetClipboard();
+    static bool SetClipboard(const std::string& text);
+
+private:
+    struct State;
+    const DesktopWindow& window;
+    std::unique_ptr<State> state;
+};
+
+}  // namespace engine

@@ -1,0 +1,428 @@
+#include "engine/render/MeshPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint64_t kEvictAfterFrames = 300;
+constexpr std::uint8_t kLit = 1, kDoubleSided = 2;
+
+// Attribute locations shared by the shader text and the vertex array set-up.
+enum : GLuint {
+    kPosition = 0,
+    kNormal = 1,
+    kUv = 2,
+    kModel = 3,    // 3..6
+    kNormalM = 7,  // 7..9
+    kColour = 10,
+};
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+};
+
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        const glm::vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]};
+        const glm::vec4 r1{m[0][1], m[1][1], m[2][1], m[3][1]};
+        const glm::vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]};
+        const glm::vec4 r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+        planes[0] = r3 + r0, planes[1] = r3 - r0, planes[2] = r3 + r1;
+        planes[3] = r3 - r1, planes[4] = r3 + r2, planes[5] = r3 - r2;
+        for (glm::vec4& p : planes) {
+            const float len = glm::length(glm::vec3(p));
+            if (len > 0.0f) p /= len;
+        }
+    }
+    bool Outside(const glm::vec3& c, float r) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+const char* MeshPass::VertexSource() {
+    return R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColour;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vUv = aUv;
+    vColour = iColour;
+    gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+}
+)";
+}
+
+const char* MeshPass::FragmentSource() {
+    return R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
+uniform float uLit;
+layout(location = 0) out vec4 fragColour;
+void main() {
+    vec4 base = vColour * texture(uTexture, vUv);
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    vec3 lit = base.rgb * (uAmbient + uLightColour * diffuse);
+    fragColour = vec4(mix(base.rgb, lit, uLit), base.a);
+}
+)";
+}
+
+bool MeshPass::Initialise() {
+    if (!shader.Build("mesh", VertexSource(), FragmentSource())) return false;
+    uViewProjection = shader.Location("uViewProjection");
+    uLightDirection = shader.Location("uLightDirection");
+    uLightColour = shader.Location("uLightColour");
+    uAmbient = shader.Location("uAmbient");
+    uLit = shader.Location("uLit");
+    uTexture = shader.Location("uTexture");
+    glGenBuffers(1, &instanceBuffer);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return !CheckGlError("mesh pass set-up");
+}
+
+void MeshPass::Shutdown() {
+    for (auto& [id, mesh] : cache) FreeMesh(mesh);
+    cache.clear();
+    if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+    if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+    instanceBuffer = whiteTexture = 0;
+    instanceCapacity = 0;
+    shader.Destroy();
+}
+
+void MeshPass::Release(std::uint64_t meshId) {
+    auto it = cache.find(meshId);
+    if (it == cache.end()) return;
+    FreeMesh(it->second);
+    cache.erase(it);
+}
+
+void MeshPass::FreeMesh(GpuMesh& mesh) {
+    if (mesh.vao) glDeleteVertexArrays(1, &mesh.vao);
+    if (mesh.vbo) glDeleteBuffers(1, &mesh.vbo);
+    if (mesh.ebo) glDeleteBuffers(1, &mesh.ebo);
+    mesh.vao = mesh.vbo = mesh.ebo = 0;
+}
+
+MeshPass::GpuMesh* MeshPass::Cached(const MeshGeometry& geometry) {
+    auto [it, inserted] = cache.try_emplace(geometry.id);
+    GpuMesh& mesh = it->second;
+    if (inserted || mesh.revision != geometry.revision) {
+        mesh.revision = geometry.revision;
+        mesh.rangeReported = false;
+        Upload(mesh, geometry);
+    }
+    mesh.lastUsed = frame;
+    return mesh.valid ? &mesh : nullptr;
+}
+
+void MeshPass::Upload(GpuMesh& mesh, const MeshGeometry& g) {
+    mesh.valid = false;
+    std::string name(g.name);
+    if (name.empty()) name.append("#").append(std::to_string(g.id));
+    const size_t n = g.positions.size();
+    std::string problem;
+    if (n == 0 || g.indices.empty())
+        problem = "it has no vertices or no triangles";
+    else if (g.indices.size() % 3 != 0)
+        problem = std::to_string(g.indices.size()) + " indices do not make whole triangles";
+    else if (!g.normals.empty() && g.normals.size() != n)
+        problem = std::to_string(g.normals.size()) + " normals for " + std::to_string(n) + " vertices";
+    else if (!g.uvs.empty() && g.uvs.size() != n)
+        problem = std::to_string(g.uvs.size()) + " uvs for " + std::to_string(n) + " vertices";
+    else if (n > 0xFFFFFFFFu)
+        problem = "too many vertices";
+    if (problem.empty()) {
+        for (size_t i = 0; i < g.indices.size(); ++i) {
+            if (g.indices[i] >= n) {
+                problem = "index " + std::to_string(g.indices[i]) + " at " + std::to_string(i) +
+                          " is out of range (" + std::to_string(n) + " vertices)";
+                break;
+            }
+        }
+    }
+    if (problem.empty()) {
+        for (const glm::vec3& p : g.positions) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                problem = "a vertex position is not a finite number";
+                break;
+            }
+        }
+    }
+    if (!problem.empty()) {
+        Log::Error("Mesh '" + name + "' cannot be drawn: " + problem);
+        FreeMesh(mesh);
+        return;
+    }
+
+    std::vector<Vertex> vertices(n);
+    for (size_t i = 0; i < n; ++i) {
+        vertices[i].position = g.positions[i];
+        vertices[i].normal = g.normals.empty() ? glm::vec3(0.0f) : g.normals[i];
+        vertices[i].uv = g.uvs.empty() ? glm::vec2(0.0f) : g.uvs[i];
+    }
+    if (g.normals.empty()) {
+        // Area-weighted face normals summed per vertex: smooth where triangles share vertices.
+        for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+            const std::uint32_t a = g.indices[t], b = g.indices[t + 1], c = g.indices[t + 2];
+            const glm::vec3 fn = glm::cross(g.positions[b] - g.positions[a], g.positions[c] - g.positions[a]);
+            vertices[a].normal += fn, vertices[b].normal += fn, vertices[c].normal += fn;
+        }
+        for (Vertex& v : vertices) {
+            const float len = glm::length(v.normal);
+            v.normal = len > 0.0f ? v.normal / len : glm::vec3(0, 1, 0);
+        }
+    }
+    glm::vec3 lo = g.positions[0], hi = g.positions[0];
+    for (const glm::vec3& p : g.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    mesh.centre = (lo + hi) * 0.5f;
+    mesh.radius = 0.0f;
+    for (const glm::vec3& p : g.positions) mesh.radius = std::max(mesh.radius, glm::length(p - mesh.centre));
+
+    if (!mesh.vao) {
+        glGenVertexArrays(1, &mesh.vao);
+        glGenBuffers(1, &mesh.vbo);
+        glGenBuffers(1, &mesh.ebo);
+    }
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(std::uint32_t)),
+                 g.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    for (GLuint i = 0; i < 8; ++i) {
+        glEnableVertexAttribArray(kModel + i);
+        glVertexAttribDivisor(kModel + i, 1);
+    }
+    glBindVertexArray(0);
+    mesh.indexCount = std::uint32_t(g.indices.size());
+    mesh.valid = true;
+}
+
+void MeshPass::AppendInstances(const DrawList& list, const std::vector<Item>& items) {
+    for (const Item& item : items) {
+        const MeshDraw& d = list.meshes[item.draw];
+        Instance inst;
+        std::memcpy(inst.model, glm::value_ptr(d.model), sizeof inst.model);
+        const glm::mat3 m3(d.model);
+        const float det = glm::determinant(m3);
+        const glm::mat3 nm = std::abs(det) > 1e-12f ? glm::inverseTranspose(m3) : m3;
+        std::memcpy(inst.normal, glm::value_ptr(nm), sizeof inst.normal);
+        std::memcpy(inst.colour, glm::value_ptr(d.material.colour), sizeof inst.colour);
+        instances.push_back(inst);
+    }
+}
+
+void MeshPass::DrawItems(const std::vector<Item>& items, size_t& cursor, const TextureStore& textures,
+                         RenderStats& stats) {
+    size_t i = 0;
+    int lastFlags = -1;
+    TextureId lastTexture = ~TextureId(0);
+    while (i < items.size()) {
+        size_t j = i + 1;
+        while (j < items.size() && items[j].SameState(items[i])) ++j;
+        const Item& item = items[i];
+        if (int(item.flags) != lastFlags) {
+            glUniform1f(uLit, (item.flags & kLit) ? 1.0f : 0.0f);
+            if (item.flags & kDoubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            lastFlags = item.flags;
+        }
+        if (item.texture != lastTexture) {
+            glBindTexture(GL_TEXTURE_2D, textures.Get(item.texture, whiteTexture));
+            lastTexture = item.texture;
+        }
+        glBindVertexArray(item.mesh->vao);
+        // No base-instance in GL ES 3.0: the per-instance attributes are pointed at this batch.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const size_t base = cursor * sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(kNormalM + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 12));
+        glVertexAttribPointer(kColour, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, colour)));
+        const GLsizei count = GLsizei(j - i);
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(item.count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(size_t(item.first) * sizeof(std::uint32_t)), count);
+        ++stats.drawCalls;
+        ++stats.meshBatches;
+        stats.triangles += int(item.count / 3) * count;
+        cursor += size_t(count);
+        i = j;
+    }
+}
+
+void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats) {
+    ++frame;
+    opaque.clear();
+    transparent.clear();
+    instances.clear();
+    const Frustum frustum(viewProjection);
+    const glm::vec3 eye = list.camera.position;
+    for (std::uint32_t k = 0; k < list.meshes.size(); ++k) {
+        const MeshDraw& d = list.meshes[k];
+        ++stats.meshDraws;
+        GpuMesh* mesh = Cached(d.geometry);
+        if (!mesh) {
+            ++stats.meshesRejected;
+            continue;
+        }
+        const std::uint32_t count =
+            d.indexCount == 0 ? mesh->indexCount - std::min(d.firstIndex, mesh->indexCount) : d.indexCount;
+        if (d.firstIndex >= mesh->indexCount || count > mesh->indexCount - d.firstIndex || count % 3 != 0) {
+            if (!mesh->rangeReported) {
+                Log::Error("Mesh '" + std::string(d.geometry.name) + "' cannot be drawn: sub-mesh range " +
+                           std::to_string(d.firstIndex) + "+" + std::to_string(count) + " does not fit " +
+                           std::to_string(mesh->indexCount) + " indices in whole triangles");
+                mesh->rangeReported = true;
+            }
+            ++stats.meshesRejected;
+            continue;
+        }
+        if (count == 0) continue;
+        const glm::vec3 centre = glm::vec3(d.model * glm::vec4(mesh->centre, 1.0f));
+        const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                                      glm::length(glm::vec3(d.model[2]))});
+        if (frustum.Outside(centre, mesh->radius * scale)) {
+            ++stats.meshesCulled;
+            continue;
+        }
+        const std::uint8_t flags =
+            std::uint8_t((d.material.lit ? kLit : 0) | (d.material.doubleSided ? kDoubleSided : 0));
+        const Item item{
+            flags, d.material.texture, d.geometry.id, d.firstIndex, count, glm::length(centre - eye), k,
+            mesh};
+        (d.material.transparent ? transparent : opaque).push_back(item);
+    }
+    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        if (a.flags != b.flags) return a.flags < b.flags;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.meshId != b.meshId) return a.meshId < b.meshId;
+        if (a.first != b.first) return a.first < b.first;
+        if (a.count != b.count) return a.count < b.count;
+        // Near to far inside a batch, so hidden fragments fail the depth test early.
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.draw < b.draw;
+    });
+    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.draw < b.draw;
+    });
+
+    AppendInstances(list, opaque);
+    AppendInstances(list, transparent);
+}
+
+void MeshPass::Draw(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
+                    RenderStats& stats) {
+    if (!instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const size_t bytes = instances.size() * sizeof(Instance);
+        if (bytes > instanceCapacity) {
+            instanceCapacity = std::max(bytes, instanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        } else {
+            // Orphan the old storage so the driver need not wait for last frame's draws.
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+
+        shader.Use();
+        glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(uLightDirection, 1, glm::value_ptr(glm::normalize(list.lighting.direction)));
+        glUniform3fv(uLightColour, 1, glm::value_ptr(list.lighting.colour));
+        glUniform3fv(uAmbient, 1, glm::value_ptr(list.lighting.ambient));
+        glUniform1i(uTexture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glCullFace(GL_BACK);
+        // The world is left-handed (X right, Y up, Z forward): a face whose (b-a)x(c-a) points
+        // outward shows clockwise on screen.
+        glFrontFace(GL_CW);
+
+        size_t cursor = 0;
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        DrawItems(opaque, cursor, textures, stats);
+        if (!transparent.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            DrawItems(transparent, cursor, textures, stats);
+            glDepthMask(GL_TRUE);
+        }
+        glBindVertexArray(0);
+        glEnable(GL_CULL_FACE);
+    }
+
+    // Run-time meshes come and go (debris, slices): drop copies nobody drew for a while.
+    if (frame % 60 != 0) return;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            FreeMesh(it->second);
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

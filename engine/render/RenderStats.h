@@ -1,0 +1,19 @@
+#pragma once
+// What the last frame cost the GPU side, for the benchmarks and the debug overlay.
+
+namespace engine {
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshDraws = 0;       // MeshDraws submitted
+    int meshesCulled = 0;    // outside the view
+    int meshBatches = 0;     // instanced draws they became
+    int meshesRejected = 0;  // bad geometry or ranges, reported once per mesh revision
+    int triangles = 0;
+    int lineVertices = 0;
+    int particles = 0;
+    int uiVertices = 0;
+    int textGlyphs = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Renderer::~Renderer() {
+    Shutdown();
+}
+
+bool Renderer::Initialise(const RendererOptions& options) {
+    Shutdown();
+    atlas.LoadFont(options.fontPath);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!meshes.Initialise() || !lines.Initialise() || !particles.Initialise() || !ui.Initialise(atlas)) {
+        Log::Error("Renderer cannot start: a shader or GL object could not be created");
+        Shutdown();
+        return false;
+    }
+    ready = true;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    // Passes may be half set up after a failed Initialise; each releases only what it made.
+    ui.Shutdown();
+    particles.Shutdown();
+    lines.Shutdown();
+    meshes.Shutdown();
+    textures.DestroyAll();
+    ready = false;
+}
+
+void Renderer::Render(const DrawList& list, const FrameTarget& target) {
+    Prepare(list, target);
+    Submit(list, target);
+}
+
+void Renderer::Prepare(const DrawList& list, const FrameTarget& target) {
+    stats = {};
+    if (!ready) return;
+    const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
+    meshes.Prepare(list, viewProjection, stats);
+    lines.Prepare(list);
+    particles.Prepare(list, textures);
+    ui.Prepare(list, std::max(target.viewport.scale, 0.01f));
+}
+
+void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
+    if (!ready || target.size.x <= 0 || target.size.y <= 0 || target.viewport.width <= 0) return;
+    const Viewport& vp = target.viewport;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    // The bars outside the portrait canvas stay black.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, target.size.x, target.size.y);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool letterboxed =
+        vp.x != 0 || vp.y != 0 || vp.width != target.size.x || vp.height != target.size.y;
+    if (letterboxed) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+    glEnable(GL_SCISSOR_TEST);
+    const glm::vec4& cc = list.camera.clearColour;
+    glClearColor(cc.r, cc.g, cc.b, cc.a);
+    glClear((list.camera.clear ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+
+    const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
+    meshes.Draw(list, viewProjection, textures, stats);
+    lines.Draw(viewProjection, stats);
+    particles.Draw(list, viewProjection, stats);
+    ui.Draw(textures, stats);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    CheckGlError("frame render");
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// The two process-wide registries that components of different scenes and templates share.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Ref.h"
+
+namespace game {
+
+class GameManager;
+class RopeSolver;
+
+// The game registry.
+struct GameDate {
+    static inline bool isDebug = false;
+    static inline std::string exchageCode;
+    static inline std::vector<int> listExchageSkin;
+    static inline std::vector<int> listExchageWeapon;
+    static inline bool isOpenBanner = false;
+    static inline engine::Ref<RopeSolver> homeMadeWeaponManager;
+    static inline engine::Ref<engine::Entity> homeMadeWeapon;
+    static inline bool homeMadeWeaponChange = false;
+    static inline engine::Ref<GameManager> gm;
+
+    // Whether any skin or weapon can still be obtained by exchange code; logs both counts.
+    static bool CanShowExchageCode();
+    // Start values of a new process (tests).
+    static void Reset();
+};
+
+// Global flags.
+struct GlobalDate {
+    static inline std::string channel;
+    static inline bool isOpenBanner = false;
+    static void Reset();
+};
+
+}  // namespace game

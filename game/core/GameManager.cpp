@@ -1,0 +1,380 @@
+#include "game/core/GameManager.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Joystick.h"
+#include "engine/platform/AnalyticsSdk.h"
+#include "engine/platform/ChannelSdk.h"
+#include "engine/platform/PublisherSdk.h"
+#include "engine/platform/Services.h"
+#include "game/core/GameDate.h"
+#include "game/effects/SimpleRotation.h"
+#include "game/enemies/EnnemyController.h"
+#include "game/enemies/RobotController.h"
+#include "game/level/LevelManager.h"
+#include "game/player/PlayerController.h"
+#include "game/progress/DateManager.h"
+#include "game/services/AdsManager.h"
+#include "game/ui/UIManager.h"
+
+namespace game {
+
+using namespace engine;
+
+STILLCUT_REGISTER_COMPONENT(GameManager);
+
+void GameManager::Fields(FieldVisitor& v) {
+    v("quitting", quitting);
+    v("adsManager", adsManager);
+    v("uiManager", uiManager);
+    v("currentLvl", currentLvl);
+    v("currentPlayer", currentPlayer);
+    v("hitParticleSword", hitParticleSword);
+    v("confetiFx", confetiFx);
+    v("vcamIG", vcamIG);
+    v("vcamWin", vcamWin);
+    v("gameStart", gameStart);
+    v("gameWin", gameWin);
+    v("gameLose", gameLose);
+    v("lvlStart", lvlStart);
+    v("emojiHappy", emojiHappy);
+    v("emojiSad", emojiSad);
+    v("moneyWinForEachKill", moneyWinForEachKill);
+    v("rvForDoubleCoin", rvForDoubleCoin);
+    v("rvForGetCoin", rvForGetCoin);
+    v("rvForSkipLvl", rvForSkipLvl);
+    v("rvForGetSkin", rvForGetSkin);
+    v("rvBuySkin", rvBuySkin);
+    v("rvFor10Percent", rvFor10Percent);
+    v("moneyWinRVDoubleCoin", moneyWinRVDoubleCoin);
+    v("moneyWinRVGetCoin", moneyWinRVGetCoin);
+    v("lightningStrikeFx", lightningStrikeFx);
+    v("explosionLight", explosionLight);
+    v("bgm", bgm);
+}
+
+void GameManager::Awake() {
+    GameDate::gm = this;
+    if (PublisherSdk* p = Services::Publisher()) {
+        Ref<GameManager> self(this);
+        loadedToken_ = p->SubscribeLoaded([self](bool ok, const std::string& err) {
+            if (self) self->OnVeloraLoadedEvent(ok, err);
+        });
+        readyToken_ = p->SubscribeReady([self] {
+            if (self) self->OnVeloraReadyEvent();
+        });
+    }
+}
+
+void GameManager::OnDestroy() {
+    if (PublisherSdk* p = Services::Publisher()) {
+        p->Unsubscribe(loadedToken_);
+        p->Unsubscribe(readyToken_);
+    }
+}
+
+void GameManager::OnVeloraLoadedEvent(bool, const std::string&) {}
+void GameManager::OnVeloraReadyEvent() {}
+
+void GameManager::Start() {
+    GetWorld().time.targetFrameRate = 30;
+    UpdateDatabase();
+    InitialiseGame();
+}
+
+int GameManager::MigratedLevelIndex(int storedIndex, int n) {
+    if (storedIndex != 0) return storedIndex;
+    if (n >= 148) return 104;
+    if (n >= 51 && n <= 99) return 55;
+    if (n >= 100 && n <= 147) return n - 48;
+    return 0;
+}
+
+void GameManager::UpdateDatabase() {
+    DateManager& dm = DateManager::Instance();
+    if (dm.Level() != 0) return;
+    const int migrated = MigratedLevelIndex(0, dm.NbrGA());
+    if (migrated != 0) dm.Level(migrated);
+}
+
+float GameManager::CoinsPerKill(int n) {
+    if (n <= 49) return 20;
+    if (n <= 99) return 30;
+    if (n <= 129) return 40;
+    return 50;
+}
+
+std::shared_ptr<Template> GameManager::LoadLevelTemplate(int levelIndex) {
+    const std::string path = "Levels/Level" + std::to_string(levelIndex + 1);
+    auto tpl = Template::Load(path);
+    if (tpl && tpl->Root()) return tpl;
+    // A missing level must not leave the player in an empty scene.
+    Log::Error("level template " + path + " cannot be loaded; playing Levels/Level1 instead");
+    return Template::Load("Levels/Level1");
+}
+
+void GameManager::InitialiseGame() {
+    World& world = GetWorld();
+    if (AdsManager* ads = world.FindObjectOfType<AdsManager>()) {
+        adsManager = ads;
+        ads->gm = this;
+    }
+    moneyWinRVDoubleCoin = 0;
+    moneyWinRVGetCoin = 0;
+    rvForDoubleCoin = rvForGetCoin = rvForSkipLvl = rvForGetSkin = false;
+    DateManager& dm = DateManager::Instance();
+    moneyWinForEachKill = CoinsPerKill(dm.NbrGA());
+    lvlStart = false;
+    auto tpl = LoadLevelTemplate(dm.Level());
+    Entity* levelEntity = tpl ? world.Instantiate(tpl.get()) : nullptr;
+    currentLvl = levelEntity ? levelEntity->GetComponent<LevelManager>() : nullptr;
+    if (levelEntity && !currentLvl) Log::Error("level template " + tpl->path + " has no LevelManager on its root");
+    gameLose = gameStart = gameWin = false;
+    SwitchCamera(vcamIG.Get());
+    if (currentLvl && currentLvl->colorMatCutInThisLvl && currentPlayer)
+        currentPlayer->cutMaterial = currentLvl->colorMatCutInThisLvl;
+    if (uiManager) {
+        if (dm.Level() != 0)
+            uiManager->InitialiseUI();
+        else
+            uiManager->StartGame();
+    }
+    if (AnalyticsSdk* a = Services::Analytics()) a->Initialize();
+}
+
+void GameManager::Update() {
+    PlayerController* player = currentPlayer.Get();
+    if (!lvlStart && player && player->joystick && player->joystick->IsDragging() && uiManager)
+        uiManager->StartGame();
+    LevelManager* lvl = currentLvl.Get();
+    if (lvl && player) {
+        if (lvl->isBossLvl && lvl->bossOfLvl && lvl->bossOfLvl->isDie && !player->isDie && !gameWin)
+            StartCoroutine(WinBossLvl());
+        if (lvl->isBossLvlRobot && lvl->robotBossOfLvl && lvl->robotBossOfLvl->isDie && !player->isDie && !gameWin)
+            StartCoroutine(WinBossLvl());
+    }
+    if (!gameStart || gameWin || gameLose) return;
+    if (lvl && lvl->isWaveLevel && lvl->IsWaveFinish() && !lvl->isTransitionWave) {
+        ++lvl->currentWave;
+        if (lvl->currentWave > 2) {
+            if (player) player->Win();
+        } else {
+            if (uiManager) uiManager->PlayWave();
+            lvl->StartCoroutine(lvl->NextWave());
+        }
+    }
+}
+
+void GameManager::SwitchCamera(VirtualCamera* vcamPrio) {
+    if (vcamWin) vcamWin->SetPriority(0);
+    if (vcamIG) vcamIG->SetPriority(0);
+    if (vcamPrio) vcamPrio->SetPriority(20);
+}
+
+void GameManager::UpdateSkinAndWeapon() {
+    if (currentPlayer) currentPlayer->UpdatePlayerSkinWeapon();
+    if (uiManager) uiManager->RefreshPlayerPreview();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (!paused && bgm && bgm->mute) bgm->mute = false;
+}
+
+void GameManager::OnApplicationQuit() { quitting = true; }
+
+void GameManager::ShowMoney(const std::string& text) {
+    if (uiManager) uiManager->ShowMoneyLabels(text);
+}
+
+void GameManager::ClearWeaponDrawing() {
+    if (uiManager) uiManager->ClearWeaponDrawing();
+}
+
+}  // namespace game
+
+namespace game {
+
+Routine GameManager::StartLvl() {
+    DateManager& dm = DateManager::Instance();
+    if (AnalyticsSdk* a = Services::Analytics())
+        a->ProgressionEvent(ProgressionStatus::Start, "lvl" + std::to_string(dm.NbrGA()));
+    LevelEnterStat();
+    lvlStart = true;
+    LevelManager* lvl = currentLvl.Get();
+    // The boss intros run in real time: the thumb is not on the stick yet.
+    if (lvl && lvl->isBossLvl) {
+        lvl->ShowExchageCode();
+        SwitchCamera(lvl->vcamBossBegin.Get());
+        co_await WaitForSecondsRealtime(1.5f);
+        if (lvl->bossOfLvl) lvl->bossOfLvl->SetTaunt(true);
+        co_await WaitForSecondsRealtime(1.5f);
+        if (lvl->bossOfLvl) lvl->bossOfLvl->SetTaunt(false);
+        SwitchCamera(vcamIG.Get());
+        co_await WaitForSecondsRealtime(1.5f);
+    }
+    lvl = currentLvl.Get();
+    if (lvl && lvl->isBossLvlRobot) {
+        lvl->ShowExchageCode();
+        SwitchCamera(lvl->vcamBossBegin.Get());
+        co_await WaitForSecondsRealtime(1.5f);
+        if (lvl->robotBossOfLvl) lvl->robotBossOfLvl->SetTaunt(true);
+        co_await WaitForSecondsRealtime(1.5f);
+        if (lvl->robotBossOfLvl) lvl->robotBossOfLvl->SetTaunt(false);
+        SwitchCamera(vcamIG.Get());
+        co_await WaitForSecondsRealtime(1.5f);
+    }
+    lvl = currentLvl.Get();
+    if (lvl && lvl->isWaveLevel && uiManager) uiManager->PlayWave();
+    gameStart = true;
+    co_await WaitForSecondsRealtime(1);
+    const int index = dm.Level();
+    if (uiManager) {
+        if (index < 3)
+            uiManager->SetHint("注意躲避子弹");
+        else if (index == 3)
+            uiManager->SetHint("击败大魔王");
+        else if (index == 12)
+            uiManager->SetHint("注意躲开人质");
+    }
+}
+
+Routine GameManager::WinBossLvl() {
+    gameWin = true;
+    LevelManager* lvl = currentLvl.Get();
+    if (!lvl || !lvl->canShowCode) {
+        co_await WaitForSecondsRealtime(2);
+        if (currentPlayer) currentPlayer->Win();
+        co_return;
+    }
+    lvl->AfterKillBoss();
+}
+
+int GameManager::NextLevelIndex(int index) { return index + 1 > 187 ? 56 : index + 1; }
+
+Routine GameManager::Win() {
+    DateManager& dm = DateManager::Instance();
+    if (AnalyticsSdk* a = Services::Analytics())
+        a->ProgressionEvent(ProgressionStatus::Complete, "lvl" + std::to_string(dm.NbrGA()));
+    LevelSueccessStat();
+    SwitchCamera(vcamWin.Get());
+    gameWin = true;
+    if (uiManager) {
+        uiManager->SetHint("");
+        uiManager->SetPause("");
+    }
+    if (vcamWin)
+        if (auto* rotation = vcamWin->GetEntity()->GetComponent<SimpleRotation>()) rotation->SetEnabled(true);
+    co_await WaitForEndOfFrame{};
+    // The win screen's first step still sees the level just won.
+    if (uiManager) uiManager->StartCoroutine(uiManager->WinUI());
+    dm.NbrGameInPallier(dm.NbrGameInPallier() + 1);
+    dm.Level(dm.Level() + 1);
+    dm.NbrGA(dm.NbrGA() + 1);
+    if (dm.Level() > 187) dm.Level(56);
+    if (dm.NbrGameInPallier() > 3) {
+        dm.NbrGameInPallier(0);
+        dm.NbrPallier(dm.NbrPallier() + 4);
+    }
+    if (currentPlayer) {
+        if (const Template* confetti = confetiFx.Get()) {
+            const Entity* proto = confetti->Root();
+            GetWorld().Instantiate(confetti, currentPlayer->GetTransform().Position() + vec3(0, 10, 0),
+                                   proto ? proto->transform.LocalRotation() : quat(1, 0, 0, 0));
+        }
+    }
+}
+
+Routine GameManager::Lose() {
+    if (gameWin || gameLose) co_return;
+    LevelFailStat();
+    if (AnalyticsSdk* a = Services::Analytics())
+        a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(DateManager::Instance().NbrGA()));
+    gameLose = true;
+    if (vcamIG) vcamIG->follow = nullptr;
+    if (uiManager) {
+        uiManager->SetHint("");
+        uiManager->SetPause("");
+    }
+    co_await WaitForEndOfFrame{};
+    if (uiManager) uiManager->LoseUI();
+}
+
+Routine GameManager::HostageKilled() {
+    if (gameWin || gameLose) co_return;
+    if (AnalyticsSdk* a = Services::Analytics())
+        a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(DateManager::Instance().NbrGA()));
+    gameLose = true;
+    if (currentPlayer) currentPlayer->HostageKilled();
+    if (vcamIG) vcamIG->follow = nullptr;
+    if (uiManager) {
+        uiManager->SetHint("");
+        uiManager->SetPause("");
+    }
+    co_await WaitForEndOfFrame{};
+    if (uiManager) uiManager->ShowHostageKilled();
+}
+
+void GameManager::HostageSaved() {
+    if (!gameLose && uiManager) uiManager->PlayHostageSaved();
+}
+
+Routine GameManager::ZoomCam(float distance) {
+    VirtualCamera* cam = vcamIG.Get();
+    if (!cam) co_return;
+    const float from = cam->CameraDistance();
+    const float duration = 1;
+    float elapsed = 0;
+    for (;;) {
+        cam = vcamIG.Get();
+        if (!cam) co_return;
+        if (elapsed >= duration) {
+            cam->SetCameraDistance(distance);
+            co_return;
+        }
+        cam->SetCameraDistance(from + (distance - from) * (elapsed / duration));
+        elapsed += GetWorld().time.unscaledDeltaTime;
+        co_await NextFrame{};
+    }
+}
+
+void GameManager::LevelSueccessStat() {
+    DateManager& dm = DateManager::Instance();
+    const int n = dm.Level() + 1;
+    if (dm.Level() < dm.LevelFinish()) {
+        Log::Info("重复完成关卡 不统计：" + std::to_string(n));
+        return;
+    }
+    if (ChannelSdk* c = Services::Channel()) c->LevelFinished("L_" + std::to_string(n), "");
+    Log::Info("完成关卡: L_" + std::to_string(n));
+    dm.LevelFinish(n);
+    dm.LevelFail(n);
+}
+
+void GameManager::LevelFailStat() {
+    DateManager& dm = DateManager::Instance();
+    const int n = dm.Level() + 1;
+    if (dm.Level() < dm.LevelFail()) {
+        Log::Info("重复关卡失败 不统计：" + std::to_string(n));
+        return;
+    }
+    if (ChannelSdk* c = Services::Channel()) c->LevelFailed("L_" + std::to_string(n), "");
+    Log::Info("失败关卡: L_" + std::to_string(n));
+    dm.LevelFail(n);
+}
+
+void GameManager::LevelEnterStat() {
+    DateManager& dm = DateManager::Instance();
+    const int n = dm.Level() + 1;
+    if (dm.Level() < dm.LevelEnter()) {
+        Log::Info("重复进入关卡 不统计：" + std::to_string(n));
+        return;
+    }
+    if (ChannelSdk* c = Services::Channel()) c->LevelStarted("L_" + std::to_string(n));
+    Log::Info("进入关卡: L_" + std::to_string(n));
+    dm.LevelEnter(n);
+}
+
+}  // namespace game

@@ -1,0 +1,101 @@
+#pragma once
+// The game manager owns one play of one level: it loads the level template of the current level
+// index, wires it to the player, the cameras and the UI, starts the level on the first joystick
+// drag and polls every frame for a dead boss and a cleared wave.
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+class VirtualCamera;
+class AudioSource;
+}  // namespace engine
+
+namespace game {
+
+class AdsManager;
+class UIManager;
+class LevelManager;
+class PlayerController;
+
+class GameManager : public engine::Component {
+    STILLCUT_COMPONENT(GameManager)
+public:
+    bool quitting = false;
+    engine::Ref<AdsManager> adsManager;
+    engine::Ref<UIManager> uiManager;
+    engine::Ref<LevelManager> currentLvl;
+    engine::Ref<PlayerController> currentPlayer;
+    engine::Asset<engine::Template> hitParticleSword;
+    engine::Asset<engine::Template> confetiFx;
+    engine::Ref<engine::VirtualCamera> vcamIG;
+    engine::Ref<engine::VirtualCamera> vcamWin;
+    bool gameStart = false;
+    bool gameWin = false;
+    bool gameLose = false;
+    bool lvlStart = false;
+    std::vector<engine::Asset<engine::Template>> emojiHappy;
+    std::vector<engine::Asset<engine::Template>> emojiSad;
+    float moneyWinForEachKill = 0;
+    bool rvForDoubleCoin = false;
+    bool rvForGetCoin = false;
+    bool rvForSkipLvl = false;
+    bool rvForGetSkin = false;
+    bool rvBuySkin = false;
+    bool rvFor10Percent = false;
+    float moneyWinRVDoubleCoin = 0;
+    float moneyWinRVGetCoin = 0;
+    engine::Asset<engine::Template> lightningStrikeFx;
+    engine::Asset<engine::Template> explosionLight;
+    engine::Ref<engine::AudioSource> bgm;
+
+    void Fields(engine::FieldVisitor& v) override;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+    void InitialiseGame();
+    void SwitchCamera(engine::VirtualCamera* vcamPrio);
+    void UpdateSkinAndWeapon();
+    void UpdateDatabase();
+
+    // The level-start sequence: analytics, statistics, boss intro, `gameStart`, hint.
+    engine::Routine StartLvl();
+    // The boss-win sequence: the win comes 2 s later, or through the exchange-code area.
+    engine::Routine WinBossLvl();
+    engine::Routine Win();
+    engine::Routine Lose();
+    engine::Routine HostageKilled();
+    void HostageSaved();
+    // Moves the in-game camera's distance to `distance` over 1 s of real time.
+    engine::Routine ZoomCam(float distance);
+    void LevelEnterStat();
+    void LevelSueccessStat();
+    void LevelFailStat();
+    // Level index after a won or skipped level: one more, wrapping from 187 to 56.
+    static int NextLevelIndex(int index);
+
+    void OnVeloraLoadedEvent(bool confgSuccess, const std::string& error);
+    void OnVeloraReadyEvent();
+
+    // Hooks the progress store calls: the coin labels, and the weapon panel's drawing canvas.
+    void ShowMoney(const std::string& text);
+    void ClearWeaponDrawing();
+
+    // "Levels/Level" + (index + 1); a template that cannot be loaded falls back to level 1.
+    static std::shared_ptr<engine::Template> LoadLevelTemplate(int levelIndex);
+    static float CoinsPerKill(int nbrGa);
+    static int MigratedLevelIndex(int storedIndex, int nbrGa);
+
+private:
+    int loadedToken_ = 0;
+    int readyToken_ = 0;
+};
+
+}  // namespace game

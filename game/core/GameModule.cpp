@@ -1,1 +1,0 @@
-// Game components register themselves; this file keeps the library non-empty until they do.

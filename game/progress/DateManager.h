@@ -1,0 +1,109 @@
+#pragma once
+// The player's progress in memory: coins, level counters, selections and unlock flags. Every
+// change made through a property is written to the preference store at once; some writes also
+// flush the store to disk. One shared instance outlives every scene reload.
+
+#include <map>
+#include <string>
+
+namespace engine {
+class PreferenceStore;
+}
+
+namespace game {
+
+class DateManager {
+public:
+    static DateManager& Instance();
+
+    // Fills the fields from the store (the unlock caches stay as they are).
+    void LoadDate();
+
+    // ---- properties: the field, and on set the field plus its store writer
+    int WeaponSelect() const { return weaponSelect; }
+    void WeaponSelect(int v);
+    int SkinSelect() const { return skinSelect; }
+    void SkinSelect(int v);
+    float Money() const { return money; }
+    void Money(float v);
+    int Level() const { return level; }
+    void Level(int v);
+    int NbrGA() const { return nbrGa; }
+    void NbrGA(int v);
+    int NbrGameInPallier() const { return nbrGameInPallier; }
+    void NbrGameInPallier(int v);
+    int NbrPallier() const { return nbrPallier; }
+    void NbrPallier(int v);
+    int LevelEnter() const { return levelEnter; }
+    void LevelEnter(int v);
+    int LevelFail() const { return levelFail; }
+    void LevelFail(int v);
+    int LevelFinish() const { return levelFinish; }
+    void LevelFinish(int v);
+
+    // ---- store readers (the fields are left alone)
+    int GetWeaponSelect() const;
+    int GetSkinSelect() const;
+    float GetMoney() const;
+    int GetNbrGameGeneralV20() const;
+    int GetNbrGA() const;
+    int GetNbrGameInPallier() const;
+    int GetNbrPallier() const;
+    int GetTjEnterLevel() const;
+    int GetTjFailLevel() const;
+    int GetTjFinishLevel() const;
+    int GetValueOfWeapon(int weaponIndice) const;
+    int GetValueOfSkin(int skinIndice) const;
+
+    // ---- store writers (the fields are left alone)
+    void SetWeaponSelect(int v);
+    void SetSkinSelect(int v);
+    void SetMoney(float v);
+    void SetNbrGameGeneralV20(int v);
+    void SetNbrGA(int v);
+    void SetNbrGameInPallier(int v);
+    void SetNbrPallier(int v);
+    void SetTjEnterLevel(int v);
+    void SetTjFailLevel(int v);
+    void SetTjFinishLevel(int v);
+    void SetValueOfWeapon(int weaponIndice, int value);
+    void SetValueOfSkin(int skinIndice, int value);
+
+    // ---- unlock flags, cached for the life of the process
+    bool GetValueOfWeaponIndex(int index);
+    bool GetValueOfSkinIndex(int index);
+    void SetValueOfWeaponIndex(int index, int value);
+    void SetValueOfSkinIndex(int index, int value);
+
+    // The coin total as the labels show it: up to seven significant digits, no separators.
+    static std::string FormatGeneral(float value);
+
+    // Tests run against their own store; the game uses the process-wide one.
+    void UseStore(engine::PreferenceStore* store);
+    // Back to a freshly constructed instance (tests).
+    void Reset();
+
+    int weaponSelect = 0;
+    int skinSelect = 0;
+    float money = 0;
+    int level = 0;
+    int nbrGa = 0;
+    int nbrGameInPallier = 0;
+    int nbrPallier = 0;
+    int levelEnter = 0;
+    int levelFail = 0;
+    int levelFinish = 0;
+    std::map<int, bool> valueOfWeapon;
+    std::map<int, bool> valueOfSkin;
+
+    static constexpr int kLevelCount = 188;
+    static constexpr int kItemCount = 40;
+
+private:
+    DateManager();
+    engine::PreferenceStore& Store() const;
+    void Flush() const;
+    engine::PreferenceStore* store_ = nullptr;
+};
+
+}  // namespace game

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/app/Options.h"
+#include "engine/app/Script.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("stillcut-test-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(reinterpret_cast<uintptr_t>(this)));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int RunStillcut(const std::string& args) {
+    const std::string cmd = std::string(STILLCUT_BINARY) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RunnerTest, SameScriptGivesTheSameDumpByteForByte) {
+    TempDir dir;
+    const fs::path script = dir.path / "s.jsonl";
+    std::ofstream(script) << "{\"frame\": 3, \"joystick\": [0.5, 0.0]}\n"
+                          << "{\"frame\": 5, \"dump\": \"" << (dir.path / "a.json").string() << "\"}\n"
+                          << "{\"frame\": 5, \"key\": \"escape\"}\n";
+    const std::string common = "--headless --frames 10 --data-dir " + (dir.path / "data").string() + " --script " +
+                               script.string();
+    ASSERT_EQ(RunStillcut(common), 0);
+    const std::string first = Read(dir.path / "a.json");
+    ASSERT_EQ(RunStillcut(common), 0);
+    EXPECT_EQ(first, Read(dir.path / "a.json"));
+    const auto dump = nlohmann::json::parse(first);
+    EXPECT_EQ(dump["frame"], 5);
+    EXPECT_NEAR(dump["time"]["time"].get<double>(), 5.0 / 30, 1e-4);
+    ASSERT_FALSE(dump["scenes"][0]["entities"].empty());
+    EXPECT_TRUE(dump["scenes"][0]["entities"][0]["components"][0]["fields"].is_object());
+    EXPECT_TRUE(dump.contains("persistent"));
+    EXPECT_TRUE(dump.contains("prefs"));
+}
+
+TEST(RunnerTest, BadInputExitsWithCodeTwoBeforeRunning) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string scriptText;  // empty: no script
+        std::string args;
+    };
+    const std::vector<Case> cases = {
+        {"unknown option", "", "--frobnicate"},
+        {"bad dt", "", "--dt -1"},
+        {"bad frames", "", "--frames many"},
+        {"unreadable script", "", "--script " + (dir.path / "absent.jsonl").string()},
+        {"unknown command", "{\"frame\": 1, \"teleport\": [0, 0]}\n", ""},
+        {"not json", "{frame: 1}\n", ""},
+        {"two commands", "{\"frame\": 1, \"quit\": true, \"key\": \"a\"}\n", ""},
+        {"negative frame", "{\"frame\": -1, \"quit\": true}\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string args = "--headless --frames 3 --data-dir " + (dir.path / "data").string() + " " + c.args;
+        const fs::path dumpFile = dir.path / "never.json";
+        if (!c.scriptText.empty()) {
+            const fs::path script = dir.path / "bad.jsonl";
+            // A dump line before the bad one must not be half-applied.
+            std::ofstream(script) << "{\"frame\": 0, \"dump\": \"" << dumpFile.string() << "\"}\n" << c.scriptText;
+            args += " --script " + script.string();
+        }
+        EXPECT_EQ(RunStillcut(args), 2) << c.name;
+        EXPECT_FALSE(fs::exists(dumpFile)) << c.name;
+    }
+}
+
+TEST(RunnerTest, HelpListsEveryOption) {
+    const std::string usage = UsageText();
+    for (const char* opt : {"--headless", "--dt", "--frames", "--data-dir", "--script", "--log", "--seed",
+                            "--channel", "--pref", "--help"})
+        EXPECT_NE(usage.find(opt), std::string::npos) << opt;
+    EXPECT_EQ(RunStillcut("--help"), 0);
+}
+
+TEST(RunnerTest, OptionsParseValuesAndDefaults) {
+    const char* argv[] = {"stillcut", "--headless", "--dt", "0.02", "--seed", "7", "--pref", "money=4.5",
+                          "--pref", "name=a=b", "--channel", "vivo"};
+    ParseResult r = ParseOptions(12, argv);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_FLOAT_EQ(r.options.dt, 0.02f);
+    EXPECT_EQ(*r.options.seed, 7u);
+    EXPECT_EQ(r.options.prefs[1], (std::pair<std::string, std::string>{"name", "a=b"}));
+    EXPECT_EQ(r.options.channel, "vivo");
+    EXPECT_FALSE(r.options.dataDir.empty());
+}
+
+TEST(RunnerTest, ScriptLinesKeepFileOrderWithinAFrame) {
+    Script s;
+    const std::string err = Script::Parse(
+        "{\"frame\": 9, \"quit\": true}\n\n"
+        "{\"frame\": 2, \"pointer\": \"down\", \"at\": [360, 900]}\n"
+        "{\"frame\": 2, \"joystick\": null}\n",
+        "test", s);
+    ASSERT_TRUE(err.empty()) << err;
+    ASSERT_EQ(s.lines.size(), 3u);
+    EXPECT_EQ(s.lines[0].kind, ScriptLine::Kind::Pointer);
+    EXPECT_EQ(s.lines[0].at, vec2(360, 900));
+    EXPECT_EQ(s.lines[1].kind, ScriptLine::Kind::Joystick);
+    EXPECT_FALSE(s.lines[1].joystick.has_value());
+    EXPECT_EQ(s.lines[2].frame, 9);
+}
+
+}  // namespace
+}  // namespace engine

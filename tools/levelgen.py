@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Builds the level templates assets/Levels/Level<N>.json from building blocks.
+
+Deterministic: the same seed and the same code give the same files, byte for byte, so the output
+is committed and `tools/levelgen.py --check` tells whether the committed files are up to date.
+Levels listed in tools/levels/hand/ (Level<N>.json) are hand-made and copied as they are.
+
+    tools/levelgen.py            write every level
+    tools/levelgen.py --check    exit 1 when a committed level differs from what would be written
+"""
+
+import argparse
+import json
+import os
+import random
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LEVELS = os.path.join(ROOT, "assets", "Levels")
+HAND = os.path.join(ROOT, "tools", "levels", "hand")
+SEED = 20261222
+COUNT = 188
+
+# Level indices (0-based) with a fixed role in the game: the hint of index 3 promises a boss.
+BOSS_EVERY = 8          # a giant-enemy boss every few levels after the first one
+FIRST_BOSS = 3
+BONUS_EVERY = 10
+MISSION_EVERY = 7
+
+ENEMY_TEMPLATES = ["Enemies/SwordRunner", "Enemies/Gunner"]
+PROP_TEMPLATES = ["Props/Crate", "Props/Barrel", "Props/Pillar", "Props/Fence", "Props/Grass01"]
+CUT_MATERIALS = ["Materials/CutRed", "Materials/CutOrange", "Materials/CutPink", "Materials/CutGreen"]
+
+
+def r3(v):
+    return [round(x, 2) for x in v]
+
+
+def ground(length, width):
+    return {
+        "name": "Ground", "tag": "Ground", "layer": "Default",
+        "position": [0, -0.5, length / 2 - 4], "scale": [width, 1, length],
+        "components": [
+            {"type": "MeshFilter", "fields": {"mesh": "cube"}},
+            {"type": "MeshRenderer", "fields": {"materials": ["Materials/Ground"]}},
+            {"type": "BoxCollider"},
+        ],
+    }
+
+
+def place(template, name, pos, yaw=0.0, active=True):
+    e = {"include": template, "name": name, "position": r3(pos)}
+    if yaw:
+        e["rotation"] = [0, round(yaw, 1), 0]
+    if not active:
+        e["active"] = False
+    return e
+
+
+def difficulty(index):
+    """Enemies per group grow slowly with the level index, with a little saw-tooth."""
+    return 1 + min(5, index // 12) + (index % 4 == 3)
+
+
+def build_level(index, rng):
+    number = index + 1
+    is_boss = index == FIRST_BOSS or (index > FIRST_BOSS and index % BOSS_EVERY == FIRST_BOSS)
+    is_bonus = not is_boss and index >= 5 and index % BONUS_EVERY == 9
+    is_mission = not is_boss and not is_bonus and index >= 6 and index % MISSION_EVERY == 6
+    is_wave = not is_boss and not is_bonus and index >= 4 and index % 3 == 1
+    length = 40 + min(40, index // 4 * 2)
+    width = 16
+    children = [ground(length, width)]
+    manager = {
+        "isBossLvl": is_boss, "isMissionLvl": is_mission, "isBonusLvl": is_bonus,
+        "isWaveLevel": is_wave,
+        "colorMatCutInThisLvl": CUT_MATERIALS[index % len(CUT_MATERIALS)],
+    }
+
+    # Props scattered along the arena, never on the start.
+    props = []
+    for k in range(6 + index % 7 + (12 if is_bonus else 0)):
+        t = rng.choice(PROP_TEMPLATES)
+        x = rng.uniform(-width / 2 + 1.5, width / 2 - 1.5)
+        z = rng.uniform(5, length - 8)
+        props.append(place(t, "Prop%d" % k, (x, 0, z), rng.uniform(0, 360)))
+    children.append({"name": "Props", "children": props})
+
+    # Enemies face the player's start (-Z), in groups further and further along the level.
+    def group(name, count, z0, active=True):
+        members = []
+        for k in range(count):
+            t = ENEMY_TEMPLATES[0] if index < 3 else rng.choice(ENEMY_TEMPLATES)
+            if index < 3:
+                t = "Enemies/Gunner"  # the first levels teach dodging bullets
+            x = rng.uniform(-width / 2 + 2, width / 2 - 2)
+            z = z0 + rng.uniform(0, 6)
+            members.append(place(t, "%s_%d" % (name, k), (x, 0, z), 180, active))
+        return {"name": name, "children": members}
+
+    n = difficulty(index)
+    if is_wave:
+        children.append(group("Wave1", n, 10))
+        children.append(group("Wave2", n + 1, 14, active=False))
+        children.append(group("Wave3", n + 1, 18, active=False))
+        manager["wave1"] = ["Wave1/%s" % m["name"] for m in children[-3]["children"]]
+        manager["wave2"] = ["Wave2/%s" % m["name"] for m in children[-2]["children"]]
+        manager["finalWave"] = ["Wave3/%s" % m["name"] for m in children[-1]["children"]]
+    else:
+        for g in range(1 + (index >= 8)):
+            children.append(group("Group%d" % g, n, 10 + g * 14))
+
+    if is_boss:
+        children.append(place("Enemies/GiantBoss", "Boss", (0, 0, length - 12), 180))
+        children.append({
+            "name": "BossCam", "position": [0, 4, length - 22], "rotation": [10, 0, 0],
+            "components": [{"type": "VirtualCamera", "fields": {
+                "priority": 0, "lookAt": "Boss", "cameraDistance": 10, "fieldOfView": 50}}],
+        })
+        manager["bossOfLvl"] = "Boss"
+        manager["vcamBossBegin"] = "BossCam"
+
+    return {
+        "name": "Level%d" % number,
+        "components": [{"type": "LevelManager", "fields": manager}],
+        "children": children,
+    }
+
+
+def render(doc):
+    return json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--check", action="store_true", help="compare with the committed files instead of writing")
+    args = ap.parse_args()
+    rng = random.Random(SEED)
+    os.makedirs(LEVELS, exist_ok=True)
+    stale = []
+    for index in range(COUNT):
+        number = index + 1
+        doc = build_level(index, rng)  # drawn for every level so hand-made ones don't shift the rest
+        hand = os.path.join(HAND, "Level%d.json" % number)
+        if os.path.exists(hand):
+            with open(hand, encoding="utf-8") as f:
+                text = f.read()
+        else:
+            text = render(doc)
+        path = os.path.join(LEVELS, "Level%d.json" % number)
+        if args.check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != text:
+                        stale.append(path)
+            except FileNotFoundError:
+                stale.append(path)
+        else:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+    if args.check and stale:
+        print("out of date (run tools/levelgen.py):", *stale, sep="\n  ", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
