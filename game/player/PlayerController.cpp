@@ -1,6 +1,7 @@
 #include "game/player/PlayerController.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/animation/Animator.h"
 #include "engine/camera/Camera.h"
@@ -10,8 +11,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
+#include "engine/geometry/MeshFilter.h"
 #include "engine/input/Haptics.h"
 #include "engine/input/Joystick.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/SwordMesh.h"
@@ -23,6 +28,34 @@ namespace game {
 using namespace engine;
 
 STILLCUT_REGISTER_COMPONENT(PlayerController);
+
+namespace {
+// The box a dropped weapon falls as: the meshes the model shows, measured in the model's own
+// space (a drawn weapon's holder shows nothing itself, its tubes hang below it). A unit box
+// when nothing shows.
+void FitToModel(const Entity& model, BoxCollider& box) {
+    vec3 lo(std::numeric_limits<float>::max());
+    vec3 hi(std::numeric_limits<float>::lowest());
+    bool any = false;
+    const glm::mat4 toModel = model.transform.WorldToLocal();
+    for (const MeshFilter* filter : model.GetComponentsInChildren<MeshFilter>()) {
+        const Mesh* mesh = filter->GetMesh();
+        if (!mesh || mesh->vertices.empty()) continue;
+        const glm::mat4 m = toModel * filter->GetEntity()->transform.LocalToWorld();
+        const Bounds& b = mesh->GetBounds();
+        for (int corner = 0; corner < 8; ++corner) {
+            const vec3 sign((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
+            const vec3 p = vec3(m * glm::vec4(b.center + sign * b.extents, 1));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        any = true;
+    }
+    if (!any) return;
+    box.center = (lo + hi) * 0.5f;
+    box.size = hi - lo;
+}
+}  // namespace
 
 void PlayerController::Fields(FieldVisitor& v) {
     v("playerAnimator", playerAnimator);
@@ -176,10 +209,23 @@ void PlayerController::Rotate(vec2 direction) {
 }
 
 bool PlayerController::IsGrounded() {
-    return true;
+    const Transform& t = GetTransform();
+    const Collider* body = GetEntity()->GetComponent<Collider>();
+    const float halfHeight = body ? body->GetBounds().extents.y : 0;
+    return Physics::Raycast(t.Position(), -t.Up(), halfHeight + 0.2f, Physics::DefaultRaycastLayers(),
+                            QueryTriggerInteraction::UseGlobal);
 }
 
-void PlayerController::DropWeapons() {}
+void PlayerController::DropWeapons() {
+    for (auto& holder : swordMesh) {
+        SwordMesh* hand = holder.Get();
+        Entity* weapon = hand ? hand->currentWeapon.Get() : nullptr;
+        if (!weapon) continue;
+        FitToModel(*weapon, *weapon->AddComponent<BoxCollider>());
+        weapon->AddComponent<Rigidbody>();
+        weapon->SetParent(nullptr, true);
+    }
+}
 
 void PlayerController::Die() {
     GameManager* g = gm.Get();
