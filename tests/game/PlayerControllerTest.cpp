@@ -12,6 +12,10 @@
 #include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
+#include "engine/geometry/MeshFilter.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
@@ -96,7 +100,18 @@ protected:
         joystick = world->CreateEntity("Joystick")->AddComponent<Joystick>();
         camera = world->CreateEntity("Main Camera")->AddComponent<Camera>();
 
+        ground = world->CreateEntity("Ground");
+        ground->transform.SetLocalPosition(vec3(0, -0.5f, 0));
+        ground->AddComponent<BoxCollider>()->size = vec3(100, 1, 100);
+
         Entity* p = world->CreateEntity("Player");
+        p->SetLayer(8);
+        auto* capsule = p->AddComponent<CapsuleCollider>();
+        capsule->center = vec3(0, 0.85f, 0);
+        capsule->height = 1.8f;
+        capsule->radius = 0.35f;
+        auto* rb = p->AddComponent<Rigidbody>();
+        rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = true;
         player = p->AddComponent<PlayerController>();
         player->gm = gm;
         player->uIManager = ui;
@@ -111,15 +126,30 @@ protected:
             Entity* body = world->CreateEntity("Body", skin);
             for (const char* bone : {"Head", "ArmL"}) world->CreateEntity(bone, body);
             for (const char* bone : {"LegL", "LegR"}) world->CreateEntity(bone, skin);
-            Entity* hand = world->CreateEntity("HandR", world->CreateEntity("ArmR", body));
+            Entity* arm = world->CreateEntity("ArmR", body);
+            arm->transform.SetLocalPosition(vec3(0.45f, 1.3f, 0));
+            Entity* hand = world->CreateEntity("HandR", arm);
+            hand->transform.SetLocalPosition(vec3(0, -0.6f, 0));
             hand->SetLayer(11);
             auto* holder = hand->AddComponent<SwordMesh>();
-            for (int w = 0; w < kSwords; ++w)
-                holder->swordsMesh.emplace_back(world->CreateEntity("Sword" + std::to_string(w), hand));
+            for (int w = 0; w < kSwords; ++w) {
+                Entity* sword = world->CreateEntity("Sword" + std::to_string(w), hand);
+                sword->SetLayer(11);
+                AddBlade(sword);
+                holder->swordsMesh.emplace_back(sword);
+            }
             holder->homeMadeWeapon = world->CreateEntity("HomeMadeWeapon", hand);
             player->skinChose.emplace_back(skin);
         }
         Frames(1);
+    }
+    // A unit cube shown as a blade 0.1 x 1 x 0.05 rising from the model's origin.
+    Entity* AddBlade(Entity* model) {
+        Entity* blade = world->CreateEntity("Blade", model);
+        blade->transform.SetLocalPosition(vec3(0, 0.5f, 0));
+        blade->transform.SetLocalScale(vec3(0.1f, 1, 0.05f));
+        blade->AddComponent<MeshFilter>()->mesh = Asset<Mesh>(std::string("cube"));
+        return blade;
     }
     void Frames(int n, float dt = 1 / 30.f) {
         for (int i = 0; i < n; ++i) {
@@ -131,6 +161,11 @@ protected:
     SwordMesh* Hand(int s) { return Skin(s)->Find("Body/ArmR/HandR")->GetComponent<SwordMesh>(); }
     Animator* Anim() { return player->playerAnimator.Get(); }
     float Yaw() { return player->GetTransform().EulerAngles().y; }
+    // Where the character stands on the ground plane (the body settles on the floor by itself).
+    vec2 Ground() {
+        const vec3 p = player->GetTransform().Position();
+        return vec2(p.x, p.z);
+    }
 
     fs::path dir;
     PreferenceStore store;
@@ -142,6 +177,7 @@ protected:
     Camera* camera = nullptr;
     PlayerController* player = nullptr;
     ParticleSystem* trail = nullptr;
+    Entity* ground = nullptr;
     std::vector<HapticImpact> impacts;
 };
 
@@ -152,7 +188,7 @@ TEST_F(PlayerTest, NothingHappensBeforeTheLevelStarts) {
     EXPECT_FLOAT_EQ(world->time.timeScale, 1);
     EXPECT_FLOAT_EQ(world->time.fixedDeltaTime, 0.02f);
     EXPECT_FALSE(player->isMoving);
-    EXPECT_EQ(player->GetTransform().Position(), vec3(0));
+    EXPECT_NEAR(glm::length(Ground()), 0, 1e-4);
 }
 
 TEST_F(PlayerTest, TheTimeScaleFollowsTheThumbAndFreezesWhenItIsLifted) {
@@ -207,13 +243,13 @@ TEST_F(PlayerTest, MovesInWorldSpaceAtTheStepLengthAndStopsWhenTheThumbLifts) {
         SCOPED_TRACE(testing::Message() << c.stick.x << "," << c.stick.y);
         Input::SetJoystickOverride(c.stick);
         Frames(1);  // this frame's update decides; the steps of the next frames move
-        const vec3 from = player->GetTransform().Position();
+        const vec2 from = Ground();
         const double stepsFrom = world->time.fixedTime;
         Frames(20);
         const float moved = float(world->time.fixedTime - stepsFrom);
         ASSERT_GT(moved, 0);
-        const vec3 expected = from + c.direction * player->speed * moved;
-        EXPECT_NEAR(glm::distance(player->GetTransform().Position(), expected), 0, 1e-3);
+        const vec2 expected = from + vec2(c.direction.x, c.direction.z) * player->speed * moved;
+        EXPECT_NEAR(glm::distance(Ground(), expected), 0, 1e-3);
         EXPECT_NEAR(Yaw(), c.yaw, 1e-2);
         Input::SetJoystickOverride(std::nullopt);
         Frames(1);
@@ -338,17 +374,93 @@ TEST_F(PlayerTest, TheDrawnWeaponReplacesTheSwordWithOneCopyAndTheCatalogueSword
 TEST_F(PlayerTest, DeathStopsThePlayerAndStartsTheLoss) {
     Build();
     gm->gameStart = true;
-    Input::SetJoystickOverride(vec2(0, 0.5f));
+    Input::SetJoystickOverride(vec2(0, 0.2f));
     Frames(2);
     player->Die();
     EXPECT_TRUE(player->isDie);
     EXPECT_EQ(Anim()->CurrentState(), "Die1");
     EXPECT_EQ(world->time.timeScale, 1);
     EXPECT_TRUE(gm->gameLose);
-    const vec3 at = player->GetTransform().Position();
+    const vec2 at = Ground();
     Frames(10);
-    EXPECT_EQ(player->GetTransform().Position(), at);
+    EXPECT_NEAR(glm::distance(Ground(), at), 0, 1e-3) << "no more running";
+    EXPECT_EQ(world->time.fixedDeltaTime, 0.01f) << "left as the last running frame set it";
     EXPECT_EQ(world->time.timeScale, 1) << "the dead player leaves the time scale alone";
+}
+
+TEST_F(PlayerTest, TheTrailEmitsInTheAirAndStopsOnTheGroundExceptInSonicMode) {
+    Build();
+    gm->gameStart = true;
+    Frames(2);
+    EXPECT_TRUE(player->IsGrounded());
+    EXPECT_FALSE(Anim()->GetBool("inAir"));
+    EXPECT_EQ(trail->rateOverDistance, 0);
+
+    // Frozen (thumb lifted) in mid-air: the ray from 3 units up reaches 1.1 units down.
+    player->GetTransform().SetPosition(vec3(0, 3, 0));
+    Frames(1);
+    EXPECT_FALSE(player->IsGrounded());
+    EXPECT_TRUE(Anim()->GetBool("inAir"));
+    EXPECT_EQ(trail->rateOverDistance, 5);
+
+    player->sonicMode = true;
+    player->GetTransform().SetPosition(vec3(0, 0.05f, 0));
+    Frames(1);
+    EXPECT_FALSE(Anim()->GetBool("inAir"));
+    EXPECT_EQ(trail->rateOverDistance, 5) << "sonic mode keeps its trail on the ground";
+    player->sonicMode = false;
+    Input::SetJoystickOverride(vec2(0, 1));  // the running branch tests the ground too
+    Frames(1);
+    EXPECT_EQ(trail->rateOverDistance, 0);
+
+    // The ray ignores what is on the "Ignore Raycast" layer, and nothing else of the floor.
+    ground->SetLayer(2);
+    Frames(1);
+    EXPECT_FALSE(player->IsGrounded());
+    EXPECT_TRUE(Anim()->GetBool("inAir"));
+}
+
+TEST_F(PlayerTest, DeathAndAKilledHostageDropTheWeaponsAsFreeBodies) {
+    struct Case {
+        const char* name;
+        bool drawn;      // the hand holds a copy of the drawn weapon
+        bool hostage;    // HostageKilled instead of Die
+    };
+    for (const Case c : {Case{"hit, catalogue sword", false, false}, Case{"hostage killed, drawn weapon", true, true}}) {
+        SCOPED_TRACE(c.name);
+        GameDate::Reset();
+        Build();
+        gm->gameStart = true;
+        if (c.drawn) {
+            Entity* drawn = world->CreateEntity("DrawnWeapon");
+            AddBlade(drawn);
+            GameDate::homeMadeWeapon = drawn;
+            GameDate::homeMadeWeaponChange = true;
+            player->UpdatePlayerSkinWeapon();
+        }
+        SwordMesh* hand = Hand(0);
+        Entity* weapon = hand->currentWeapon.Get();
+        ASSERT_TRUE(weapon);
+        EXPECT_EQ(weapon, c.drawn ? hand->homeMadeWeapon.Get() : hand->swordsMesh[0].Get());
+        Frames(1);
+        const vec3 at = weapon->transform.Position();
+        if (c.hostage)
+            player->HostageKilled();
+        else
+            player->Die();
+        EXPECT_EQ(weapon->Parent(), nullptr) << "detached from the hand";
+        EXPECT_NEAR(glm::distance(weapon->transform.Position(), at), 0, 1e-5) << "where it was held";
+        auto* box = weapon->GetComponent<BoxCollider>();
+        ASSERT_TRUE(box);
+        EXPECT_NEAR(glm::distance(box->size, vec3(0.1f, 1, 0.05f)), 0, 1e-4) << "fitted to the blade";
+        EXPECT_NEAR(glm::distance(box->center, vec3(0, 0.5f, 0)), 0, 1e-4);
+        auto* rb = weapon->GetComponent<Rigidbody>();
+        ASSERT_TRUE(rb);
+        EXPECT_FALSE(rb->isKinematic);
+        Frames(15);
+        EXPECT_LT(weapon->transform.Position().y, at.y - 0.1f) << "it falls";
+        EXPECT_TRUE(rb->InWorld());
+    }
 }
 
 TEST_F(PlayerTest, AHitAfterTheWinWinsOnceInsteadOfLosing) {
@@ -397,12 +509,15 @@ TEST_F(PlayerTest, HostageKilledShakesThePhoneAndPlaysOneOfTwoReactionsAtEvenOdd
     const std::string first = Anim()->CurrentState();
     EXPECT_TRUE(first == "HostageKilled1" || first == "HostageKilled2") << first;
 
+    // A character without weapons, so only the draw is repeated.
+    auto* bare = world->CreateEntity("Bare")->AddComponent<PlayerController>();
+    bare->playerAnimator = Anim();
     Random::InitState(7);
     int one = 0;
     const int n = 400;
     for (int i = 0; i < n; ++i) {
         Anim()->Play("Idle");
-        player->HostageKilled();
+        bare->HostageKilled();
         one += Anim()->CurrentState() == "HostageKilled1";
     }
     EXPECT_GT(one, n * 0.4);
