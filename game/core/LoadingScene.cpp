@@ -40,7 +40,8 @@ void LoadingScene::Start() {
     ChannelSdk* sdk = Services::Channel();
     Log::Info("项目ID：" + (sdk ? sdk->ProjectId() : std::string()));
     GlobalDate::channel = sdk ? sdk->ChannelName() : std::string();
-    if (Entity* l = logo.Get()) l->SetActive(GlobalDate::channel != "huawei" && GlobalDate::channel != "huaweisd");
+    if (Entity* l = logo.Get())
+        l->SetActive(GlobalDate::channel != "huawei" && GlobalDate::channel != "huaweisd");
     Log::Info("渠道：" + GlobalDate::channel);
     if (CrashReporter* crash = Services::Crash()) {
         crash->SetDebug(true);

@@ -13,8 +13,8 @@ class SwordMesh : public engine::Component {
     STILLCUT_COMPONENT(SwordMesh)
 public:
     std::vector<engine::Ref<engine::Entity>> swordsMesh;  // catalogue models, by weapon index
-    engine::Ref<engine::Entity> currentWeapon;             // what the hand shows now
-    engine::Ref<engine::Entity> homeMadeWeapon;            // holder of the drawn weapon's copy
+    engine::Ref<engine::Entity> currentWeapon;            // what the hand shows now
+    engine::Ref<engine::Entity> homeMadeWeapon;           // holder of the drawn weapon's copy
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;

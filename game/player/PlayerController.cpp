@@ -97,7 +97,9 @@ float PlayerController::TargetYaw(vec2 direction, float cameraYaw) {
     return std::trunc(a + cameraYaw);
 }
 
-void PlayerController::Start() { InitialisePlayer(); }
+void PlayerController::Start() {
+    InitialisePlayer();
+}
 
 Entity* PlayerController::ShowSkin(int s) {
     const int count = static_cast<int>(skinChose.size());

@@ -110,7 +110,7 @@ TEST_F(LoadingTest, StartUpLoadsProgressLearnsTheChannelAndSetsUpTheCrashReporte
 
 TEST_F(LoadingTest, LogoIsHiddenOnlyOnTheHuaweiChannels) {
     const std::pair<const char*, bool> cases[] = {{"huawei", false}, {"huaweisd", false}, {"vivo", true},
-                                                  {"oppo", true},    {"TapTap", true},     {"ad4399", true},
+                                                  {"oppo", true},    {"TapTap", true},    {"ad4399", true},
                                                   {"Huawei", true}};
     for (auto [channel, shown] : cases) {
         SCOPED_TRACE(channel);
@@ -186,8 +186,8 @@ TEST_F(LoadingTest, OpenSceneBeforeTheLoadIsCompleteIsRefused) {
 TEST_F(LoadingTest, TheGameSceneLoadsEvenWhenTheLastFrameOfTheDisplayIsLong) {
     struct Case {
         const char* name;
-        float frame;       // frame length during the display
-        float lastFrame;   // a single long frame once this much display time has passed...
+        float frame;      // frame length during the display
+        float lastFrame;  // a single long frame once this much display time has passed...
         float longAfter;
     };
     const Case cases[] = {

@@ -157,7 +157,7 @@ struct RunResult {
 };
 
 RunResult RunGame(const std::string& args, const std::vector<std::pair<int, std::string>>& lines,
-              const std::vector<int>& dumpFrames) {
+                  const std::vector<int>& dumpFrames) {
     const fs::path dir = fs::temp_directory_path() / ("stillcut-playerrun-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -168,8 +168,8 @@ RunResult RunGame(const std::string& args, const std::vector<std::pair<int, std:
             script << "{\"frame\": " << lines[next].first << ", " << lines[next].second << "}\n";
             ++next;
         }
-        script << "{\"frame\": " << f << ", \"dump\": \"" << (dir / ("d" + std::to_string(f) + ".json")).string()
-               << "\"}\n";
+        script << "{\"frame\": " << f << ", \"dump\": \""
+               << (dir / ("d" + std::to_string(f) + ".json")).string() << "\"}\n";
     }
     script.close();
     const std::string cmd = std::string(STILLCUT_BINARY) + " --headless " + args + " --data-dir " +
@@ -204,9 +204,10 @@ TEST(PlayerRun, TheStartUpSceneReachesTheGameAndADragRunsTimeAtTheThumbsSpeed) {
     EXPECT_EQ(boot.dumps[1]["scenes"][0]["name"], "Game");
     EXPECT_TRUE(Root(boot.dumps[1], "Player"));
 
-    const RunResult run = RunGame("--scene 1 --frames 60",
-                              {{5, "\"joystick\": [0.2, 0]"}, {30, "\"joystick\": [0, 0.7]"}, {50, "\"joystick\": null"}},
-                              {20, 45, 55});
+    const RunResult run =
+        RunGame("--scene 1 --frames 60",
+                {{5, "\"joystick\": [0.2, 0]"}, {30, "\"joystick\": [0, 0.7]"}, {50, "\"joystick\": null"}},
+                {20, 45, 55});
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
     struct Expect {
         float timeScale, step;

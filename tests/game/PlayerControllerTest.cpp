@@ -9,10 +9,10 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
+#include "engine/geometry/MeshFilter.h"
 #include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -34,8 +34,9 @@ TEST(PlayerRules, TimeScaleFollowsTheDeflectionFlooredAtPointFour) {
     struct Case {
         float deflection, timeScale, step;
     };
-    const Case cases[] = {{0.0f, 0.4f, 0.01f}, {0.1f, 0.4f, 0.01f}, {0.2f, 0.4f, 0.01f}, {0.39f, 0.4f, 0.01f},
-                          {0.4f, 0.4f, 0.02f}, {0.7f, 0.7f, 0.02f}, {1.0f, 1.0f, 0.02f}, {1.41f, 1.0f, 0.02f}};
+    const Case cases[] = {{0.0f, 0.4f, 0.01f},  {0.1f, 0.4f, 0.01f}, {0.2f, 0.4f, 0.01f},
+                          {0.39f, 0.4f, 0.01f}, {0.4f, 0.4f, 0.02f}, {0.7f, 0.7f, 0.02f},
+                          {1.0f, 1.0f, 0.02f},  {1.41f, 1.0f, 0.02f}};
     for (const Case& c : cases) {
         const auto rule = PlayerController::TimeRuleFor(c.deflection);
         EXPECT_FLOAT_EQ(rule.timeScale, c.timeScale) << c.deflection;
@@ -49,9 +50,11 @@ TEST(PlayerRules, TargetYawIsTheStickAngleFromForwardPlusTheCameraYawInWholeDegr
         float cameraYaw, yaw;
     };
     const float r = glm::radians(359.7f);
-    const Case cases[] = {{{0, 1}, 0, 0},       {{1, 0}, 0, 90},   {{0, -1}, 0, 180},   {{-1, 0}, 0, 270},
-                          {{-1, 1}, 0, 315},    {{1, 0}, 30, 120}, {{0, 0.2f}, 45.9f, 45}, {{std::sin(r), std::cos(r)}, 0, 359},
-                          {{0, 1}, 359.7f, 359}, {{-1, 0}, 180, 450}};
+    const Case cases[] = {{{0, 1}, 0, 0},         {{1, 0}, 0, 90},
+                          {{0, -1}, 0, 180},      {{-1, 0}, 0, 270},
+                          {{-1, 1}, 0, 315},      {{1, 0}, 30, 120},
+                          {{0, 0.2f}, 45.9f, 45}, {{std::sin(r), std::cos(r)}, 0, 359},
+                          {{0, 1}, 359.7f, 359},  {{-1, 0}, 180, 450}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(PlayerController::TargetYaw(c.direction, c.cameraYaw), c.yaw)
             << c.direction.x << "," << c.direction.y << " cam " << c.cameraYaw;
@@ -122,7 +125,8 @@ protected:
         player->flyFX = trail;
         for (int s = 0; s < kSkins; ++s) {
             Entity* skin = world->CreateEntity("Skin" + std::to_string(s), p);
-            skin->AddComponent<Animator>()->controller = Asset<AnimatorController>(std::string("Animators/Character"));
+            skin->AddComponent<Animator>()->controller =
+                Asset<AnimatorController>(std::string("Animators/Character"));
             Entity* body = world->CreateEntity("Body", skin);
             for (const char* bone : {"Head", "ArmL"}) world->CreateEntity(bone, body);
             for (const char* bone : {"LegL", "LegR"}) world->CreateEntity(bone, skin);
@@ -202,7 +206,7 @@ TEST_F(PlayerTest, TheTimeScaleFollowsTheThumbAndFreezesWhenItIsLifted) {
         float timeScale, step;
     };
     const Case cases[] = {{{0.2f, 0}, 0.4f, 0.01f}, {{0, -0.1f}, 0.4f, 0.01f}, {{0.7f, 0}, 0.7f, 0.02f},
-                          {{0, 1}, 1, 0.02f},       {{0.6f, 0.8f}, 1, 0.02f}, {{0.3f, 0.4f}, 0.5f, 0.02f}};
+                          {{0, 1}, 1, 0.02f},       {{0.6f, 0.8f}, 1, 0.02f},  {{0.3f, 0.4f}, 0.5f, 0.02f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stick.x << "," << c.stick.y);
         Input::SetJoystickOverride(c.stick);
@@ -237,7 +241,9 @@ TEST_F(PlayerTest, MovesInWorldSpaceAtTheStepLengthAndStopsWhenTheThumbLifts) {
         vec3 direction;
         float yaw;
     };
-    const Case cases[] = {{{0, 1}, {0, 0, 1}, 0}, {{1, 0}, {1, 0, 0}, 90}, {{0, -0.2f}, {0, 0, -0.2f}, 180},
+    const Case cases[] = {{{0, 1}, {0, 0, 1}, 0},
+                          {{1, 0}, {1, 0, 0}, 90},
+                          {{0, -0.2f}, {0, 0, -0.2f}, 180},
                           {{-0.6f, 0.8f}, {-0.6f, 0, 0.8f}, 323}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stick.x << "," << c.stick.y);
@@ -317,7 +323,8 @@ TEST_F(PlayerTest, ShowsTheSelectedSkinAndSwordAndFallsBackForIndicesWithoutAMod
         EXPECT_EQ(player->swordMesh[0].Get(), Hand(c.shownSkin));
         SwordMesh* h = Hand(c.shownSkin);
         EXPECT_EQ(h->currentWeapon.Get(), h->swordsMesh[size_t(c.shownWeapon)].Get());
-        for (int w = 0; w < kSwords; ++w) EXPECT_EQ(h->swordsMesh[size_t(w)]->ActiveSelf(), w == c.shownWeapon);
+        for (int w = 0; w < kSwords; ++w)
+            EXPECT_EQ(h->swordsMesh[size_t(w)]->ActiveSelf(), w == c.shownWeapon);
     }
 }
 
@@ -423,10 +430,11 @@ TEST_F(PlayerTest, TheTrailEmitsInTheAirAndStopsOnTheGroundExceptInSonicMode) {
 TEST_F(PlayerTest, DeathAndAKilledHostageDropTheWeaponsAsFreeBodies) {
     struct Case {
         const char* name;
-        bool drawn;      // the hand holds a copy of the drawn weapon
-        bool hostage;    // HostageKilled instead of Die
+        bool drawn;    // the hand holds a copy of the drawn weapon
+        bool hostage;  // HostageKilled instead of Die
     };
-    for (const Case c : {Case{"hit, catalogue sword", false, false}, Case{"hostage killed, drawn weapon", true, true}}) {
+    for (const Case c :
+         {Case{"hit, catalogue sword", false, false}, Case{"hostage killed, drawn weapon", true, true}}) {
         SCOPED_TRACE(c.name);
         GameDate::Reset();
         Build();
@@ -466,8 +474,8 @@ TEST_F(PlayerTest, DeathAndAKilledHostageDropTheWeaponsAsFreeBodies) {
 TEST_F(PlayerTest, AHitAfterTheWinWinsOnceInsteadOfLosing) {
     struct Case {
         const char* name;
-        bool wonBefore;   // Win() already ran (the player's own win path)
-        bool panelOpen;   // the exchange-code panel holds the win
+        bool wonBefore;  // Win() already ran (the player's own win path)
+        bool panelOpen;  // the exchange-code panel holds the win
         bool wins, dies;
     };
     const Case cases[] = {{"boss win pending", false, false, true, true},
