@@ -12,18 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/Input.h"
+
 namespace engine {
 
 inline constexpr float kCanvasWidth = 720.0f;
 inline constexpr float kCanvasHeight = 1280.0f;
 
-enum class PointerPhase { Down, Move, Up };
-
-struct PointerEvent {
-    PointerPhase phase = PointerPhase::Down;
-    int id = 0;  // 0 is the mouse; touches get 1, 2, ... while their finger stays down
-    glm::vec2 position{0.0f};
-};
+// Pointer events are the engine's own (engine/input/Input.h): pointerId 0 is the mouse; touches
+// get 1, 2, ... while their finger stays down.
 
 struct RawInput {
     // Events of this frame, in the order they happened. Moves are reported only while held.

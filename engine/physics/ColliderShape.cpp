@@ -239,13 +239,13 @@ Bounds DescBounds(const ShapeDesc& desc, const vec3& position, const quat& rotat
     const glm::mat3 r = glm::mat3_cast(rotation);
     const glm::mat3 absR(glm::abs(r[0]), glm::abs(r[1]), glm::abs(r[2]));
     auto box = [&](const vec3& localCenter, const vec3& half) {
-        return Bounds(position + rotation * (scale * localCenter), 2.0f * (absR * (s * half)));
+        return Bounds::FromCenterSize(position + rotation * (scale * localCenter), 2.0f * (absR * (s * half)));
     };
     switch (desc.type) {
         case ShapeType::Box: return box(desc.center, glm::abs(desc.size) * 0.5f);
         case ShapeType::Sphere: {
             const float rad = std::abs(desc.radius) * std::max({s.x, s.y, s.z});
-            return Bounds(position + rotation * (scale * desc.center), vec3(2 * rad));
+            return Bounds::FromCenterSize(position + rotation * (scale * desc.center), vec3(2 * rad));
         }
         case ShapeType::Capsule: {
             const int axis = std::clamp(desc.axis, 0, 2);
@@ -254,10 +254,10 @@ Bounds DescBounds(const ShapeDesc& desc, const vec3& position, const quat& rotat
             dir[axis] = 1;
             const float half = std::max(0.0f, std::abs(desc.height) * s[axis] * 0.5f - rad);
             const vec3 a = glm::abs(rotation * dir) * half;
-            return Bounds(position + rotation * (scale * desc.center), 2.0f * (a + vec3(rad)));
+            return Bounds::FromCenterSize(position + rotation * (scale * desc.center), 2.0f * (a + vec3(rad)));
         }
         case ShapeType::Mesh: {
-            if (!desc.mesh || desc.mesh->positions.empty()) return Bounds(position, vec3(0));
+            if (!desc.mesh || desc.mesh->positions.empty()) return Bounds::FromCenterSize(position, vec3(0));
             vec3 mn = desc.mesh->positions[0], mx = mn;
             for (const vec3& p : desc.mesh->positions) {
                 mn = glm::min(mn, p);
@@ -266,7 +266,7 @@ Bounds DescBounds(const ShapeDesc& desc, const vec3& position, const quat& rotat
             return box((mn + mx) * 0.5f, (mx - mn) * 0.5f);
         }
     }
-    return Bounds(position, vec3(0));
+    return Bounds::FromCenterSize(position, vec3(0));
 }
 
 bool ContainsPoint(const btCollisionShape& shape, const btTransform& pose, const btVector3& point) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/Bounds.h"
+#include "engine/geometry/Bounds.h"
 #include "engine/physics/ShapeDesc.h"
 
 namespace engine::physics_detail {

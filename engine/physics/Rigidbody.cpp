@@ -172,7 +172,7 @@ Bounds Rigidbody::GetBounds() const {
             any = true;
         }
     }
-    return any ? out : Bounds(WorldCenterOfMass(), vec3(0));
+    return any ? out : Bounds::FromCenterSize(WorldCenterOfMass(), vec3(0));
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -81,7 +81,7 @@ TEST_F(SdlInputTest, MouseBecomesPointerZeroInCanvasPixels) {
         {PointerPhase::Down, {360, 640}}, {PointerPhase::Move, {0, 0}}, {PointerPhase::Up, {720, 1280}}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(input.pointerEvents[i].phase, expected[i].phase);
-        EXPECT_EQ(input.pointerEvents[i].id, 0);
+        EXPECT_EQ(input.pointerEvents[i].pointerId, 0);
         EXPECT_NEAR(input.pointerEvents[i].position.x, expected[i].at.x, 0.5f) << i;
         EXPECT_NEAR(input.pointerEvents[i].position.y, expected[i].at.y, 0.5f) << i;
     }
@@ -96,7 +96,7 @@ TEST_F(SdlInputTest, FingersGetSmallIdsThatAreReused) {
     Finger(SDL_FINGERMOTION, 12345, 0.1f, 0.1f);  // never went down: ignored
     ASSERT_EQ(input.pointerEvents.size(), 5u);
     const int ids[] = {1, 2, 2, 1, 1};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(input.pointerEvents[i].id, ids[i]) << i;
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(input.pointerEvents[i].pointerId, ids[i]) << i;
     EXPECT_NEAR(input.pointerEvents[0].position.x, 360, 0.5f);
     EXPECT_NEAR(input.pointerEvents[1].position.y, 320, 0.5f);
     EXPECT_NEAR(input.pointerEvents[2].position.y, 0, 0.5f);

@@ -104,7 +104,7 @@ void SdlInput::Poll(RawInput& input) {
 void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
     State& s = *state;
     auto pointer = [&](PointerPhase phase, int id, glm::vec2 windowPoint) {
-        input.pointerEvents.push_back({phase, id, window.ToCanvas(windowPoint)});
+        input.pointerEvents.push_back({phase, window.ToCanvas(windowPoint), id});
     };
     auto releaseAll = [&] {
         // Pointers held while the window loses focus would never see their release.
@@ -114,7 +114,7 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             pointer(PointerPhase::Up, 0, {float(x), float(y)});
             s.mouseHeld = false;
         }
-        for (auto& [finger, f] : s.fingers) input.pointerEvents.push_back({PointerPhase::Up, f.id, f.canvas});
+        for (auto& [finger, f] : s.fingers) input.pointerEvents.push_back({PointerPhase::Up, f.canvas, f.id});
         s.fingers.clear();
         s.held = 0;
     };
