@@ -138,13 +138,15 @@ void GameManager::InitialiseGame() {
     SwitchCamera(vcamIG.Get());
     if (currentLvl && currentLvl->colorMatCutInThisLvl && currentPlayer)
         currentPlayer->cutMaterial = currentLvl->colorMatCutInThisLvl;
+    // Analytics first: on the first level StartGame reports the level's start at once, and an
+    // event sent before initialisation would be lost.
+    if (AnalyticsSdk* a = Services::Analytics()) a->Initialize();
     if (uiManager) {
         if (dm.Level() != 0)
             uiManager->InitialiseUI();
         else
             uiManager->StartGame();
     }
-    if (AnalyticsSdk* a = Services::Analytics()) a->Initialize();
 }
 
 void GameManager::Update() {

@@ -104,5 +104,25 @@ TEST(HudRun, ALevelStartsFromTheHomePanelAndShowsItsHud) {
     fs::remove_all(dir);
 }
 
+// The first level starts at once, without a home panel; its start still reaches the analytics.
+TEST(HudRun, FirstLevelStartsAtOnceAndReportsItsStart) {
+    const fs::path dir = fs::temp_directory_path() / ("stillcut-hud-first-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path dump = dir / "d.json";
+    std::ofstream(dir / "s.jsonl") << "{\"frame\": 40, \"dump\": \"" << dump.string() << "\"}\n";
+    const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --frames 41 --data-dir " +
+                            (dir / "data").string() + " --script " + (dir / "s.jsonl").string() + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const json d = json::parse(Read(dump));
+    EXPECT_EQ(Component(d, "GameManager", "GameManager")["gameStart"], true);
+    EXPECT_EQ(Component(d, "Canvas", "Animator")["state"], "Playing");
+    EXPECT_EQ(Component(d, "Canvas/Hint", "Text")["text"], "注意躲避子弹");
+    EXPECT_EQ(d["prefs"]["levelEnter"], 1);
+    EXPECT_NE(Read(dir / "data" / "analytics.jsonl").find("\"name\":\"lvl1\""), std::string::npos);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace game

@@ -319,5 +319,35 @@ TEST_F(UIManagerTest, BannerRoutineOpensTheBannerOncePerRun) {
     EXPECT_EQ(SdkCalls("OpenAd banner"), 1);
 }
 
+TEST_F(UIManagerTest, OutcomesClearTheHintsAndShowTheirScreens) {
+    Start(12, 13);
+    ui->txt_hint->text = "注意躲开人质";
+    ui->txt_pause->text = "暂停";
+    gm->StartCoroutine(gm->HostageKilled());
+    EXPECT_TRUE(ui->txt_hint->text.empty());
+    EXPECT_TRUE(ui->txt_pause->text.empty());
+    EXPECT_FALSE(ui->panelHostageKilled->ActiveSelf()) << "shown at the end of the frame";
+    Frames(1);
+    EXPECT_TRUE(ui->restartLoseObj->ActiveSelf());
+    EXPECT_TRUE(ui->panelHostageKilled->ActiveSelf());
+    EXPECT_EQ(ui->uiAnim->CurrentState(), "Lose");
+
+    // A win spawns the confetti 10 units above the player.
+    world = std::make_unique<World>();
+    SpawnGateway();
+    BuildLevel();
+    gm->confetiFx = Asset<Template>(std::string("Effects/Confetti"));
+    player->GetTransform().SetPosition(vec3(2, 0, 5));
+    ui->txt_hint->text = "击败大魔王";
+    player->Win();
+    EXPECT_TRUE(ui->txt_hint->text.empty());
+    Frames(1);
+    Entity* confetti = world->Find("Confetti");
+    ASSERT_TRUE(confetti);
+    EXPECT_NEAR(glm::distance(confetti->transform.Position(), vec3(2, 10, 5)), 0, 1e-4);
+    EXPECT_EQ(ui->uiAnim->CurrentState(), "Win");
+    EXPECT_EQ(DateManager::Instance().Level(), 13);
+}
+
 }  // namespace
 }  // namespace game::test
