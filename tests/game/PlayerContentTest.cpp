@@ -9,6 +9,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
@@ -52,6 +53,8 @@ protected:
         DateManager::Instance().UseStore(&store);
         DateManager::Instance().Reset();
         GameDate::Reset();
+        // The layer names the templates use, whatever another test of this program read first.
+        ASSERT_TRUE(ProjectSettings::Get().Load(std::string(STILLCUT_ASSETS_DIR) + "/ProjectSettings.json"));
     }
     void TearDown() override {
         world.reset();
