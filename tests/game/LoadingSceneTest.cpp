@@ -69,6 +69,7 @@ protected:
     // Loads the start-up scene; nothing has run yet.
     void Open(const std::string& channel) {
         sdk.SetChannel(channel);
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         world->SetSceneList({"Scenes/Loading", "Scenes/LoadingTarget"});
         ASSERT_TRUE(world->LoadSceneNow(0));

@@ -88,6 +88,7 @@ protected:
     }
     void Build() {
         DateManager::Instance().LoadDate();
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         world->time.fixedDeltaTime = 0.02f;
         // The manager's own start-up (level loading) is not under test: it never wakes.
