@@ -92,7 +92,7 @@ struct Bench {
         meshes.push_back(Box());
         meshes.push_back(Sphere(16, 12, 0.0f, rng));
         for (int i = 0; i < 8; ++i) meshes.push_back(Sphere(10, 8, 0.15f, rng));
-        engine::Image checker(8, 8);
+        engine::Bitmap checker(8, 8);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 checker.Set(x, y, ((x + y) & 1) ? glm::u8vec4(255) : glm::u8vec4(90, 90, 90, 255));

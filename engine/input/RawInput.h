@@ -6,27 +6,21 @@
 // whatever the window size (the letterbox bars map outside 0..720 / 0..1280).
 
 #include <algorithm>
-#include <cmath>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/input/Input.h"
 
 namespace engine {
 
 inline constexpr float kCanvasWidth = 720.0f;
 inline constexpr float kCanvasHeight = 1280.0f;
 
-enum class PointerPhase { Down, Move, Up };
-
-struct PointerEvent {
-    PointerPhase phase = PointerPhase::Down;
-    int id = 0;  // 0 is the mouse; touches get 1, 2, ... while their finger stays down
-    glm::vec2 position{0.0f};
-};
-
 struct RawInput {
     // Events of this frame, in the order they happened. Moves are reported only while held.
+    // pointerId 0 is the mouse; touches get 1, 2, ... while their finger stays down.
     std::vector<PointerEvent> pointerEvents;
     // Key names of this frame: lower-case ("escape", "space", "return", "a", "left", ...).
     // Escape, the Android back key and the controller's B button all arrive as "escape".
@@ -34,8 +28,8 @@ struct RawInput {
     std::vector<std::string> keysReleased;
     std::string text;  // UTF-8 typed this frame, for input fields
 
-    // Held state, kept across frames: arrow keys or WASD, and the controller's left stick
-    // (-1..1 each, +y up, dead zone already removed).
+    // Held state, kept across frames: arrow keys or WASD, and the controller's left stick as it
+    // reads (-1..1 each, +y up; engine::Gamepad applies the dead zone).
     bool left = false, right = false, up = false, down = false;
     glm::vec2 stick{0.0f};
 
@@ -51,13 +45,6 @@ struct RawInput {
     }
     bool WasPressed(std::string_view key) const {
         return std::find(keysPressed.begin(), keysPressed.end(), key) != keysPressed.end();
-    }
-    // Keys and stick combined into one direction, each axis in -1..1.
-    glm::vec2 Direction() const {
-        glm::vec2 d{float(right) - float(left), float(up) - float(down)};
-        if (std::abs(stick.x) > std::abs(d.x)) d.x = stick.x;
-        if (std::abs(stick.y) > std::abs(d.y)) d.y = stick.y;
-        return d;
     }
 };
 

@@ -35,7 +35,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool PngFile::Write(const std::string& path, const Image& image) {
+bool PngFile::Write(const std::string& path, const Bitmap& image) {
     if (image.Empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
         Log::Error("Cannot write PNG '" + path + "': the image is empty or its size does not match");
         return false;
@@ -77,7 +77,7 @@ bool PngFile::Write(const std::string& path, const Image& image) {
     return true;
 }
 
-std::optional<Image> PngFile::Read(const std::string& path) {
+std::optional<Bitmap> PngFile::Read(const std::string& path) {
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         Log::Error("Cannot read PNG '" + path + "': " + std::strerror(errno));
@@ -97,7 +97,7 @@ std::optional<Image> PngFile::Read(const std::string& path) {
         return std::nullopt;
     }
     // Owned by a pointer declared before setjmp so a longjmp out of libpng still frees it.
-    auto image = std::make_unique<Image>();
+    auto image = std::make_unique<Bitmap>();
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -132,7 +132,7 @@ std::optional<Image> PngFile::Read(const std::string& path) {
         Log::Error("Cannot read PNG '" + path + "': unsupported pixel format");
         return std::nullopt;
     }
-    *image = Image(int(width), int(height));
+    *image = Bitmap(int(width), int(height));
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = &image->rgba[size_t(y) * size_t(width) * 4];
     png_read_image(png, rows.data());

@@ -4,16 +4,16 @@
 #include <optional>
 #include <string>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace engine {
 
 class PngFile {
 public:
     // Writes an 8-bit RGBA PNG; false (with an error line) if the file cannot be written.
-    static bool Write(const std::string& path, const Image& image);
+    static bool Write(const std::string& path, const Bitmap& image);
     // Reads any PNG libpng understands, converted to 8-bit RGBA; empty if unreadable.
-    static std::optional<Image> Read(const std::string& path);
+    static std::optional<Bitmap> Read(const std::string& path);
 };
 
 }  // namespace engine

@@ -47,8 +47,8 @@ void RenderTarget::Destroy() {
     size = {0, 0};
 }
 
-Image ReadPixels(GLuint framebuffer, const Viewport& area) {
-    Image image(area.width, area.height);
+Bitmap ReadPixels(GLuint framebuffer, const Viewport& area) {
+    Bitmap image(area.width, area.height);
     if (image.Empty()) return image;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     // A double-buffered window is read from the frame being drawn, before it is swapped.

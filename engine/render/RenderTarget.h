@@ -4,7 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/Gl.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/Viewport.h"
 
 namespace engine {
@@ -28,6 +28,6 @@ private:
 
 // Reads a rectangle of the bound framebuffer (default: the back buffer of the window) as an
 // image with rows top-down, ready for PngFile::Write.
-Image ReadPixels(GLuint framebuffer, const Viewport& area);
+Bitmap ReadPixels(GLuint framebuffer, const Viewport& area);
 
 }  // namespace engine

@@ -52,7 +52,7 @@ public:
     void Submit(const DrawList& list, const FrameTarget& target);
     const RenderStats& Stats() const { return stats; }
 
-    TextureId CreateTexture(const Image& image, const TextureOptions& options = {},
+    TextureId CreateTexture(const Bitmap& image, const TextureOptions& options = {},
                             std::string_view name = "") {
         return textures.Create(image, options, name);
     }

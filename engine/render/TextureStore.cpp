@@ -10,13 +10,13 @@ TextureStore::~TextureStore() {
     DestroyAll();
 }
 
-TextureId TextureStore::Create(const Image& image, const TextureOptions& options, std::string_view name) {
+TextureId TextureStore::Create(const Bitmap& image, const TextureOptions& options, std::string_view name) {
     if (image.Empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
         Log::Error("Texture '" + std::string(name) + "' cannot be created: the image is empty or malformed");
         return 0;
     }
     // GL's first row is the bottom one; flipping here keeps v pointing up everywhere.
-    Image flipped = image;
+    Bitmap flipped = image;
     flipped.FlipRows();
     GLuint tex = 0;
     glGenTextures(1, &tex);

@@ -7,7 +7,7 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/Gl.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ public:
     TextureStore& operator=(const TextureStore&) = delete;
 
     // Uploads an image (rows top-down; v = 0 is its bottom row). 0 with an error line if empty.
-    TextureId Create(const Image& image, const TextureOptions& options = {}, std::string_view name = "");
+    TextureId Create(const Bitmap& image, const TextureOptions& options = {}, std::string_view name = "");
     void Destroy(TextureId id);
     void DestroyAll();
     // The GL name of `id`, or `fallback` for 0 and for ids that do not exist.

@@ -103,7 +103,7 @@ TEST_F(MeshPassTest, BadGeometryIsReportedOnceAndTheRestStillDraws) {
     list.AddMesh(badRange);
 
     for (int frame = 0; frame < 3; ++frame) {
-        const engine::Image image = Render(list);
+        const engine::Bitmap image = Render(list);
         EXPECT_TRUE(Near(CanvasPixel(image, 360, 640), {0, 1, 0, 1}));
         EXPECT_EQ(renderer->Stats().meshesRejected, 3);
     }
@@ -130,7 +130,7 @@ TEST_F(MeshPassTest, MeshesWithoutNormalsGetThemOnUpload) {
     engine::MeshDraw d;
     d.geometry = {engine::NewMeshId(), 0, "quad", quad, {}, {}, tris};
     list.AddMesh(d);
-    const engine::Image image = Render(list);
+    const engine::Bitmap image = Render(list);
     EXPECT_TRUE(Near(CanvasPixel(image, 360, 640), {1, 1, 1, 1}));  // fully lit: normal toward the camera
 }
 
@@ -166,7 +166,7 @@ TEST_F(MeshPassTest, EveryShaderAlsoCompilesAsGlslEs300) {
 }
 
 TEST_F(MeshPassTest, TexturedMeshAndMissingFontFallback) {
-    engine::Image checker(2, 2);
+    engine::Bitmap checker(2, 2);
     checker.Set(0, 0, {255, 0, 0, 255});  // top-left
     checker.Set(1, 0, {0, 255, 0, 255});  // top-right
     checker.Set(0, 1, {0, 0, 255, 255});  // bottom-left
@@ -180,7 +180,7 @@ TEST_F(MeshPassTest, TexturedMeshAndMissingFontFallback) {
     q.max = {720, 1280};
     q.texture = tex;
     list.AddUiQuad(q);
-    engine::Image image = Render(list);
+    engine::Bitmap image = Render(list);
     EXPECT_TRUE(Near(CanvasPixel(image, 100, 1200), {1, 0, 0, 1}));
     EXPECT_TRUE(Near(CanvasPixel(image, 600, 1200), {0, 1, 0, 1}));
     EXPECT_TRUE(Near(CanvasPixel(image, 100, 100), {0, 0, 1, 1}));
@@ -205,7 +205,7 @@ TEST_F(MeshPassTest, TexturedMeshAndMissingFontFallback) {
     text.AddUiText(label);
     const engine::FrameTarget frame = engine::FrameTarget::Letterboxed(target->Size(), target->Framebuffer());
     noFont.Render(text, frame);
-    const engine::Image boxes = engine::ReadPixels(target->Framebuffer(), frame.viewport);
+    const engine::Bitmap boxes = engine::ReadPixels(target->Framebuffer(), frame.viewport);
     auto lit = [](glm::u8vec4 p) { return p.r > 200; };
     EXPECT_GT(CountPixels(boxes, {0, 600}, {720, 700}, lit), 100);
     EXPECT_EQ(noFont.Stats().textGlyphs, 2);

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(PngFileTest, RoundTripKeepsEveryPixel) {
     for (glm::ivec2 size : {glm::ivec2(1, 1), glm::ivec2(37, 5), glm::ivec2(64, 129)}) {
-        engine::Image image(size.x, size.y);
+        engine::Bitmap image(size.x, size.y);
         for (int y = 0; y < size.y; ++y)
             for (int x = 0; x < size.x; ++x)
                 image.Set(x, y,
@@ -34,7 +34,7 @@ TEST_F(PngFileTest, RoundTripKeepsEveryPixel) {
                            std::uint8_t(255 - x)});
         const std::string path = (dir / "round.png").string();
         ASSERT_TRUE(engine::PngFile::Write(path, image));
-        const std::optional<engine::Image> back = engine::PngFile::Read(path);
+        const std::optional<engine::Bitmap> back = engine::PngFile::Read(path);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->width, size.x);
         EXPECT_EQ(back->height, size.y);
@@ -44,11 +44,11 @@ TEST_F(PngFileTest, RoundTripKeepsEveryPixel) {
 
 TEST_F(PngFileTest, FailuresAreErrorLinesNotCrashes) {
     engine::LogCapture cap;
-    engine::Image image(4, 4);
+    engine::Bitmap image(4, 4);
     const std::string unwritable = (dir / "missing" / "shot.png").string();
     EXPECT_FALSE(engine::PngFile::Write(unwritable, image));
     EXPECT_TRUE(cap.ContainsError(unwritable));
-    EXPECT_FALSE(engine::PngFile::Write((dir / "empty.png").string(), engine::Image()));
+    EXPECT_FALSE(engine::PngFile::Write((dir / "empty.png").string(), engine::Bitmap()));
     EXPECT_TRUE(cap.ContainsError("empty.png"));
 
     const std::string notPng = (dir / "not.png").string();
@@ -57,7 +57,7 @@ TEST_F(PngFileTest, FailuresAreErrorLinesNotCrashes) {
     EXPECT_TRUE(cap.ContainsError("not a PNG"));
 
     // A real PNG cut in half: libpng's own error reaches the log.
-    engine::Image big(200, 200);
+    engine::Bitmap big(200, 200);
     for (size_t i = 0; i < big.rgba.size(); ++i) big.rgba[i] = std::uint8_t(i * 2654435761u >> 24);
     const std::string cut = (dir / "cut.png").string();
     ASSERT_TRUE(engine::PngFile::Write(cut, big));

@@ -100,7 +100,7 @@ void RenderTest::SetUp() {
     if (!window) GTEST_SKIP() << "no display or no OpenGL 3.3 context: run under xvfb-run";
 }
 
-engine::Image RenderTest::Render(const engine::DrawList& list) {
+engine::Bitmap RenderTest::Render(const engine::DrawList& list) {
     const engine::FrameTarget frame = engine::FrameTarget::Letterboxed(target->Size(), target->Framebuffer());
     renderer->Render(list, frame);
     return engine::ReadPixels(target->Framebuffer(), frame.viewport);

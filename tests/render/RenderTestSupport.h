@@ -9,7 +9,7 @@
 
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/DrawList.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 
@@ -34,14 +34,14 @@ void PinGraphicsDrivers();
 engine::CameraView FrontCamera(float distance = 5.0f);
 
 // The canvas pixel (x, y from the bottom-left) of an image read back from a 720 x 1280 target.
-inline glm::u8vec4 CanvasPixel(const engine::Image& image, int x, int y) {
+inline glm::u8vec4 CanvasPixel(const engine::Bitmap& image, int x, int y) {
     return image.At(x, image.height - 1 - y);
 }
 // Channels within `tolerance` of `expected` (0..1 colour).
 bool Near(glm::u8vec4 pixel, glm::vec4 expected, int tolerance = 3);
 // Pixels inside [min, max) (canvas pixels) for which `pred` holds.
 template <class Pred>
-int CountPixels(const engine::Image& image, glm::ivec2 min, glm::ivec2 max, Pred pred) {
+int CountPixels(const engine::Bitmap& image, glm::ivec2 min, glm::ivec2 max, Pred pred) {
     int n = 0;
     for (int y = min.y; y < max.y; ++y)
         for (int x = min.x; x < max.x; ++x) n += pred(CanvasPixel(image, x, y)) ? 1 : 0;
@@ -55,7 +55,7 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
 
-    engine::Image Render(const engine::DrawList& list);
+    engine::Bitmap Render(const engine::DrawList& list);
 
     static std::unique_ptr<engine::DesktopWindow> window;
     static std::unique_ptr<engine::Renderer> renderer;

@@ -62,7 +62,7 @@ TEST_F(SceneRenderTest, FixtureSceneShowsCubeFilledImageAndChineseLabel) {
     list.AddUiText(label);
 
     engine::LogCapture cap;
-    const engine::Image image = Render(list);
+    const engine::Bitmap image = Render(list);
     ASSERT_EQ(image.width, 720);
     ASSERT_EQ(image.height, 1280);
     // To look at the picture: STILLCUT_RENDER_TEST_OUT=/tmp/fixture.png
@@ -104,7 +104,7 @@ TEST_F(SceneRenderTest, RichTextColoursEachRun) {
     label.horizontal = engine::TextAlign::Centre;
     label.vertical = engine::TextAlign::Centre;
     list.AddUiText(label);
-    const engine::Image image = Render(list);
+    const engine::Bitmap image = Render(list);
     auto isRed = [](glm::u8vec4 p) { return p.r > 200 && p.g < 60 && p.b < 120; };
     auto isGreen = [](glm::u8vec4 p) { return p.g > 200 && p.r < 60 && p.b < 120; };
     EXPECT_GT(CountPixels(image, {0, 500}, {360, 600}, isRed), 800);
@@ -137,7 +137,7 @@ TEST_F(SceneRenderTest, LitCubeShadesByAngleToTheLight) {
         list.lighting.direction = c.lightDirection;
         AddCube(grey, true, glm::rotate(glm::mat4(1.0f), glm::radians(c.yawDegrees), glm::vec3(0, 1, 0)));
         // Sample right of centre too, so a turned cube is read on its near face.
-        const engine::Image image = Render(list);
+        const engine::Bitmap image = Render(list);
         EXPECT_TRUE(Near(CanvasPixel(image, 340, 640), grey * c.expectedShade, 4))
             << "light " << c.lightDirection.x << "," << c.lightDirection.z << " yaw " << c.yawDegrees
             << " got " << int(CanvasPixel(image, 340, 640).r);
@@ -179,7 +179,7 @@ TEST_F(SceneRenderTest, FillMethodsShowTheirShareOfTheImage) {
         q.fillClockwise = c.clockwise;
         q.fillAmount = c.amount;
         list.AddUiQuad(q);
-        const engine::Image image = Render(list);
+        const engine::Bitmap image = Render(list);
         auto isInk = [&](glm::u8vec4 p) { return Near(p, ink, 4); };
         const float share = float(CountPixels(image, min, max, isInk)) / float((max - min).x * (max - min).y);
         const float expected = c.method == FillMethod::None ? 1.0f : c.amount;
@@ -209,7 +209,7 @@ TEST_F(SceneRenderTest, LinesAndParticlesDrawInTheWorld) {
     p.size = 0.8f;
     p.colour = {0, 0, 1, 1};
     list.AddParticles(std::span(&p, 1), 0, engine::ParticleBlend::Additive);
-    const engine::Image image = Render(list);
+    const engine::Bitmap image = Render(list);
     EXPECT_TRUE(Near(CanvasPixel(image, 360, 640), {1, 0, 0, 1}, 4));
     EXPECT_TRUE(Near(CanvasPixel(image, 100, 640), {1, 0, 0, 1}, 4));
     EXPECT_TRUE(Near(CanvasPixel(image, 360, 700), kSky));
@@ -228,7 +228,7 @@ TEST_F(SceneRenderTest, TransparentMeshBlendsOverOpaque) {
     glass.material = {{1, 0, 0, 0.5f}, 0, false, true, false};
     glass.model = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, -1}), glm::vec3(0.5f));
     list.AddMesh(glass);
-    const engine::Image image = Render(list);
+    const engine::Bitmap image = Render(list);
     EXPECT_TRUE(Near(CanvasPixel(image, 360, 640), {0.5f, 0, 0.5f, 1}, 4));
 }
 

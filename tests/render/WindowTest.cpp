@@ -86,18 +86,18 @@ TEST(DesktopWindowTest, SquareWindowIsLetterboxedAndScreenshotsToPng) {
     list.AddMesh(d);
     renderer.Render(list, window.Target());
 
-    const engine::Image whole = engine::ReadPixels(0, {0, 0, drawable.x, drawable.y, 1.0f});
+    const engine::Bitmap whole = engine::ReadPixels(0, {0, 0, drawable.x, drawable.y, 1.0f});
     EXPECT_TRUE(Near(whole.At(2, drawable.y / 2), {0, 0, 0, 1}, 0));               // left bar
     EXPECT_TRUE(Near(whole.At(drawable.x - 3, drawable.y / 2), {0, 0, 0, 1}, 0));  // right bar
     EXPECT_TRUE(Near(whole.At(canvas.x + 3, 3), list.camera.clearColour));
-    const engine::Image shot = engine::ReadPixels(0, canvas);
+    const engine::Bitmap shot = engine::ReadPixels(0, canvas);
     EXPECT_EQ(shot.width, canvas.width);
     EXPECT_TRUE(Near(shot.At(shot.width / 2, shot.height / 2), d.material.colour));
     window.Present();
 
     const std::string path = (std::filesystem::temp_directory_path() / "stillcut_window_shot.png").string();
     ASSERT_TRUE(engine::PngFile::Write(path, shot));
-    const std::optional<engine::Image> back = engine::PngFile::Read(path);
+    const std::optional<engine::Bitmap> back = engine::PngFile::Read(path);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->rgba, shot.rgba);
     std::filesystem::remove(path);

@@ -1,10 +1,10 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <algorithm>
 
 namespace engine {
 
-void Image::FlipRows() {
+void Bitmap::FlipRows() {
     const size_t stride = size_t(width) * 4;
     for (int y = 0; y < height / 2; ++y) {
         auto top = rgba.begin() + std::ptrdiff_t(size_t(y) * stride);

@@ -7,13 +7,13 @@
 
 namespace engine {
 
-struct Image {
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
 
-    Image() = default;
-    Image(int w, int h) : width(w), height(h), rgba(size_t(w) * size_t(h) * 4, 0) {}
+    Bitmap() = default;
+    Bitmap(int w, int h) : width(w), height(h), rgba(size_t(w) * size_t(h) * 4, 0) {}
 
     bool Empty() const { return width <= 0 || height <= 0; }
     // (x, y) from the top-left corner; no bounds check beyond the debug assertion of vector.
