@@ -4,11 +4,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace engine {
 
 ProjectSettings& ProjectSettings::Get() {
-    static ProjectSettings settings;
+    // The project's own settings from the start, so layer and tag names read the same in every
+    // program (tests and tools included); the app may load another file over them.
+    static ProjectSettings settings = [] {
+        ProjectSettings s;
+        s.Load(Resources::AssetsDir() + "/ProjectSettings.json");
+        return s;
+    }();
     return settings;
 }
 

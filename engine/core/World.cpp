@@ -85,26 +85,13 @@ void World::AttachTree(Entity& root, Scene& scene, Entity* parent) {
     if (root.activeSelf_ && (!parent || parent->activeInHierarchy_)) Activate(root);
 }
 
-Entity* World::Instantiate(const Entity* original, Entity* parent) {
+Entity* World::InstantiateCopy(const Entity* original, Entity* parent, const vec3* position, const quat* rotation) {
     if (!original) {
         Log::Error("Instantiate: the original is missing");
         return nullptr;
     }
-    auto copies = CloneForest({original});
-    std::unique_ptr<Entity>& owned = copies.front();
-    Entity* root = owned.get();
-    Scene& scene = parent ? *parent->GetScene() : *active_;
-    if (parent)
-        parent->AdoptChild(std::move(owned));
-    else
-        scene.roots_.push_back(std::move(owned));
-    AttachTree(*root, scene, parent);
-    return root;
-}
-
-Entity* World::Instantiate(const Entity* original, const vec3& position, const quat& rotation, Entity* parent) {
-    if (!original) {
-        Log::Error("Instantiate: the original is missing");
+    if (parent && parent->world_ != this) {
+        Log::Error("Instantiate: the parent " + parent->Path() + " does not belong to this world");
         return nullptr;
     }
     auto copies = CloneForest({original});
@@ -116,10 +103,18 @@ Entity* World::Instantiate(const Entity* original, const vec3& position, const q
     else
         scene.roots_.push_back(std::move(owned));
     // Placed before it wakes, so Awake already sees where it stands.
-    root->transform.SetPosition(position);
-    root->transform.SetRotation(rotation);
+    if (position) root->transform.SetPosition(*position);
+    if (rotation) root->transform.SetRotation(*rotation);
     AttachTree(*root, scene, parent);
     return root;
+}
+
+Entity* World::Instantiate(const Entity* original, Entity* parent) {
+    return InstantiateCopy(original, parent, nullptr, nullptr);
+}
+
+Entity* World::Instantiate(const Entity* original, const vec3& position, const quat& rotation, Entity* parent) {
+    return InstantiateCopy(original, parent, &position, &rotation);
 }
 
 Entity* World::Instantiate(const Template* tpl, Entity* parent) {
@@ -127,7 +122,7 @@ Entity* World::Instantiate(const Template* tpl, Entity* parent) {
         Log::Error("Instantiate: the template is missing or empty");
         return nullptr;
     }
-    return Instantiate(tpl->Root(), parent);
+    return InstantiateCopy(tpl->Root(), parent, nullptr, nullptr);
 }
 
 Entity* World::Instantiate(const Template* tpl, const vec3& position, const quat& rotation, Entity* parent) {
@@ -135,7 +130,7 @@ Entity* World::Instantiate(const Template* tpl, const vec3& position, const quat
         Log::Error("Instantiate: the template is missing or empty");
         return nullptr;
     }
-    return Instantiate(tpl->Root(), position, rotation, parent);
+    return InstantiateCopy(tpl->Root(), parent, &position, &rotation);
 }
 
 void World::Destroy(Object* object, float delay) {

@@ -115,6 +115,7 @@ public:
     void DisableComponent(Component& c);
 
 private:
+    Entity* InstantiateCopy(const Entity* original, Entity* parent, const vec3* position, const quat* rotation);
     void FlushStarts();
     void RunPhysicsSteps();
     void ProcessDestroys();

@@ -32,7 +32,7 @@ inline bool IsClosed(const Mesh& mesh, std::string* why = nullptr) {
     for (const auto& [edge, count] : balance)
         if (count != 0) {
             if (why) {
-                glm::vec3 p;
+                glm::vec3 p(0.0f);
                 for (const auto& [key, value] : ids)
                     if (value == edge.first) p = {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
                 *why = "unmatched edge at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
