@@ -32,9 +32,12 @@ struct CanvasPlacement {
 
 FillMethod FillOf(Image::FillMethod m) {
     switch (m) {
-        case Image::FillMethod::Horizontal: return FillMethod::Horizontal;
-        case Image::FillMethod::Vertical: return FillMethod::Vertical;
-        case Image::FillMethod::Radial360: return FillMethod::Radial360;
+        case Image::FillMethod::Horizontal:
+            return FillMethod::Horizontal;
+        case Image::FillMethod::Vertical:
+            return FillMethod::Vertical;
+        case Image::FillMethod::Radial360:
+            return FillMethod::Radial360;
     }
     return FillMethod::None;
 }
@@ -51,7 +54,8 @@ void PreserveAspect(vec2 spriteSize, glm::vec2& min, glm::vec2& max) {
 
 // Splits [lo, hi] at the two borders (shrunk together when they do not fit) and gives the matching
 // texture coordinates: corners keep their size, the middle stretches.
-void NineSliceCuts(float lo, float hi, float startBorder, float endBorder, float spriteSize, float pos[4], float uv[4]) {
+void NineSliceCuts(float lo, float hi, float startBorder, float endBorder, float spriteSize, float pos[4],
+                   float uv[4]) {
     const float length = hi - lo;
     const float borders = startBorder + endBorder;
     const float shrink = borders > length && borders > 0 ? length / borders : 1.0f;
@@ -84,8 +88,8 @@ void SceneRenderer::Build(World& world, DrawList& list, TextureResolver* resolve
                     std::shared_ptr<const Mesh> mesh = filter ? filter->SharedMesh() : nullptr;
                     if (!mesh || mesh->vertices.empty()) continue;
                     const MeshEntry& entry = Entry(mesh);
-                    MeshGeometry geometry{mesh->Id(), entry.revision, mesh->name, mesh->vertices, mesh->normals,
-                                          mesh->uv, entry.indices};
+                    MeshGeometry geometry{mesh->Id(),    entry.revision, mesh->name,   mesh->vertices,
+                                          mesh->normals, mesh->uv,       entry.indices};
                     const glm::mat4& model = e.transform.LocalToWorld();
                     for (size_t i = 0; i < entry.subMeshes.size(); ++i) {
                         if (entry.subMeshes[i].count == 0) continue;
@@ -109,10 +113,12 @@ void SceneRenderer::Build(World& world, DrawList& list, TextureResolver* resolve
                     if (!system->IsActiveAndEnabled() || system->Particles().empty()) continue;
                     particles.clear();
                     for (const ParticleSystem::Particle& p : system->Particles())
-                        particles.push_back({system->WorldPosition(p), system->SizeOf(p), system->ColorOf(p).ToVec4(), 0.0f});
+                        particles.push_back(
+                            {system->WorldPosition(p), system->SizeOf(p), system->ColorOf(p).ToVec4(), 0.0f});
                     const TextureId texture =
                         textures && !system->texture.empty() ? textures->Texture(system->texture) : 0;
-                    list.AddParticles(particles, texture, system->additive ? ParticleBlend::Additive : ParticleBlend::Alpha);
+                    list.AddParticles(particles, texture,
+                                      system->additive ? ParticleBlend::Additive : ParticleBlend::Alpha);
                 }
             }
         });
@@ -220,7 +226,8 @@ void SceneRenderer::AddImage(const Image& image, const UILayout& layout, const R
     q.texture = sprite && textures ? textures->SpriteTexture(*sprite) : 0;
     q.clip = glm::vec4(clip.min, clip.Max());
 
-    if (sprite && image.preserveAspect && image.type != Image::Type::Sliced) PreserveAspect(sprite->size, q.min, q.max);
+    if (sprite && image.preserveAspect && image.type != Image::Type::Sliced)
+        PreserveAspect(sprite->size, q.min, q.max);
     if (image.type == Image::Type::Filled) {
         q.fill = FillOf(image.fillMethod);
         q.fillOrigin = FillOrigin(std::clamp(image.fillOrigin, 0, 3));
@@ -229,7 +236,8 @@ void SceneRenderer::AddImage(const Image& image, const UILayout& layout, const R
         if (q.fillAmount <= 0.0f) return;
     }
     const vec4 border = sprite ? sprite->border : vec4(0);
-    if (image.type != Image::Type::Sliced || border == vec4(0) || !(sprite->size.x > 0) || !(sprite->size.y > 0)) {
+    if (image.type != Image::Type::Sliced || border == vec4(0) || !(sprite->size.x > 0) ||
+        !(sprite->size.y > 0)) {
         list.AddUiQuad(q);
         return;
     }

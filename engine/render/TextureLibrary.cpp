@@ -62,7 +62,8 @@ Bitmap TextureLibrary::ShapeBitmap(SpriteShape shape, int size) {
 TextureId TextureLibrary::File(const std::string& path) {
     if (auto it = files.find(path); it != files.end()) return it->second;
     TextureId id = 0;
-    if (const std::optional<Bitmap> image = PngFile::Read(path)) id = renderer.CreateTexture(*image, {}, path);
+    if (const std::optional<Bitmap> image = PngFile::Read(path))
+        id = renderer.CreateTexture(*image, {}, path);
     // PngFile and CreateTexture have said what went wrong; the picture draws as plain colour.
     files.emplace(path, id);
     return id;
@@ -71,7 +72,8 @@ TextureId TextureLibrary::File(const std::string& path) {
 TextureId TextureLibrary::Texture(const std::string& resourcePath) {
     if (resourcePath.empty()) return 0;
     const bool hasExtension = resourcePath.size() > 4 && resourcePath.ends_with(".png");
-    return File(hasExtension ? Resources::AssetsDir() + "/" + resourcePath : Resources::FilePath(resourcePath, ".png"));
+    return File(hasExtension ? Resources::AssetsDir() + "/" + resourcePath
+                             : Resources::FilePath(resourcePath, ".png"));
 }
 
 TextureId TextureLibrary::SpriteTexture(const Sprite& sprite) {

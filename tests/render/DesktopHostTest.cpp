@@ -2,8 +2,6 @@
 // written as a screenshot at the reference size, and the real stillcut program opening its
 // window (or saying clearly that it cannot).
 
-#include "engine/platform/desktop/DesktopHost.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -21,6 +19,7 @@
 #include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/input/TextInput.h"
+#include "engine/platform/desktop/DesktopHost.h"
 #include "engine/render/PngFile.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -170,7 +169,7 @@ TEST_F(DesktopHostTest, ScreenshotIsTheLastFrameAtReferenceSize) {
 }
 
 TEST(DesktopHostFrameTest, PacesToTheGameRateAndCapsLongFrames) {
-    engine::DesktopHost host(SmallHiddenWindow());  // pacing needs no open window
+    engine::DesktopHost host(SmallHiddenWindow());      // pacing needs no open window
     EXPECT_FLOAT_EQ(host.PaceFrame(30), 1.0f / 30.0f);  // the first frame has nothing to measure
     const float dt = host.PaceFrame(30);
     EXPECT_GE(dt, 1.0f / 30.0f - 0.002f);
@@ -202,7 +201,8 @@ TEST(StillcutWindowTest, PlayOpensTheStartupSceneAndWritesTheScreenshot) {
     TempDir dir;
     const fs::path shot = dir.path / "frame2.png";
     const std::string data = " --data-dir " + (dir.path / "data").string();
-    const ProgramRun r = RunStillcut("env", "--frames 3 --pref windowRun=7 --screenshot 2:" + shot.string() + data);
+    const ProgramRun r =
+        RunStillcut("env", "--frames 3 --pref windowRun=7 --screenshot 2:" + shot.string() + data);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
     const std::optional<engine::Bitmap> image = engine::PngFile::Read(shot.string());
@@ -228,7 +228,7 @@ TEST(StillcutWindowTest, PlayOpensTheStartupSceneAndWritesTheScreenshot) {
 TEST(StillcutWindowTest, WithoutADisplayItSaysToRunHeadless) {
     TempDir dir;
     const ProgramRun r = RunStillcut("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
-                              "--frames 3 --data-dir " + (dir.path / "data").string());
+                                     "--frames 3 --data-dir " + (dir.path / "data").string());
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;

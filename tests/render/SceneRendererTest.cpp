@@ -2,8 +2,6 @@
 // into a draw list by the scene renderer and drawn offscreen; and what the draw list holds for
 // meshes, sub-meshes, mesh edits, lines, particles and the canvas.
 
-#include "engine/render/SceneRenderer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/MeshRenderer.h"
 #include "engine/render/PngFile.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/TextureLibrary.h"
 #include "engine/ui/Canvas.h"
@@ -87,7 +86,8 @@ TEST_F(SceneRendererTest, FixtureTemplateShowsCubeFilledImageAndChineseLabel) {
 
     // 0.4 of the bar from its left edge is green; the rest shows the sky.
     const glm::vec4 green{0x1A / 255.0f, 0xCC / 255.0f, 0x33 / 255.0f, 1};
-    const int filled = CountPixels(image, {100, 1000}, {500, 1100}, [&](glm::u8vec4 p) { return Near(p, green, 4); });
+    const int filled =
+        CountPixels(image, {100, 1000}, {500, 1100}, [&](glm::u8vec4 p) { return Near(p, green, 4); });
     EXPECT_NEAR(double(filled) / (400.0 * 100.0), 0.4, 0.01);
     EXPECT_TRUE(Near(CanvasPixel(image, 110, 1050), green));
     EXPECT_TRUE(Near(CanvasPixel(image, 490, 1050), sky));
@@ -181,7 +181,11 @@ TEST_F(SceneListTest, EditedMeshesGetANewRevisionAndDeadOnesAreReleased) {
         {"marked", [&] { mesh->MarkChanged(); }, true},
         {"normals recomputed", [&] { mesh->RecalculateNormals(); }, true},
         // Edited in place without MarkChanged but with a new shape: noticed all the same.
-        {"grown", [&] { mesh->subMeshes[0].indices.insert(mesh->subMeshes[0].indices.end(), {0, 2, 1}); }, true},
+        {"grown",
+         [&] {
+             mesh->subMeshes[0].indices.insert(mesh->subMeshes[0].indices.end(), {0, 2, 1});
+         },
+         true},
     };
     std::uint32_t revision = first;
     for (const Step& s : steps) {
@@ -285,7 +289,9 @@ TEST_F(SceneListTest, CanvasInDrawingOrderWithAlignmentFillAndSlices) {
     EXPECT_FLOAT_EQ(g.fillAmount, 0.25f);
     // Nine slices: corners keep the 10-pixel border, the middle stretches over the rest.
     float area = 0;
-    for (size_t i = 2; i < 11; ++i) area += (list.uiQuads[i].max.x - list.uiQuads[i].min.x) * (list.uiQuads[i].max.y - list.uiQuads[i].min.y);
+    for (size_t i = 2; i < 11; ++i)
+        area +=
+            (list.uiQuads[i].max.x - list.uiQuads[i].min.x) * (list.uiQuads[i].max.y - list.uiQuads[i].min.y);
     EXPECT_FLOAT_EQ(area, 200.0f * 100.0f);
     EXPECT_EQ(list.uiQuads[2].max, glm::vec2(110, 210));
     EXPECT_EQ(list.uiQuads[2].uv, glm::vec4(0, 0, 0.25f, 0.25f));
@@ -304,7 +310,7 @@ TEST_F(SceneListTest, CanvasInDrawingOrderWithAlignmentFillAndSlices) {
     using A = engine::Text::Alignment;
     using T = engine::TextAlign;
     const Case cases[] = {
-        {A::UpperLeft, T::Start, T::End},   {A::UpperRight, T::End, T::End},
+        {A::UpperLeft, T::Start, T::End},        {A::UpperRight, T::End, T::End},
         {A::MiddleCenter, T::Centre, T::Centre}, {A::LowerLeft, T::Start, T::Start},
         {A::LowerCenter, T::Centre, T::Start},
     };

@@ -15,7 +15,8 @@ std::string SdlClipboard::GetText() {
 }
 
 void SdlClipboard::SetText(const std::string& utf8) {
-    if (SDL_SetClipboardText(utf8.c_str()) != 0) Log::Error(std::string("Cannot set the clipboard: ") + SDL_GetError());
+    if (SDL_SetClipboardText(utf8.c_str()) != 0)
+        Log::Error(std::string("Cannot set the clipboard: ") + SDL_GetError());
 }
 
 }  // namespace engine
