@@ -28,8 +28,9 @@ struct Rect;
 
 class SceneRenderer {
 public:
-    // Clears `list` and fills it with what `world` shows now. Without `textures` everything draws
-    // in plain colour (headless measurements).
+    // Clears `list` and fills it with what `world` shows now; the view is Camera::Main(), so
+    // `world` is the current one. Without `textures` everything draws in plain colour (headless
+    // measurements).
     void Build(World& world, DrawList& list, TextureResolver* textures = nullptr);
 
     // Ids of meshes that no longer exist, since the last call: their GPU copies can go at once.

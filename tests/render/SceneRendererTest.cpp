@@ -92,11 +92,16 @@ TEST_F(SceneRendererTest, FixtureTemplateShowsCubeFilledImageAndChineseLabel) {
     EXPECT_TRUE(Near(CanvasPixel(image, 110, 1050), green));
     EXPECT_TRUE(Near(CanvasPixel(image, 490, 1050), sky));
 
-    // The label's glyphs are really there, none as stand-in boxes, and nothing strays outside.
-    auto isInk = [](glm::u8vec4 p) { return p.r > 200 && p.g > 200 && p.b > 200; };
-    EXPECT_GT(CountPixels(image, {100, 150}, {620, 250}, isInk), 1500);
-    EXPECT_EQ(CountPixels(image, {0, 260}, {720, 330}, isInk), 0);
+    // The label: real glyphs from the CJK font (no stand-in boxes), white ink inside its box only.
+    ASSERT_TRUE(renderer->Glyphs().HasFont());
+    for (char32_t c : std::u32string(U"暂停游戏")) EXPECT_TRUE(renderer->Glyphs().HasGlyph(c));
     EXPECT_EQ(engine::TextLayout::Layout(list.uiTexts[0], renderer->Glyphs(), 1.0f).boxes, 0);
+    auto isInk = [](glm::u8vec4 p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    const int ink = CountPixels(image, {100, 150}, {620, 250}, isInk);
+    EXPECT_GT(ink, 1500);
+    EXPECT_LT(ink, 520 * 100 / 2);
+    EXPECT_EQ(CountPixels(image, {0, 0}, {720, 140}, isInk), 0);
+    EXPECT_EQ(CountPixels(image, {0, 260}, {720, 330}, isInk), 0);
 }
 
 // A mesh made at run time, two sub-meshes (two triangles each side of the origin).
