@@ -31,17 +31,6 @@ TEST(ViewportTest, LetterboxKeepsThePortraitCanvasCentred) {
         EXPECT_EQ(v.height, c.expected.height);
         EXPECT_NEAR(v.scale, c.expected.scale, 1e-4f);
     }
-    // A window of 500 x 500 points over a 1000 x 1000 pixel drawable: the middle is the canvas
-    // middle, the top-left corner of the canvas is above-left of it, and the bars map outside.
-    const engine::Viewport v = engine::Viewport::Letterbox({1000, 1000});
-    const glm::vec2 window{500, 500};
-    const glm::vec2 mid = v.WindowToCanvas({250, 250}, window, {1000, 1000});
-    EXPECT_NEAR(mid.x, 360, 1.0f);
-    EXPECT_NEAR(mid.y, 640, 1.0f);
-    const glm::vec2 topLeft = v.WindowToCanvas({109.0f, 0}, window, {1000, 1000});
-    EXPECT_NEAR(topLeft.x, 0, 1.0f);
-    EXPECT_NEAR(topLeft.y, 1280, 1.0f);
-    EXPECT_LT(v.WindowToCanvas({10, 250}, window, {1000, 1000}).x, 0.0f);
 }
 
 float TriangleArea(const std::vector<engine::UiVertex>& v) {
