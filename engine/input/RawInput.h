@@ -1,6 +1,7 @@
 #pragma once
 // One frame of raw player input, free of any platform type. The desktop layer (SDL2) fills it from
-// events, a headless run from its input script; the joystick and the canvas UI read only this.
+// events and its window host copies it into engine::Input, which the joystick, the canvas UI and
+// the game read (a headless run writes engine::Input from its script instead).
 //
 // Pointer positions are in reference-canvas pixels: 720 x 1280, origin at the bottom-left corner,
 // whatever the window size (the letterbox bars map outside 0..720 / 0..1280).
@@ -14,9 +15,6 @@
 #include "engine/input/Input.h"
 
 namespace engine {
-
-inline constexpr float kCanvasWidth = 720.0f;
-inline constexpr float kCanvasHeight = 1280.0f;
 
 struct RawInput {
     // Events of this frame, in the order they happened. Moves are reported only while held.
