@@ -13,6 +13,7 @@ struct Bounds {
     static Bounds FromMinMax(glm::vec3 min, glm::vec3 max) {
         return Bounds{(min + max) * 0.5f, (max - min) * 0.5f};
     }
+    static Bounds FromCenterSize(glm::vec3 center, glm::vec3 size) { return Bounds{center, size * 0.5f}; }
     glm::vec3 Min() const { return center - extents; }
     glm::vec3 Max() const { return center + extents; }
     glm::vec3 Size() const { return extents * 2.0f; }
@@ -20,7 +21,15 @@ struct Bounds {
         glm::vec3 d = glm::abs(p - center);
         return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
     }
+    // The point of the box nearest to `p`; `p` itself when it lies inside.
     glm::vec3 ClosestPoint(glm::vec3 p) const { return glm::clamp(p, Min(), Max()); }
+    bool Intersects(const Bounds& other) const {
+        return glm::all(glm::lessThanEqual(Min(), other.Max())) && glm::all(glm::lessThanEqual(other.Min(), Max()));
+    }
+    void Encapsulate(glm::vec3 p) { *this = FromMinMax(glm::min(Min(), p), glm::max(Max(), p)); }
+    void Encapsulate(const Bounds& other) {
+        *this = FromMinMax(glm::min(Min(), other.Min()), glm::max(Max(), other.Max()));
+    }
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 // entity's layer.
 
 #include "engine/core/Component.h"
-#include "engine/physics/Bounds.h"
+#include "engine/geometry/Bounds.h"
 #include "engine/physics/ShapeDesc.h"
 
 namespace engine {

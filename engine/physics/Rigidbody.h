@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/physics/Bounds.h"
+#include "engine/geometry/Bounds.h"
 #include "engine/physics/ForceMode.h"
 
 namespace engine {

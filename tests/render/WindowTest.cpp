@@ -108,12 +108,10 @@ TEST(FramePacerTest, NeverRunsFasterThanTheTarget) {
     engine::FramePacer pacer(50.0);
     const auto start = engine::FramePacer::Clock::now();
     EXPECT_EQ(pacer.Wait(), 0.0);  // the first call only starts the schedule
+    // The schedule is fixed, so one frame may come early after a late one; over several frames
+    // the pace is never faster than the target.
     double total = 0;
-    for (int i = 0; i < 4; ++i) {
-        const double dt = pacer.Wait();
-        EXPECT_GE(dt, 0.0195);
-        total += dt;
-    }
+    for (int i = 0; i < 4; ++i) total += pacer.Wait();
     EXPECT_GE(std::chrono::duration<double>(engine::FramePacer::Clock::now() - start).count(), 0.079);
     EXPECT_GE(total, 0.079);
 }
