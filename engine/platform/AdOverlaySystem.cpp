@@ -27,8 +27,8 @@ const Color kLabelColor{1, 1, 1, 1};
 constexpr float kBannerHeight = 110;
 
 // A child of `parent` placed by anchors, pivot, offset and size (RectTransform's terms).
-Entity* Element(World& world, Entity& parent, const std::string& name, vec2 anchorMin, vec2 anchorMax, vec2 pivot,
-                vec2 position, vec2 size) {
+Entity* Element(World& world, Entity& parent, const std::string& name, vec2 anchorMin, vec2 anchorMax,
+                vec2 pivot, vec2 position, vec2 size) {
     Entity* e = world.CreateEntity(name, &parent);
     auto* rt = e->AddComponent<RectTransform>();
     rt->anchorMin = anchorMin;
@@ -43,7 +43,9 @@ Entity* Filling(World& world, Entity& parent, const std::string& name) {
     return Element(world, parent, name, vec2(0), vec2(1), vec2(0.5f), vec2(0), vec2(0));
 }
 
-void AddPanel(Entity& e, Color color) { e.AddComponent<Image>()->color = color; }
+void AddPanel(Entity& e, Color color) {
+    e.AddComponent<Image>()->color = color;
+}
 
 Text* AddLabel(Entity& e, const std::string& text, int fontSize) {
     auto* label = e.AddComponent<Text>();
@@ -57,7 +59,9 @@ Text* AddLabel(Entity& e, const std::string& text, int fontSize) {
 }
 
 // NaN equal to NaN: a bad area reported once must not count as a new one every frame.
-bool SameNumber(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool SameNumber(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 bool SameArea(const ScreenRect& a, const ScreenRect& b) {
     return SameNumber(a.x, b.x) && SameNumber(a.y, b.y) && SameNumber(a.width, b.width) &&
            SameNumber(a.height, b.height);
@@ -87,15 +91,21 @@ bool AdOverlaySystem::Shape::operator==(const Shape& other) const {
 
 AdOverlaySystem::AdOverlaySystem(World& world) : world_(world) {}
 
-DesktopChannelSdk* AdOverlaySystem::Sdk() { return dynamic_cast<DesktopChannelSdk*>(Services::Channel()); }
+DesktopChannelSdk* AdOverlaySystem::Sdk() {
+    return dynamic_cast<DesktopChannelSdk*>(Services::Channel());
+}
 
 Entity* AdOverlaySystem::Root() const {
     Entity* root = root_.Get();
     return root && !root->PendingDestroy() ? root : nullptr;
 }
 
-void AdOverlaySystem::FrameStart(World&) { Sync(); }
-void AdOverlaySystem::Render(World&) { Sync(); }
+void AdOverlaySystem::FrameStart(World&) {
+    Sync();
+}
+void AdOverlaySystem::Render(World&) {
+    Sync();
+}
 
 AdOverlaySystem::Shape AdOverlaySystem::ShapeOf(const DesktopChannelSdk& sdk) {
     Shape s;
@@ -153,18 +163,21 @@ void AdOverlaySystem::BuildScreen(Entity& root, const AdOverlay& overlay) {
         if (DesktopChannelSdk* sdk = Sdk()) sdk->Close();
     };
     if (overlay.kind == AdOverlayKind::ExitDialog) {
-        AddLabel(*Element(world_, *screen, "Title", centre, centre, centre, {0, 120}, {640, 120}), "退出游戏？", 48);
+        AddLabel(*Element(world_, *screen, "Title", centre, centre, centre, {0, 120}, {640, 120}),
+                 "退出游戏？", 48);
         AddButton(world_, *screen, "Close", "取消", centre, {-150, -80}, {240, 90}, close);
         AddButton(world_, *screen, "Quit", "退出", centre, {150, -80}, {240, 90}, [] {
             if (DesktopChannelSdk* sdk = Sdk()) sdk->ConfirmExit();
         });
         return;
     }
-    AddLabel(*Element(world_, *screen, "Title", centre, centre, centre, {0, 0}, {660, 160}), overlay.placement, 44);
+    AddLabel(*Element(world_, *screen, "Title", centre, centre, centre, {0, 0}, {660, 160}),
+             overlay.placement, 44);
     const vec2 topLeft{0, 1};
     const vec2 topRight{1, 1};
     if (overlay.kind == AdOverlayKind::RewardedVideo) {
-        Entity* countdown = Element(world_, *screen, "Countdown", topLeft, topLeft, topLeft, {32, -32}, {140, 80});
+        Entity* countdown =
+            Element(world_, *screen, "Countdown", topLeft, topLeft, topLeft, {32, -32}, {140, 80});
         countdown_ = AddLabel(*countdown, CountdownText(overlay.secondsLeft), 44);
     }
     AddButton(world_, *screen, "Close", "关闭", topRight, {-32, -32}, {170, 80}, close);
@@ -179,8 +192,8 @@ void AdOverlaySystem::BuildNativeView(Entity& root, const NativeView& view) {
         !(a.width > 0) || !(a.height > 0)) {
         std::ostringstream area;
         area << a.x << ", " << a.y << ", " << a.width << " x " << a.height;
-        Log::Error("AdOverlay: native view \"" + view.placement + "\" has an unusable screen area (" + area.str() +
-                   "); not drawn");
+        Log::Error("AdOverlay: native view \"" + view.placement + "\" has an unusable screen area (" +
+                   area.str() + "); not drawn");
         return;
     }
     Entity* panel = Element(world_, root, name, vec2(0), vec2(0), vec2(0), {a.x, a.y}, {a.width, a.height});
@@ -195,9 +208,10 @@ void AdOverlaySystem::BuildBanner(Entity& root, const std::string& placement) {
 }
 
 std::string AdOverlaySystem::CountdownText(double secondsLeft) {
-    // Whole seconds, rounded up: "1" until the very end. Clamped, since the length is a setting.
-    const double shown = std::ceil(std::clamp(secondsLeft, 0.0, 1e6));
-    return std::to_string(static_cast<long>(shown));
+    // Whole seconds, rounded up: "1" until the very end. Bounded (NaN reads as 0), since the
+    // length comes from settings and code.
+    const double bounded = secondsLeft > 0 ? std::min(secondsLeft, 1e6) : 0.0;
+    return std::to_string(static_cast<long>(std::ceil(bounded)));
 }
 
 }  // namespace engine

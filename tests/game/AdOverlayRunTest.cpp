@@ -22,7 +22,8 @@ const json* Find(const json& list, const std::string& path) {
     const size_t slash = path.find('/');
     const std::string name = path.substr(0, slash);
     for (const auto& e : list)
-        if (e["name"] == name) return slash == std::string::npos ? &e : Find(e["children"], path.substr(slash + 1));
+        if (e["name"] == name)
+            return slash == std::string::npos ? &e : Find(e["children"], path.substr(slash + 1));
     return nullptr;
 }
 
@@ -54,8 +55,8 @@ struct RunDir {
 
 int RunStillcut(const RunDir& dir, const std::string& extra) {
     const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --frames 121 --data-dir " +
-                            (dir / "data") + " --log " + (dir / "log.txt") + " --script " + (dir / "s.jsonl") +
-                            " " + extra + " >/dev/null 2>&1";
+                            (dir / "data") + " --log " + (dir / "log.txt") + " --script " +
+                            (dir / "s.jsonl") + " " + extra + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -89,7 +90,8 @@ TEST(AdOverlayRun, ChannelSettingsFileOverridesTheAssets) {
     ASSERT_EQ(RunStillcut(dir, "--channel-settings " + (dir / "channel.json")), 0);
     const json late = json::parse(Read(dir / "late.json"));
     EXPECT_EQ(TextOf(late, "AdOverlay/Banner/Label"), nullptr);
-    EXPECT_NE(Read(dir / "log.txt").find("native placement \"banner\" needs a screen area"), std::string::npos);
+    EXPECT_NE(Read(dir / "log.txt").find("native placement \"banner\" needs a screen area"),
+              std::string::npos);
 }
 
 }  // namespace

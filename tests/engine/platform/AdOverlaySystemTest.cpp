@@ -145,7 +145,8 @@ TEST_F(AdOverlayFixture, CloseButtonReportsOnTheMainThreadAtTheNextFrame) {
         Frame();
         ASSERT_NE(Overlay(), nullptr);
         EXPECT_EQ(TextAt("AdOverlay/Screen/Title"), c.placement);
-        EXPECT_EQ(world.Find("AdOverlay/Screen/Countdown") != nullptr, sdk.Overlay().kind == AdOverlayKind::RewardedVideo);
+        EXPECT_EQ(world.Find("AdOverlay/Screen/Countdown") != nullptr,
+                  sdk.Overlay().kind == AdOverlayKind::RewardedVideo);
 
         if (c.byScriptClick) {
             Input::QueueClick("AdOverlay/Screen/Close");
