@@ -54,7 +54,9 @@ struct RunDir {
 };
 
 int RunStillcut(const RunDir& dir, const std::string& extra) {
-    const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --frames 121 --data-dir " +
+    // A later level opens on the home panel, where the clock runs before the first drag (the first
+    // level starts at once and freezes with the thumb off the stick).
+    const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --pref lvlV20=4 --frames 121 --data-dir " +
                             (dir / "data") + " --log " + (dir / "log.txt") + " --script " +
                             (dir / "s.jsonl") + " " + extra + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
