@@ -61,6 +61,12 @@ bool Finite(const glm::mat4& m) {
     return true;
 }
 
+bool AllFinite(const std::vector<vec3>& points) {
+    for (const vec3& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    return true;
+}
+
 // Signed distances of the mesh's vertices to the plane: lowest and highest.
 void Extremes(const Mesh& mesh, vec3 point, vec3 normal, float& lo, float& hi) {
     lo = INFINITY;
@@ -96,8 +102,9 @@ void Append(Mesh& target, Materials& targetMaterials, const Fragment& part, cons
     targetMaterials.insert(targetMaterials.end(), part.materials.begin(), part.materials.end());
 }
 
-Entity* BuildPiece(World& world, const std::string& name, const std::shared_ptr<Mesh>& mesh, const Materials& materials,
-                   const Frame& frame, int layer, const LimbCutSettings& s, vec3 velocity, vec3 blastCentre) {
+Entity* BuildPiece(World& world, const std::string& name, const std::shared_ptr<Mesh>& mesh,
+                   const Materials& materials, const Frame& frame, int layer, const LimbCutSettings& s,
+                   vec3 velocity, vec3 blastCentre) {
     Entity* e = world.CreateEntity(name);
     e->SetLayer(layer);
     e->transform.SetPositionAndRotation(frame.position, frame.rotation);
@@ -118,7 +125,8 @@ Entity* BuildPiece(World& world, const std::string& name, const std::shared_ptr<
     auto* body = e->AddComponent<Rigidbody>();
     body->mass = s.pieceMass;
     body->SetVelocity(velocity);
-    if (s.explosionForce > 0) body->AddExplosionForce(s.explosionForce, blastCentre, 0, 0, ForceMode::Impulse);
+    if (s.explosionForce > 0)
+        body->AddExplosionForce(s.explosionForce, blastCentre, 0, 0, ForceMode::Impulse);
     if (s.pieceLifetime > 0) world.Destroy(e, s.pieceLifetime);
     return e;
 }
@@ -144,33 +152,30 @@ std::shared_ptr<Mesh> LimbCutter::Bake(const Mesh& mesh, const glm::mat4& m) {
     out->subMeshes = mesh.subMeshes;
     if (det < 0)
         for (SubMesh& sub : out->subMeshes)
-            for (size_t i = 0; i + 2 < sub.indices.size(); i += 3) std::swap(sub.indices[i + 1], sub.indices[i + 2]);
+            for (size_t i = 0; i + 2 < sub.indices.size(); i += 3)
+                std::swap(sub.indices[i + 1], sub.indices[i + 2]);
     out->RecalculateBounds();
     return out;
 }
 
 bool LimbCutter::HullUsable(const std::vector<vec3>& positions) {
-    if (positions.size() < 4) return false;
+    if (positions.size() < 4 || !AllFinite(positions)) return false;
     // Spread along a line, then off that line, then off that plane, each against the size.
-    const vec3 first = positions[0];
-    auto farthestFrom = [&](auto&& distance) {
-        vec3 best = first;
-        float bestD = -1;
+    auto farthest = [&](auto&& measure, vec3& at) {
+        float best = -1;
         for (const vec3& p : positions)
-            if (const float d = distance(p); d > bestD) bestD = d, best = p;
-        return std::pair(best, bestD);
+            if (const float d = measure(p); d > best) best = d, at = p;
+        return best;
     };
-    const auto [a, da] = farthestFrom([&](const vec3& p) { return glm::length(p - first); });
-    const auto [b, size] = farthestFrom([&](const vec3& p) { return glm::length(p - a); });
-    if (!(size > 1e-6f) || !std::isfinite(size)) return false;
+    vec3 a(0), b(0), c(0), d(0);
+    farthest([&](const vec3& p) { return glm::length(p - positions[0]); }, a);
+    const float size = farthest([&](const vec3& p) { return glm::length(p - a); }, b);
+    if (!(size > 1e-6f)) return false;
     const vec3 axis = (b - a) / size;
-    const auto [c, offLine] = farthestFrom([&](const vec3& p) { return glm::length(glm::cross(p - a, axis)); });
+    const float offLine = farthest([&](const vec3& p) { return glm::length(glm::cross(p - a, axis)); }, c);
     if (!(offLine > 0.01f * size)) return false;
     const vec3 normal = glm::normalize(glm::cross(axis, c - a));
-    const auto [d, offPlane] = farthestFrom([&](const vec3& p) { return std::abs(glm::dot(p - a, normal)); });
-    (void)da;
-    (void)d;
-    return offPlane > 0.01f * size;
+    return farthest([&](const vec3& p) { return std::abs(glm::dot(p - a, normal)); }, d) > 0.01f * size;
 }
 
 std::vector<Entity*> LimbCutter::Cut(Entity& character, const std::vector<LimbPart*>& parts, vec3 planePoint,
@@ -186,18 +191,24 @@ std::vector<Entity*> LimbCutter::Cut(Entity& character, const std::vector<LimbPa
         }
         std::string problem;
         if (!mesh->Validate(&problem)) {
-            Log::Error("LimbPart on " + e.Path() + ": mesh \"" + mesh->name + "\": " + problem +
-                       "; the part is left out of the pieces");
+            Log::Error("LimbPart on " + e.Path() + ": " + problem + "; the part is left out of the pieces");
             continue;
         }
         Frame frame{e.transform.Position(), e.transform.Rotation()};
         std::shared_ptr<Mesh> baked = Bake(*mesh, frame.Inverse() * e.transform.LocalToWorld());
         if (!baked) {
-            Log::Error("LimbPart on " + e.Path() + ": its world scale is zero or not a number; the part is left out of "
+            Log::Error("LimbPart on " + e.Path() +
+                       ": its world scale is zero or not a number; the part is left out of "
                        "the pieces");
             continue;
         }
         if (baked->vertices.empty()) continue;
+        if (!AllFinite(baked->vertices)) {
+            // Finite vertices and a finite matrix can still overflow.
+            Log::Error("LimbPart on " + e.Path() + ": its placement takes a vertex of mesh \"" + mesh->name +
+                       "\" out of range; the part is left out of the pieces");
+            continue;
+        }
         const Materials materials = PerSubMesh(e.GetComponent<MeshRenderer>(), baked->subMeshes.size());
         const vec3 p = vec3(frame.Inverse() * glm::vec4(planePoint, 1));
         const vec3 n = glm::conjugate(frame.rotation) * planeNormal;
@@ -221,13 +232,16 @@ std::vector<Entity*> LimbCutter::Cut(Entity& character, const std::vector<LimbPa
     World& world = character.GetWorld() ? *character.GetWorld() : World::Current();
     const Frame rootFrame{character.transform.Position(), character.transform.Rotation()};
     vec3 inherited(0);
-    if (auto* body = character.GetComponent<Rigidbody>(); body && !body->isKinematic) inherited = body->Velocity();
+    if (auto* body = character.GetComponent<Rigidbody>(); body && !body->isKinematic)
+        inherited = body->Velocity();
     vec3 centre = rootFrame.position;
     if (auto* collider = character.GetComponent<Collider>(); collider && collider->InWorld())
         centre = collider->GetBounds().center;
     const vec3 blastCentre = centre - glm::dot(centre - planePoint, planeNormal) * planeNormal;
     auto layerFor = [&](int own) { return s.pieceLayer >= 0 && s.pieceLayer < 32 ? s.pieceLayer : own; };
-    auto velocityFor = [&](bool upper) { return inherited + planeNormal * (upper ? s.separationSpeed : -s.separationSpeed); };
+    auto velocityFor = [&](bool upper) {
+        return inherited + planeNormal * (upper ? s.separationSpeed : -s.separationSpeed);
+    };
 
     std::vector<Entity*> pieces;
     if (s.ragdollPieces) {
@@ -246,8 +260,8 @@ std::vector<Entity*> LimbCutter::Cut(Entity& character, const std::vector<LimbPa
             if (f.upper == upper) Append(*merged, materials, f, toRoot * f.frame.Matrix());
         if (merged->vertices.empty()) continue;
         merged->RecalculateBounds();
-        pieces.push_back(BuildPiece(world, merged->name, merged, materials, rootFrame, layerFor(character.Layer()), s,
-                                    velocityFor(upper), blastCentre));
+        pieces.push_back(BuildPiece(world, merged->name, merged, materials, rootFrame,
+                                    layerFor(character.Layer()), s, velocityFor(upper), blastCentre));
     }
     return pieces;
 }

@@ -22,8 +22,12 @@ LimbSliceEdge::OwnerFilter& OwnerFilterSlot() {
 }
 }  // namespace
 
-void LimbSliceEdge::SetHitHook(HitHook hook) { GlobalHook() = std::move(hook); }
-void LimbSliceEdge::SetOwnerFilter(OwnerFilter filter) { OwnerFilterSlot() = std::move(filter); }
+void LimbSliceEdge::SetHitHook(HitHook hook) {
+    GlobalHook() = std::move(hook);
+}
+void LimbSliceEdge::SetOwnerFilter(OwnerFilter filter) {
+    OwnerFilterSlot() = std::move(filter);
+}
 
 void LimbSliceEdge::Fields(FieldVisitor& v) {
     Component::Fields(v);
@@ -43,12 +47,17 @@ Component* LimbSliceEdge::FindOwner() const {
 void LimbSliceEdge::Start() {
     if (!player) player = FindOwner();
     if (!GetEntity()->GetComponent<Collider>())
-        Log::Error("LimbSliceEdge on " + GetEntity()->Path() + ": no collider on its entity; the edge cannot touch "
+        Log::Error("LimbSliceEdge on " + GetEntity()->Path() +
+                   ": no collider on its entity; the edge cannot touch "
                    "anything (give it a trigger collider)");
 }
 
-vec3 LimbSliceEdge::PlanePoint() const { return GetEntity()->transform.Position(); }
-vec3 LimbSliceEdge::PlaneNormal() const { return GetEntity()->transform.Up(); }
+vec3 LimbSliceEdge::PlanePoint() const {
+    return GetEntity()->transform.Position();
+}
+vec3 LimbSliceEdge::PlaneNormal() const {
+    return GetEntity()->transform.Up();
+}
 
 void LimbSliceEdge::OnTriggerEnter(Collider* other) {
     if (other) Touch(*other);

@@ -30,13 +30,15 @@ bool LimbSliceable::CanBeCut() const {
     return true;
 }
 
-std::vector<Entity*> LimbSliceable::Cut(vec3 planePoint, vec3 planeNormal, std::shared_ptr<Material> fallbackCut) {
+std::vector<Entity*> LimbSliceable::Cut(vec3 planePoint, vec3 planeNormal,
+                                        std::shared_ptr<Material> fallbackCut) {
     if (!CanBeCut()) return {};
     Entity& root = *GetEntity();
     const float length = glm::length(planeNormal);
-    if (!std::isfinite(length) || length < 1e-6f || !std::isfinite(planePoint.x) || !std::isfinite(planePoint.y) ||
-        !std::isfinite(planePoint.z)) {
-        Log::Error("LimbSliceable on " + root.Path() + ": the cut plane is not usable; the character is left whole");
+    if (!std::isfinite(length) || length < 1e-6f || !std::isfinite(planePoint.x) ||
+        !std::isfinite(planePoint.y) || !std::isfinite(planePoint.z)) {
+        Log::Error("LimbSliceable on " + root.Path() +
+                   ": the cut plane is not usable; the character is left whole");
         return {};
     }
     cut_ = true;
@@ -63,7 +65,8 @@ std::vector<Entity*> LimbSliceable::Cut(vec3 planePoint, vec3 planeNormal, std::
     for (LimbPart* part : root.GetComponentsInChildren<LimbPart>())
         if (part->Enabled() && !part->PendingDestroy()) parts.push_back(part);
     if (parts.empty())
-        Log::Warning("LimbSliceable on " + root.Path() + ": no LimbPart below it; the character is removed without "
+        Log::Warning("LimbSliceable on " + root.Path() +
+                     ": no LimbPart below it; the character is removed without "
                      "pieces");
 
     std::vector<Entity*> pieces = LimbCutter::Cut(root, parts, planePoint, planeNormal / length, settings);

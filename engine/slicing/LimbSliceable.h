@@ -37,7 +37,8 @@ public:
     bool CanBeCut() const;
     // Builds the pieces (returned, new root entities) and destroys the character. `fallbackCut`
     // is the cut face used when `cutMaterial` is empty. Nothing happens when CanBeCut() is false.
-    std::vector<Entity*> Cut(vec3 planePoint, vec3 planeNormal, std::shared_ptr<Material> fallbackCut = nullptr);
+    std::vector<Entity*> Cut(vec3 planePoint, vec3 planeNormal,
+                             std::shared_ptr<Material> fallbackCut = nullptr);
 
 private:
     bool cut_ = false;

@@ -57,7 +57,8 @@ TEST(EnemyLimbSlice, EveryEnemyTemplateIsCutByTheBladeUnlessStripped) {
             const float waist = enemy->Find("Body")->transform.Position().y;
             Entity* blade = Blade(world, waist);
             for (int i = 0; i < 5; ++i) world.Frame(0.02f);
-            EXPECT_NEAR(enemy->transform.Position().y, 0, 1e-6f) << "the kinematic root stays where it is put";
+            EXPECT_NEAR(enemy->transform.Position().y, 0, 1e-6f)
+                << "the kinematic root stays where it is put";
             if (stripped) {
                 world.Destroy(slicer);
                 world.Destroy(enemy->GetComponent<LimbRagdoll>());
@@ -70,8 +71,11 @@ TEST(EnemyLimbSlice, EveryEnemyTemplateIsCutByTheBladeUnlessStripped) {
             size_t pieces = 0;
             for (const auto& root : world.ActiveScene().Roots())
                 pieces += root->GetComponent<MeshFilter>() && root.get() != enemy.Get();
-            // Loose parts: the waist crosses the Body and both arms (two halves each), the head and legs stay whole.
-            EXPECT_EQ(pieces, stripped ? 0u : tpl->Root()->GetComponent<LimbRagdoll>()->ragdollPieces ? 9u : 2u);
+            // Loose parts: the waist crosses the Body and both arms (two halves each), the head and legs stay
+            // whole.
+            EXPECT_EQ(pieces, stripped                                                  ? 0u
+                              : tpl->Root()->GetComponent<LimbRagdoll>()->ragdollPieces ? 9u
+                                                                                        : 2u);
             EXPECT_EQ(cap.Count(LogLevel::Error), 0) << (cap.lines.empty() ? "" : cap.lines.front().text);
         }
     }

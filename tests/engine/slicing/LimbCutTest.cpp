@@ -13,7 +13,8 @@ namespace {
 
 std::vector<vec3> WorldVertices(Entity* e) {
     std::vector<vec3> out;
-    for (const vec3& v : e->GetComponent<MeshFilter>()->GetMesh()->vertices) out.push_back(e->transform.TransformPoint(v));
+    for (const vec3& v : e->GetComponent<MeshFilter>()->GetMesh()->vertices)
+        out.push_back(e->transform.TransformPoint(v));
     return out;
 }
 
@@ -36,7 +37,9 @@ Entity* Named(const std::vector<Entity*>& pieces, const std::string& name) {
     return nullptr;
 }
 
-double MeshVolume(Entity* e) { return e->GetComponent<MeshFilter>()->GetMesh()->Volume(); }
+double MeshVolume(Entity* e) {
+    return e->GetComponent<MeshFilter>()->GetMesh()->Volume();
+}
 
 TEST_F(LimbTest, PiecesKeepTheCharactersWorldShapeWhereverItStands) {
     struct Case {
@@ -50,9 +53,11 @@ TEST_F(LimbTest, PiecesKeepTheCharactersWorldShapeWhereverItStands) {
     };
     const Case cases[] = {
         {"upright, waist cut", vec3(1), vec3(0), vec3(0, 1.1f, 0), vec3(0, 1, 0), false, 2},
-        {"giant, turned, tilted cut", vec3(2.5f), vec3(0, 90, 0), vec3(0, 2.6f, 0), vec3(0.3f, 1, 0.2f), false, 2},
+        {"giant, turned, tilted cut", vec3(2.5f), vec3(0, 90, 0), vec3(0, 2.6f, 0), vec3(0.3f, 1, 0.2f),
+         false, 2},
         {"upright cut between the legs", vec3(1), vec3(0), vec3(0, 1, 0), vec3(1, 0, 0), true, 6},
-        {"mirrored and leaning", vec3(-1, 1, 1), vec3(10, 0, 5), vec3(0, 1.3f, 0), vec3(0.2f, 1, -0.4f), true, 0},
+        {"mirrored and leaning", vec3(-1, 1, 1), vec3(10, 0, 5), vec3(0, 1.3f, 0), vec3(0.2f, 1, -0.4f), true,
+         0},
         {"plane above the head", vec3(1), vec3(0), vec3(0, 5, 0), vec3(0, 1, 0), false, 1},
     };
     for (const Case& c : cases) {
@@ -84,7 +89,8 @@ TEST_F(LimbTest, PiecesKeepTheCharactersWorldShapeWhereverItStands) {
                 lo = std::min(lo, glm::dot(p - c.planePoint, n));
                 hi = std::max(hi, glm::dot(p - c.planePoint, n));
             }
-            EXPECT_TRUE(lo > -1e-4f || hi < 1e-4f) << piece->Name() << " lies on both sides: " << lo << " " << hi;
+            EXPECT_TRUE(lo > -1e-4f || hi < 1e-4f)
+                << piece->Name() << " lies on both sides: " << lo << " " << hi;
             piecePoints.insert(piecePoints.end(), points.begin(), points.end());
         }
         EXPECT_NEAR(piecesVolume, partsVolume, 1e-4 * partsVolume);
@@ -105,7 +111,9 @@ TEST_F(LimbTest, RagdollDeciderAndPartsChooseThePieces) {
         std::vector<std::string> pieces;
         float lowerVolume;  // of the whole lower side when merged; < 0: not checked
     };
-    auto ragdoll = [](bool on) { return [on](Entity& c) { c.AddComponent<LimbRagdoll>()->ragdollPieces = on; }; };
+    auto ragdoll = [](bool on) {
+        return [on](Entity& c) { c.AddComponent<LimbRagdoll>()->ragdollPieces = on; };
+    };
     const std::vector<std::string> merged{"Runner_lower", "Runner_upper"};
     const std::vector<std::string> loose{"Body_lower", "Body_upper", "Head", "LegL", "LegR"};
     const std::vector<std::string> whole{"Body", "Head", "LegL", "LegR"};
@@ -124,7 +132,9 @@ TEST_F(LimbTest, RagdollDeciderAndPartsChooseThePieces) {
              ragdoll(true)(c);
              world.Destroy(c.Find("Body/Head")->GetComponent<LimbPart>());
          },
-         1.1f, {"Body_lower", "Body_upper", "LegL", "LegR"}, -1},
+         1.1f,
+         {"Body_lower", "Body_upper", "LegL", "LegR"},
+         -1},
         {"body kept whole goes below with its centre",
          [](Entity& c) { c.Find("Body")->GetComponent<LimbPart>()->cuttable = false; }, 1.2f, merged,
          body + 2 * leg},
@@ -160,7 +170,8 @@ TEST_F(LimbTest, SettingsShapeThePieces) {
     slicer->pieceLifetime = 0.1f;
     auto bone = Material::Create("Bone", vec4(1));
     slicer->cutMaterial = Asset<Material>(bone);
-    const std::vector<Entity*> cut = slicer->Cut(vec3(0, 1.1f, 0), vec3(0, 1, 0), Material::Create("Other", vec4(0)));
+    const std::vector<Entity*> cut =
+        slicer->Cut(vec3(0, 1.1f, 0), vec3(0, 1, 0), Material::Create("Other", vec4(0)));
     std::vector<Ref<Entity>> pieces(cut.begin(), cut.end());
     ASSERT_EQ(pieces.size(), 5u);
     // The blast centre is the point of the plane nearest the middle of the root's box.
@@ -195,6 +206,10 @@ TEST_F(LimbTest, BadPartsAndSettingsAreReportedAndTheRestIsCut) {
     world.DestroyImmediate(character->Find("LegL")->GetComponent<MeshFilter>());
     character->Find("LegR")->transform.SetLocalScale(vec3(0.28f, 0, 0.35f));
     character->Find("Body/Head")->GetComponent<MeshFilter>()->SetMesh(MakePrimitive("quad"));
+    auto broken = std::make_shared<Mesh>(*MakePrimitive("cube"));
+    broken->name = "broken";
+    broken->vertices[0] = vec3(NAN);
+    Part("Tail", character, vec3(0, 1.8f, -0.3f), vec3(0.1f))->GetComponent<MeshFilter>()->SetMesh(broken);
     auto* slicer = character->GetComponent<LimbSliceable>();
     slicer->pieceMass = 0;
     slicer->pieceLayer = 40;
@@ -208,9 +223,10 @@ TEST_F(LimbTest, BadPartsAndSettingsAreReportedAndTheRestIsCut) {
     const std::vector<Entity*> pieces = slicer->Cut(vec3(0, 1.8f, 0), vec3(0, 1, 0));
     EXPECT_TRUE(cap.Contains("LimbPart on Runner/LegL: no mesh to cut; the part is left out of the pieces"));
     EXPECT_TRUE(cap.ContainsError("LimbPart on Runner/LegR: its world scale is zero"));
+    EXPECT_TRUE(cap.ContainsError("LimbPart on Runner/Tail: mesh 'broken': vertex 0 is not a finite number"));
     EXPECT_TRUE(cap.ContainsError("LimbSliceable on Runner: pieceMass must be a number above 0; 1 is used"));
     EXPECT_TRUE(cap.ContainsError("LimbSliceable on Runner: pieceLayer 40 is not a layer"));
-    EXPECT_EQ(cap.Count(LogLevel::Error), 4) << "a flat part is no error: it gets a box";
+    EXPECT_EQ(cap.Count(LogLevel::Error), 5) << "a flat part is no error: it gets a box";
     EXPECT_EQ(Names(pieces), (std::vector<std::string>{"Body", "Head_lower", "Head_upper"}));
     for (Entity* piece : pieces) {
         SCOPED_TRACE(piece->Name());
@@ -220,7 +236,7 @@ TEST_F(LimbTest, BadPartsAndSettingsAreReportedAndTheRestIsCut) {
         EXPECT_FLOAT_EQ(piece->GetComponent<Rigidbody>()->mass, 1);
     }
     Steps(2);
-    EXPECT_EQ(cap.Count(LogLevel::Error), 4) << "the pieces' colliders and bodies build without complaint";
+    EXPECT_EQ(cap.Count(LogLevel::Error), 5) << "the pieces' colliders and bodies build without complaint";
 
     Entity* empty = world.CreateEntity("Empty");
     empty->AddComponent<LimbSliceable>();
@@ -259,7 +275,8 @@ TEST(LimbCutter, HullNeedsAVolume) {
 
 TEST(LimbCutter, BakingKeepsFacesOutwardAndRefusesAFlatScale) {
     const auto cube = MakePrimitive("cube");
-    const glm::mat4 mirror = glm::translate(glm::mat4(1), vec3(1, 2, 3)) * glm::scale(glm::mat4(1), vec3(-2, 1, 1));
+    const glm::mat4 mirror =
+        glm::translate(glm::mat4(1), vec3(1, 2, 3)) * glm::scale(glm::mat4(1), vec3(-2, 1, 1));
     auto baked = LimbCutter::Bake(*cube, mirror);
     ASSERT_TRUE(baked);
     EXPECT_NEAR(baked->SignedVolume(), 2, 1e-5);
@@ -269,7 +286,8 @@ TEST(LimbCutter, BakingKeepsFacesOutwardAndRefusesAFlatScale) {
             const vec3 a = baked->vertices[sub.indices[i]], b = baked->vertices[sub.indices[i + 1]],
                        c = baked->vertices[sub.indices[i + 2]];
             const vec3 face = glm::cross(b - a, c - a);
-            EXPECT_GT(glm::dot(face, baked->normals[sub.indices[i]]), 0) << "vertex normals agree with the winding";
+            EXPECT_GT(glm::dot(face, baked->normals[sub.indices[i]]), 0)
+                << "vertex normals agree with the winding";
             EXPECT_NEAR(glm::length(baked->normals[sub.indices[i]]), 1, 1e-5f);
         }
     EXPECT_FALSE(LimbCutter::Bake(*cube, glm::scale(glm::mat4(1), vec3(1, 0, 1))));

@@ -62,7 +62,8 @@ protected:
         LimbSliceEdge::SetOwnerFilter(nullptr);
     }
 
-    Entity* Part(const std::string& name, Entity* parent, vec3 position, vec3 scale, const char* mesh = "cube") {
+    Entity* Part(const std::string& name, Entity* parent, vec3 position, vec3 scale,
+                 const char* mesh = "cube") {
         Entity* e = world.CreateEntity(name, parent);
         e->SetLayer(parent->Layer());
         e->transform.SetLocalPosition(position);

@@ -9,7 +9,9 @@
 namespace engine::test {
 namespace {
 
-float Volume(Entity* piece) { return static_cast<float>(piece->GetComponent<MeshFilter>()->GetMesh()->Volume()); }
+float Volume(Entity* piece) {
+    return static_cast<float>(piece->GetComponent<MeshFilter>()->GetMesh()->Volume());
+}
 
 Entity* Named(const std::vector<Entity*>& pieces, const std::string& name) {
     for (Entity* p : pieces)
@@ -42,7 +44,8 @@ TEST_F(LimbTest, CharacterTouchedByTheEdgeBecomesPiecesAndItsRootIsDestroyed) {
 
     Steps(3);  // the blade ends 0.2 short of the character's box
     EXPECT_TRUE(hits.empty());
-    EXPECT_EQ(blade->player.Get(), wielder) << "the owner is found among the ancestors before the first frame";
+    EXPECT_EQ(blade->player.Get(), wielder)
+        << "the owner is found among the ancestors before the first frame";
 
     player->transform.SetPosition(vec3(0, 0, -1.4f));  // the blade now crosses the whole character
     Steps(1);
