@@ -1,9 +1,12 @@
 // Cost of one limb cut of a six-part character (torso, head, two arms, two legs) through the
 // waist: baking and classifying the parts, splitting the crossed ones, and building the pieces'
-// meshes, renderers, hull colliders and bodies in a live world. Parts are cubes (12 triangles) or
-// spheres (the "sphere" primitive); the cut makes either two rigid halves or loose parts.
+// meshes, renderers, hull colliders and bodies in a live world. Parts are cubes (12 triangles),
+// spheres (the "sphere" primitive), or cubes with a sphere head as in the enemy templates; the cut
+// makes either two rigid halves or loose parts.
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "engine/core/World.h"
 #include "engine/geometry/MeshFilter.h"
@@ -19,7 +22,10 @@ namespace {
 
 using namespace engine;
 
-Entity* Character(World& world, const std::shared_ptr<Mesh>& mesh, bool ragdoll) {
+enum class Shapes { Cubes, Spheres, SphereHead };
+
+Entity* Character(World& world, Shapes shapes, bool ragdoll) {
+    static const auto cube = MakePrimitive("cube"), sphere = MakePrimitive("sphere");
     Entity* root = world.CreateEntity("Runner");
     root->AddComponent<BoxCollider>()->size = vec3(1.1f, 2.1f, 0.6f);
     root->AddComponent<Rigidbody>()->isKinematic = true;
@@ -29,7 +35,9 @@ Entity* Character(World& world, const std::shared_ptr<Mesh>& mesh, bool ragdoll)
         Entity* e = world.CreateEntity(name, parent);
         e->transform.SetLocalPosition(position);
         e->transform.SetLocalScale(scale);
-        e->AddComponent<MeshFilter>()->SetMesh(mesh);
+        const bool round =
+            shapes == Shapes::Spheres || (shapes == Shapes::SphereHead && std::string(name) == "Head");
+        e->AddComponent<MeshFilter>()->SetMesh(round ? sphere : cube);
         e->AddComponent<MeshRenderer>();
         e->AddComponent<LimbPart>();
         return e;
@@ -45,12 +53,12 @@ Entity* Character(World& world, const std::shared_ptr<Mesh>& mesh, bool ragdoll)
 
 void BM_LimbCut(benchmark::State& state) {
     World world;
-    const auto mesh = MakePrimitive(state.range(0) ? "sphere" : "cube");
+    const auto shapes = static_cast<Shapes>(state.range(0));
     const bool ragdoll = state.range(1) != 0;
     size_t pieces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Entity* character = Character(world, mesh, ragdoll);
+        Entity* character = Character(world, shapes, ragdoll);
         state.ResumeTiming();
         std::vector<Entity*> made = character->GetComponent<LimbSliceable>()->Cut(
             vec3(0, 1.15f, 0), glm::normalize(vec3(0.2f, 1, 0.1f)));
@@ -61,14 +69,10 @@ void BM_LimbCut(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["pieces"] = static_cast<double>(pieces);
-    state.counters["partTriangles"] = static_cast<double>(mesh->TriangleCount());
 }
 BENCHMARK(BM_LimbCut)
-    ->ArgNames({"sphere", "ragdoll"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"shapes", "ragdoll"})  // shapes: 0 cubes, 1 spheres, 2 cubes with a sphere head
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
