@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Entity.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace game {
@@ -28,6 +29,13 @@ struct GameDate {
     static bool CanShowExchageCode();
     // Start values of a new process (tests).
     static void Reset();
+
+    // Enclosed volume, in cubic world units, of the mesh on `go`'s mesh filter with its vertices
+    // scaled by `scale`: the sum of the origin tetrahedra of every triangle, made positive so the
+    // winding does not matter. 0 without a mesh.
+    static float CalculateSumVolume(const engine::Entity* go, engine::vec3 scale);
+    // Signed volume of the tetrahedron spanned by the origin and the three scaled points.
+    static float CalculateVolume(engine::vec3 pt0, engine::vec3 pt1, engine::vec3 pt2, engine::vec3 scale);
 };
 
 // Global flags.

@@ -20,6 +20,7 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/SwordMesh.h"
+#include "game/player/SliceDetection.h"
 #include "game/progress/DateManager.h"
 #include "game/ui/UIManager.h"
 
@@ -70,6 +71,7 @@ void PlayerController::Fields(FieldVisitor& v) {
     v("isMoving", isMoving);
     v("isDie", isDie);
     v("isWin", isWin);
+    v("cutPlane", cutPlane);
     v("cuttableLayer", cuttableLayer);
     v("cutMaterial", cutMaterial);
     v("rangeCut", rangeCut);
@@ -115,12 +117,15 @@ Entity* PlayerController::ShowSkin(int s) {
     if (!shown) {
         playerAnimator = nullptr;
         swordMesh.clear();
+        cutPlane.clear();
         return nullptr;
     }
     shown->SetActive(true);
     playerAnimator = shown->GetComponent<Animator>();
     swordMesh.clear();
     for (SwordMesh* m : shown->GetComponentsInChildren<SwordMesh>()) swordMesh.emplace_back(m);
+    cutPlane.clear();
+    for (SliceDetection* d : shown->GetComponentsInChildren<SliceDetection>()) cutPlane.emplace_back(d);
     return shown;
 }
 
@@ -142,6 +147,10 @@ void PlayerController::UpdatePlayerSkinWeapon() {
         else
             m->UpdateWeapon();
     }
+    // The weapon models just switched carry the edges.
+    cutPlane.clear();
+    if (shown)
+        for (SliceDetection* d : shown->GetComponentsInChildren<SliceDetection>()) cutPlane.emplace_back(d);
 }
 
 void PlayerController::Update() {

@@ -10,17 +10,20 @@
 #include "engine/core/Component.h"
 #include "engine/core/Types.h"
 #include "engine/geometry/GeometryAssets.h"
+#include "engine/geometry/MeshSlicer.h"
 
 namespace engine {
 class Animator;
 class Camera;
 class Joystick;
 class ParticleSystem;
+class Rigidbody;
 }  // namespace engine
 
 namespace game {
 
 class GameManager;
+class SliceDetection;
 class SwordMesh;
 class UIManager;
 
@@ -39,6 +42,7 @@ public:
     bool isMoving = false;
     bool isDie = false;
     bool isWin = false;
+    std::vector<engine::Ref<SliceDetection>> cutPlane;
     engine::LayerMask cuttableLayer;
     engine::Asset<engine::Material> cutMaterial;
     std::vector<engine::vec3> rangeCut;
@@ -71,6 +75,18 @@ public:
     void HostageKilled();
     void UpdatePlayerSkinWeapon();
 
+    // The cut around edge `swordNumber` (game/player/PlayerSlice.cpp): every cuttable object in
+    // the box around the edge is split by the edge's plane and its pieces fly off as debris.
+    void Slice(int swordNumber);
+    std::optional<engine::SlicedHull> SliceObject(int swordNumber, engine::Entity* obj,
+                                                  std::shared_ptr<engine::Material> crossSectionMaterial);
+    // What a cut piece becomes, by the kind of object it came from.
+    void AddHullComponents(engine::Entity* go);
+    void AddHullComponentsAddMass(engine::Entity* go, float massToAdd);
+    void AddHullComponentsAndMaterial(engine::Entity* go, const engine::Asset<engine::Material>& materialToPut);
+    void AddHullGrassComponents(engine::Entity* go);
+    void AddHullComponentsMissile(engine::Entity* go, engine::vec3 force);
+
     // The rule of time for one frame of dragging: deflection capped at 1 and floored at 0.4, with
     // the physics step that goes with it.
     struct TimeRule {
@@ -90,6 +106,8 @@ private:
     void GroundedEffect();
     // Every weapon model in the hands falls as a free body, detached from the hand.
     void DropWeapons();
+    // The body, collider and blast every falling piece of a cut gets.
+    engine::Rigidbody* MakeDebris(engine::Entity& piece, bool blast);
 };
 
 }  // namespace game

@@ -1,0 +1,152 @@
+// The player's cut: what the weapon's edges split and what the pieces become.
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/geometry/EntitySlicer.h"
+#include "engine/geometry/MeshFilter.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/core/GameDate.h"
+#include "game/player/AddMassOnDestroy.h"
+#include "game/player/FxWhenSlice.h"
+#include "game/player/PlayerController.h"
+#include "game/player/SetMaterialWhenCut.h"
+#include "game/player/SliceDetection.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+// Pieces big enough to be worth cutting again go to this layer.
+constexpr int kLargePieceLayer = 9;
+// Generic pieces smaller than this are left as the slicer made them: slivers with no physics.
+constexpr float kSliverVolume = 0.15f;
+// Grass pieces go to the large-piece layer above this fixed volume, whatever the player's setting.
+constexpr float kGrassLargeVolume = 2;
+constexpr float kBlastForce = 150;
+constexpr float kBlastRadius = 20;
+}  // namespace
+
+void PlayerController::Slice(int swordNumber) {
+    const auto edges = static_cast<int>(cutPlane.size());
+    const auto ranges = static_cast<int>(rangeCut.size());
+    if (swordNumber < 0 || swordNumber >= edges || swordNumber >= ranges) {
+        Log::Error("PlayerController on " + GetEntity()->Path() + ": no cutting edge " + std::to_string(swordNumber) +
+                   " (" + std::to_string(edges) + " in cutPlane, " + std::to_string(ranges) + " in rangeCut)");
+        return;
+    }
+    SliceDetection* edge = cutPlane[static_cast<size_t>(swordNumber)].Get();
+    if (!edge) return;
+    const auto found = Physics::OverlapBox(edge->GetTransform().Position(), rangeCut[static_cast<size_t>(swordNumber)],
+                                           GetTransform().Rotation(), cuttableLayer);
+    if (found.empty()) return;
+    // Cutting creates and switches off entities: hold what the query found by safe references.
+    std::vector<Ref<Collider>> colliders(found.begin(), found.end());
+    for (const Ref<Collider>& ref : colliders) {
+        Collider* c = ref.Get();
+        if (!c) continue;
+        Entity* o = c->GetEntity();
+        // An object with several colliders is reported once per collider; once cut, it is gone
+        // from play and must not leave a second set of pieces.
+        if (!o->ActiveInHierarchy()) continue;
+        auto* own = o->GetComponent<SetMaterialWhenCut>();
+        std::shared_ptr<Material> m = own ? own->matCut.Shared() : cutMaterial.Shared();
+        const std::optional<SlicedHull> hull = SliceObject(swordNumber, o, m);
+        if (!hull) continue;
+        Entity* lower = EntitySlicer::CreateLowerHull(*hull, *o);
+        Entity* upper = EntitySlicer::CreateUpperHull(*hull, *o);
+        // MISSILE-RULE
+        if (auto* fx = o->GetComponentInParent<FxWhenSlice>(true)) {
+            if (const Template* tpl = fx->fxToSpawn.Get()) {
+                vec3 at = fx->GetTransform().Position();
+                if (const Collider* box = fx->GetEntity()->GetComponent<Collider>())
+                    at = box->ClosestPointOnBounds(GetTransform().Position());
+                const Entity* proto = tpl->Root();
+                GetWorld().Instantiate(tpl, at, proto ? proto->transform.LocalRotation() : quat(1, 0, 0, 0));
+            }
+            AddHullComponents(lower);
+            AddHullComponents(upper);
+        } else if (auto* heavy = o->GetComponent<AddMassOnDestroy>()) {
+            AddHullComponentsAddMass(lower, heavy->massToAdd);
+            AddHullComponentsAddMass(upper, heavy->massToAdd);
+        } else if (own) {
+            AddHullComponentsAndMaterial(lower, own->matCut);
+            AddHullComponentsAndMaterial(upper, own->matCut);
+        } else if (o->Name().find("Grass01") != std::string::npos) {
+            AddHullGrassComponents(lower);
+            AddHullGrassComponents(upper);
+        } else {
+            AddHullComponents(lower);
+            AddHullComponents(upper);
+        }
+        o->SetActive(false);
+    }
+}
+
+std::optional<SlicedHull> PlayerController::SliceObject(int swordNumber, Entity* obj,
+                                                        std::shared_ptr<Material> crossSectionMaterial) {
+    if (!obj || !obj->GetComponent<MeshFilter>()) return std::nullopt;
+    if (swordNumber < 0 || swordNumber >= static_cast<int>(cutPlane.size())) return std::nullopt;
+    const SliceDetection* edge = cutPlane[static_cast<size_t>(swordNumber)].Get();
+    if (!edge) return std::nullopt;
+    const Transform& t = edge->GetTransform();
+    return EntitySlicer::Slice(*obj, t.Position(), t.Up(), std::move(crossSectionMaterial));
+}
+
+Rigidbody* PlayerController::MakeDebris(Entity& piece, bool blast) {
+    piece.SetActive(true);
+    auto* rb = piece.AddComponent<Rigidbody>();
+    rb->interpolate = true;
+    // Shaped by the piece's own mesh when it joins the physics world.
+    piece.AddComponent<MeshCollider>()->convex = true;
+    if (blast) rb->AddExplosionForce(kBlastForce, GetTransform().Position(), kBlastRadius, 0, ForceMode::Force);
+    return rb;
+}
+
+void PlayerController::AddHullComponents(Entity* go) {
+    if (!go) return;
+    const float v = GameDate::CalculateSumVolume(go, go->transform.LossyScale());
+    if (v > cutCalculate)
+        go->SetLayer(kLargePieceLayer);
+    else if (v < kSliverVolume)
+        return;
+    MakeDebris(*go, true);
+}
+
+void PlayerController::AddHullComponentsAddMass(Entity* go, float massToAdd) {
+    if (!go) return;
+    if (GameDate::CalculateSumVolume(go, go->transform.LossyScale()) > cutCalculate) go->SetLayer(kLargePieceLayer);
+    Rigidbody* rb = MakeDebris(*go, false);
+    rb->mass = massToAdd;
+    rb->AddExplosionForce(kBlastForce, GetTransform().Position(), kBlastRadius, 0, ForceMode::Force);
+}
+
+void PlayerController::AddHullComponentsAndMaterial(Entity* go, const Asset<Material>& materialToPut) {
+    if (!go) return;
+    if (GameDate::CalculateSumVolume(go, go->transform.LossyScale()) > cutCalculate) go->SetLayer(kLargePieceLayer);
+    Rigidbody* rb = MakeDebris(*go, false);
+    rb->mass = 2;
+    go->AddComponent<SetMaterialWhenCut>()->matCut = materialToPut;
+    rb->AddExplosionForce(kBlastForce, GetTransform().Position(), kBlastRadius, 0, ForceMode::Force);
+}
+
+void PlayerController::AddHullGrassComponents(Entity* go) {
+    if (!go) return;
+    if (GameDate::CalculateSumVolume(go, go->transform.LossyScale()) > kGrassLargeVolume)
+        go->SetLayer(kLargePieceLayer);
+    MakeDebris(*go, true);
+}
+
+void PlayerController::AddHullComponentsMissile(Entity* go, vec3 force) {
+    if (!go) return;
+    Rigidbody* rb = MakeDebris(*go, false);
+    rb->AddForce(force, ForceMode::Impulse);
+    rb->AddTorque(vec3(0, 0, static_cast<float>(Random::Range(0, 20))), ForceMode::Force);
+}
+
+}  // namespace game

@@ -1,0 +1,79 @@
+#include "game/player/SliceDetection.h"
+
+#include "engine/animation/Tween.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/slicing/LimbSliceEdge.h"
+#include "game/core/GameDate.h"
+#include "game/core/GameManager.h"
+#include "game/enemies/RobotController.h"
+#include "game/player/PlayerController.h"
+
+namespace game {
+
+using namespace engine;
+
+STILLCUT_REGISTER_COMPONENT(SliceDetection);
+
+namespace {
+const bool kLimbWired = [] {
+    SliceDetection::WireLimbSlicer();
+    return true;
+}();
+}  // namespace
+
+void SliceDetection::Fields(FieldVisitor& v) {
+    v("player", player);
+    v("lastTimeDetection", lastTimeDetection);
+    v("swordNumber", swordNumber);
+}
+
+void SliceDetection::Start() {
+    player = GetEntity()->GetComponentInParent<PlayerController>(true);
+}
+
+void SliceDetection::OnTriggerEnter(Collider* other) {
+    if (!other) return;
+    Ref<Entity> touched(other->GetEntity());
+    const float now = GetWorld().time.time;
+    if (now > lastTimeDetection + kCoolDown) {
+        PlayerController* p = player.Get();
+        if (p && !p->isDie) {
+            p->Slice(swordNumber);
+            // The cut may have switched the touched object off or removed it: its first collider
+            // is read afterwards, where the cut left it.
+            const vec3 edgePos = GetTransform().Position();
+            vec3 at = edgePos;
+            if (Entity* e = touched.Get())
+                if (const Collider* first = e->GetComponent<Collider>()) at = first->ClosestPointOnBounds(edgePos);
+            PlayHitFeedback(*GetEntity(), p, at);
+        }
+        lastTimeDetection = now;
+    }
+    Entity* e = touched.Get();
+    if (!e) return;
+    // Hostages and robots do not wait for the cool-down: any touch of the blade kills them.
+    // HOSTAGE-RULE
+    if (auto* robot = e->GetComponentInParent<RobotController>(); robot && !robot->isDie) robot->Die();
+}
+
+void SliceDetection::PlayHitFeedback(Entity& edge, PlayerController* owner, vec3 at) {
+    if (Entity* parent = edge.Parent()) Tween::PunchScale(parent, vec3(0.5f), 1);
+    GameManager* g = owner ? owner->gm.Get() : nullptr;
+    if (!g) g = GameDate::gm.Get();
+    const Template* fx = g ? g->hitParticleSword.Get() : nullptr;
+    if (!fx) return;
+    const Entity* proto = fx->Root();
+    edge.GetWorld()->Instantiate(fx, at, proto ? proto->transform.LocalRotation() : quat(1, 0, 0, 0));
+}
+
+void SliceDetection::WireLimbSlicer() {
+    LimbSliceEdge::SetOwnerType<PlayerController>();
+    LimbSliceEdge::SetHitHook([](LimbSliceEdge& edge, Entity&, vec3 closestPoint) {
+        PlayHitFeedback(*edge.GetEntity(), dynamic_cast<PlayerController*>(edge.player.Get()), closestPoint);
+    });
+}
+
+}  // namespace game
