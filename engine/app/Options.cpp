@@ -20,6 +20,7 @@ const char* UsageText() {
            "  --pref KEY=VALUE      write a preference before start-up: 42 is an int, 4.5 a float, else text\n"
            "  --screenshot N:FILE   write frame N as a PNG (window runs only)\n"
            "  --scene N             start in scene N instead of the start-up scene (1: the game)\n"
+           "  --autoplay            the game's bot plays: one JSON line per level on stdout\n"
            "  --help                show this text\n";
 }
 
@@ -94,6 +95,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             const size_t eq = v.find('=');
             if (eq == std::string::npos || eq == 0) return fail("--pref needs KEY=VALUE (got \"" + v + "\")");
             o.prefs.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
         } else if (arg == "--scene") {
             long n;
             if (!value(v) || !ParseLong(v, n) || n < 0 || n > 1000) return fail("--scene needs a scene number");

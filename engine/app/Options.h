@@ -20,6 +20,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> prefs;
     std::vector<std::pair<long, std::string>> screenshots;
     int scene = 0;  // start in this scene instead of the start-up scene
+    bool autoplay = false;  // the game's bot holds the thumb
     bool help = false;
 };
 
