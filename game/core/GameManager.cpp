@@ -395,7 +395,9 @@ void GameManager::ClearRewardRequests() {
     rvForDoubleCoin = rvForGetCoin = rvForSkipLvl = rvForGetSkin = rvBuySkin = rvFor10Percent = false;
 }
 
-void GameManager::ClearRewardAmounts() { moneyWinRVDoubleCoin = moneyWinRVGetCoin = 0; }
+void GameManager::ClearRewardAmounts() {
+    moneyWinRVDoubleCoin = moneyWinRVGetCoin = 0;
+}
 
 void GameManager::RVSkipLvlFinished() {
     // A skipped level moves the progress on exactly as a win does, without reporting it.

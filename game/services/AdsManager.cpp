@@ -17,7 +17,9 @@ void AdsManager::Fields(FieldVisitor& v) {
     v("alreadyShowCoinRV", alreadyShowCoinRV);
 }
 
-AdsManager* AdsManager::Kept() { return kept_.Get(); }
+AdsManager* AdsManager::Kept() {
+    return kept_.Get();
+}
 
 void AdsManager::Awake() {
     if (kept_ && kept_.Get() != this) {
@@ -53,8 +55,12 @@ void AdsManager::RewardedVideoAdRewardedEvent() {
         g->RV10PercentFinished();
 }
 
-void AdsManager::InterstitialAdShowFailedEvent() { GetWorld().LoadScene(1); }
+void AdsManager::InterstitialAdShowFailedEvent() {
+    GetWorld().LoadScene(1);
+}
 
-void AdsManager::InterstitialAdClosedEvent() { GetWorld().LoadScene(1); }
+void AdsManager::InterstitialAdClosedEvent() {
+    GetWorld().LoadScene(1);
+}
 
 }  // namespace game

@@ -523,8 +523,12 @@ std::string Whole(float coins) {
     return buf;
 }
 
-int CurrentLevel() { return DateManager::Instance().Level(); }
-bool OnOppo() { return GlobalDate::channel == "oppo"; }
+int CurrentLevel() {
+    return DateManager::Instance().Level();
+}
+bool OnOppo() {
+    return GlobalDate::channel == "oppo";
+}
 }  // namespace
 
 bool UIManager::AdReady(const std::string& placement) const {
@@ -560,13 +564,15 @@ Routine UIManager::WinUI() {
     // Runs at once inside the win sequence, before the level index moves on.
     const std::string placement = kDoubleCoinVideo;
     if (winImage && !winSprite.empty())
-        winImage->sprite = winSprite[static_cast<size_t>(Random::Range(0, static_cast<int>(winSprite.size())))];
+        winImage->sprite =
+            winSprite[static_cast<size_t>(Random::Range(0, static_cast<int>(winSprite.size())))];
     ChangechooseLookAdWin();
     const GameManager* g = gm.Get();
     const PlayerController* p = g ? g->currentPlayer.Get() : nullptr;
     if (ennemiesKill) ennemiesKill->text = "X" + std::to_string(p ? p->nbrKill : 0);
     if (totalMoneyWinPanel)
-        totalMoneyWinPanel->text = FormatEveryThirdPower(shortNotation, DateManager::Instance().Money(), "N0");
+        totalMoneyWinPanel->text =
+            FormatEveryThirdPower(shortNotation, DateManager::Instance().Money(), "N0");
     if (uiAnim) uiAnim->Play("Win");
     co_await WaitForSecondsRealtime(2);
 
@@ -652,7 +658,9 @@ void UIManager::Restart() {
 
 // ---- skin-unlock bar
 
-void UIManager::Get10PercentSkin() { StartCoroutine(Get10Percent()); }
+void UIManager::Get10PercentSkin() {
+    StartCoroutine(Get10Percent());
+}
 
 Routine UIManager::Get10Percent() {
     ScaleToZero(noThanks10Percent.Get());
@@ -674,7 +682,8 @@ Routine UIManager::Get10Percent() {
     }
     auto show = [this](float fill) {
         if (Image* b = currentSkinToUnlockFill.Get()) b->SetFillAmount(fill);
-        if (percentFillText) percentFillText->text = std::to_string(static_cast<int>(std::trunc(fill * 100))) + "%";
+        if (percentFillText)
+            percentFillText->text = std::to_string(static_cast<int>(std::trunc(fill * 100))) + "%";
     };
     float elapsed = 0;
     while (elapsed < 1) {
@@ -693,9 +702,13 @@ void UIManager::NoThanks10Percent() {
     Restart();
 }
 
-void UIManager::LoseItSkin() { Restart(); }
+void UIManager::LoseItSkin() {
+    Restart();
+}
 
-void UIManager::PickUpSkin() { Restart(); }
+void UIManager::PickUpSkin() {
+    Restart();
+}
 
 void UIManager::LookRewardVideoGet10Percent() {
     if (!AdReady("")) return;
@@ -733,8 +746,8 @@ void UIManager::LoseUI() {
             ui->FreezePlayer();
         };
         if (coverImage)
-            Tween::Fade([coverImage] { return coverImage->color.a; }, [coverImage](float a) { coverImage->SetAlpha(a); },
-                        0, 2, coverImage)
+            Tween::Fade([coverImage] { return coverImage->color.a; },
+                        [coverImage](float a) { coverImage->SetAlpha(a); }, 0, 2, coverImage)
                 .OnComplete(settled);
         else
             settled();

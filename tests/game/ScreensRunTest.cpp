@@ -2,12 +2,11 @@
 // program does: the thumb starts each level, the kills and the outcome are dealt by hand (as a
 // script would), and the screens are left through clicks on their buttons.
 
-#include "tests/game/HudFixture.h"
-
 #include "engine/core/ProjectSettings.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/services/AdsManager.h"
+#include "tests/game/HudFixture.h"
 
 namespace game::test {
 namespace {

@@ -1,8 +1,6 @@
 // The win and lose screens, the rewards granted after a video and the ad pacing, on the real
 // canvas and ad gateway templates with the desktop channel SDK completing videos at the next drain.
 
-#include "tests/game/HudFixture.h"
-
 #include "engine/animation/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -10,6 +8,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/services/AdsManager.h"
 #include "game/ui/SkinUnlockable.h"
+#include "tests/game/HudFixture.h"
 
 namespace game::test {
 namespace {
@@ -29,15 +28,15 @@ protected:
         ads = SpawnGateway();
         ASSERT_TRUE(ads);
         BuildLevel();
-        // No controller: only whether it runs matters here.
-        player->playerAnimator = player->GetEntity()->AddComponent<Animator>();
         pacing = world->CreateEntity("AdsManager")->AddComponent<AdsManager>();
         gm->adsManager = pacing;
         pacing->gm = gm;
         world->SetSceneList({"Scenes/Startup", "Scenes/Startup"});
         gm->moneyWinForEachKill = rate;
+        Frames(1);  // the player's start clears its kills and picks its skin's animator
         player->nbrKill = kills;
-        Frames(1);
+        // No controller: only whether it runs matters here.
+        player->playerAnimator = player->GetEntity()->AddComponent<Animator>();
     }
     Entity* At(const char* path) const { return ui->GetEntity()->Find(path); }
     static float ScaleX(const Entity* e) { return e->transform.LocalScale().x; }
@@ -45,8 +44,8 @@ protected:
     static int Level() { return DateManager::Instance().Level(); }
     bool Reloaded() const { return world->ActiveScene().Index() == 1; }
     bool AnyRequest() const {
-        return gm->rvForDoubleCoin || gm->rvForGetCoin || gm->rvForSkipLvl || gm->rvForGetSkin || gm->rvBuySkin ||
-               gm->rvFor10Percent;
+        return gm->rvForDoubleCoin || gm->rvForGetCoin || gm->rvForSkipLvl || gm->rvForGetSkin ||
+               gm->rvBuySkin || gm->rvFor10Percent;
     }
     void Press(const Ref<Entity>& e) { e->GetComponent<Button>()->Press(); }
 
@@ -67,15 +66,16 @@ TEST_F(ScreensTest, RewardIsTripledOnTheFirstLevelsAndTheVideoComesFromTheFifth)
     };
     const Case cases[] = {
         {0, "vivo", true, "+450", false, 450, false, false},
-        {2, "vivo", true, "+450", false, 450, false, true},    // the third level: no video yet
-        {3, "vivo", true, "+450", true, 150, false, true},     // the fourth: tripled label, plain pays B
+        {2, "vivo", true, "+450", false, 450, false, true},  // the third level: no video yet
+        {3, "vivo", true, "+450", true, 150, false, true},   // the fourth: tripled label, plain pays B
         {3, "vivo", false, "+450", false, 150, false, true},
-        {5, "oppo", true, "+150", true, 150, true, false},     // oppo asks on opening, not on the claim
+        {5, "oppo", true, "+150", true, 150, true, false},  // oppo asks on opening, not on the claim
         {1, "oppo", true, "+450", false, 450, true, false},
         {187, "huawei", true, "+150", true, 150, false, true},  // continues at index 56
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "won index " << c.won << " on " << c.channel);
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         GlobalDate::channel = c.channel;
         sdk.SetReady("double_mfzs", c.videoReady);
@@ -126,6 +126,7 @@ TEST_F(ScreensTest, VideoClaimPaysTheTripleAndHidesItsButtonsPerChannel) {
     const Case cases[] = {{"TapTap", true}, {"ad4399", true}, {"vivo", false}, {"oppo", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         GlobalDate::channel = c.channel;
         Play(6);
@@ -203,6 +204,7 @@ TEST_F(ScreensTest, LoseScreenOffersTheSkipFirstAndAsksForTheInterstitialPerChan
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channel << " at index " << c.level);
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         GlobalDate::channel = c.channel;
         sdk.SetReady("level_fail_mfzs", c.skipReady);
@@ -279,6 +281,7 @@ TEST_F(ScreensTest, SkipWithoutAFullViewGrantsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         sdk.SetReady("level_fail_mfzs", c.ready);
         sdk.SetRewardResult(c.result);
@@ -311,6 +314,7 @@ TEST_F(ScreensTest, SkinProgressBarMovesOneStepAndCongratulatesWhenFull) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         Play(6);
         ASSERT_TRUE(ui->currentSkinToUnlock) << "the canvas shows a candidate";
@@ -386,6 +390,7 @@ TEST_F(ScreensTest, RewardedEventGrantsTheFirstPendingRewardOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         Play(6);
         gm->rvForGetCoin = c.getCoin;
@@ -484,6 +489,7 @@ TEST_F(ScreensTest, SkinLeavesRestartTheScene) {
     const char* const cases[] = {"NoThanks10Percent", "LoseItSkin", "PickUpSkin"};
     for (const std::string name : cases) {
         SCOPED_TRACE(name);
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         Play(8);
         ui->get10PercentSkinButton->transform.SetLocalScale(vec3(1));
