@@ -17,10 +17,6 @@ void AdsManager::Fields(FieldVisitor& v) {
     v("alreadyShowCoinRV", alreadyShowCoinRV);
 }
 
-AdsManager* AdsManager::Kept() {
-    return kept_.Get();
-}
-
 void AdsManager::Awake() {
     if (kept_ && kept_.Get() != this) {
         // A reloaded scene brings its own copy. Inactive at once, so the new game manager's

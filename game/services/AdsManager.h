@@ -32,9 +32,6 @@ public:
     void InterstitialAdShowFailedEvent();
     void InterstitialAdClosedEvent();
 
-    // The pacing component of this run, if one has woken.
-    static AdsManager* Kept();
-
 private:
     static inline engine::Ref<AdsManager> kept_;
 };
