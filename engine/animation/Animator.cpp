@@ -199,32 +199,25 @@ void Animator::Play(std::string_view stateName) {
     Play(stateName, 0);
 }
 
-void Animator::Play(std::string_view stateName, float normalizedTime) {
+int Animator::StateToPlay(std::string_view stateName) {
     EnsureBound();
     if (!ctrl_) {
         ReportOnce("play", "cannot play \"" + std::string(stateName) + "\" without a controller");
-        return;
+        return -1;
     }
     const int s = ctrl_->FindState(stateName);
-    if (s < 0) {
-        ReportOnce("state:" + std::string(stateName), "no state \"" + std::string(stateName) + "\"");
-        return;
-    }
-    Enter(s, std::max(0.0f, normalizedTime) * StateLength(s), 0);
+    if (s < 0) ReportOnce("state:" + std::string(stateName), "no state \"" + std::string(stateName) + "\"");
+    return s;
+}
+
+void Animator::Play(std::string_view stateName, float normalizedTime) {
+    const int s = StateToPlay(stateName);
+    if (s >= 0) Enter(s, std::max(0.0f, normalizedTime) * StateLength(s), 0);
 }
 
 void Animator::CrossFade(std::string_view stateName, float seconds) {
-    EnsureBound();
-    if (!ctrl_) {
-        ReportOnce("play", "cannot play \"" + std::string(stateName) + "\" without a controller");
-        return;
-    }
-    const int s = ctrl_->FindState(stateName);
-    if (s < 0) {
-        ReportOnce("state:" + std::string(stateName), "no state \"" + std::string(stateName) + "\"");
-        return;
-    }
-    Enter(s, 0, std::max(0.0f, seconds));
+    const int s = StateToPlay(stateName);
+    if (s >= 0) Enter(s, 0, std::max(0.0f, seconds));
 }
 
 bool Animator::Holds(const AnimatorTransition& t) const {

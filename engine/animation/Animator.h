@@ -76,6 +76,8 @@ private:
     };
 
     void EnsureBound();
+    // The index of a state to start, or -1 (reported once) when there is no controller or state.
+    int StateToPlay(std::string_view stateName);
     void BindBones();
     Value* Param(std::string_view name, ParameterType type, bool forWrite);
     void ReportOnce(const std::string& key, const std::string& text);
