@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/slicing/LimbSliceEdge.h"
 #include "game/enemies/RobotController.h"
 #include "game/player/AddMassOnDestroy.h"
 #include "game/player/FxWhenSlice.h"
@@ -295,6 +296,52 @@ TEST_F(SliceScene, TriggerContactCutsThroughThePhysics) {
     }
     EXPECT_FALSE(crate->ActiveSelf());
     EXPECT_EQ(RootsNamed("Crate_").size(), 2u);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+using namespace engine;
+
+// Enemy characters are cut by the limb slicer's edge on the weapon: each touch plays the hit
+// feedback at once, with no cool-down, and the enemy is cut and removed.
+TEST_F(SliceScene, LimbSlicerEdgePlaysTheHitFeedbackOnEveryEnemyItCuts) {
+    edge->GetEntity()->SetActive(false);  // only the limb slicer's edge here
+    Entity* blade = world->CreateEntity("LimbEdge", holder);
+    auto* box = blade->AddComponent<BoxCollider>();
+    box->size = vec3(3, 0.02f, 0.6f);
+    box->isTrigger = true;
+    auto* limbEdge = blade->AddComponent<LimbSliceEdge>();
+    RunUntil(0.2f);
+    EXPECT_EQ(limbEdge->player.Get(), player.Get());
+
+    auto tpl = Template::Load("Enemies/SwordRunner");
+    ASSERT_TRUE(tpl);
+    std::vector<Ref<Entity>> enemies;
+    for (float x : {-0.8f, 0.8f}) {
+        Ref<Entity> enemy = world->Instantiate(tpl.get(), vec3(x, 0, 8), quat(1, 0, 0, 0));
+        ASSERT_TRUE(enemy);
+        const float waist = enemy->Find("Body")->transform.Position().y;
+        enemy->transform.SetPosition(vec3(x, 1 - waist, 8));
+        enemies.push_back(enemy);
+    }
+    world->Frame(0.02f);
+    // Both walk into the blade within the same 0.02 s.
+    for (const Ref<Entity>& enemy : enemies) enemy->transform.SetPosition(enemy->transform.Position() - vec3(0, 0, 7));
+    world->Frame(0.02f);
+    for (const Ref<Entity>& enemy : enemies) EXPECT_FALSE(enemy) << "cut and removed";
+    const auto effects = RootsNamed("Confetti");
+    ASSERT_EQ(effects.size(), 2u) << "one hit effect per enemy, no cool-down";
+    for (Entity* fx : effects) EXPECT_NEAR(fx->transform.Position().y, 1, 0.05f) << "on the enemy, at the blade";
+    float most = 0;
+    for (int i = 0; i < 8; ++i) {
+        world->Frame(0.0125f);
+        most = std::max(most, glm::distance(holder->transform.LocalScale(), vec3(1)));
+    }
+    EXPECT_GT(most, 0.1f) << "the weapon holder punches";
 }
 
 }  // namespace
