@@ -39,7 +39,9 @@ vec3 BoxPosition(int i) {
     const int layer = i / 100, row = (i / 10) % 10, col = i % 10;
     return vec3(float(col) * 1.2f - 6, 0.6f + float(layer) * 1.3f, float(row) * 1.2f - 6);
 }
-vec3 TriggerPosition(int i) { return vec3(float(i % 5) * 3 - 6, 1.5f, float(i / 5) * 3 - 5); }
+vec3 TriggerPosition(int i) {
+    return vec3(float(i % 5) * 3 - 6, 1.5f, float(i / 5) * 3 - 5);
+}
 
 struct RawScene {
     btDefaultCollisionConfiguration config;
@@ -79,7 +81,8 @@ struct RawScene {
         for (int i = 0; i < kTriggers; ++i) {
             auto t = std::make_unique<btCollisionObject>();
             t->setCollisionShape(&triggerShape);
-            t->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            t->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
             const vec3 p = TriggerPosition(i);
             t->getWorldTransform().setOrigin(btVector3(p.x, p.y, p.z));
             world->addCollisionObject(t.get());
@@ -164,8 +167,8 @@ BENCHMARK(BM_StepEngineVsRawBullet)->Unit(benchmark::kMillisecond)->MinTime(4.0)
 
 struct QueryScene {
     engine::World world;
-    std::vector<std::pair<vec3, vec3>> rays;                 // origin, direction
-    std::vector<std::pair<vec3, engine::quat>> boxes;        // centre, orientation
+    std::vector<std::pair<vec3, vec3>> rays;           // origin, direction
+    std::vector<std::pair<vec3, engine::quat>> boxes;  // centre, orientation
     QueryScene() {
         world.time.fixedDeltaTime = kDt;
         std::mt19937 rng(7);
@@ -176,9 +179,15 @@ struct QueryScene {
             e->transform.SetEulerAngles(vec3(0, angle(rng), 0));
             e->SetLayer(i % 4 == 0 ? 9 : 0);
             switch (i % 3) {
-                case 0: e->AddComponent<engine::BoxCollider>()->size = vec3(size(rng), size(rng), size(rng)); break;
-                case 1: e->AddComponent<engine::SphereCollider>()->radius = size(rng) * 0.5f; break;
-                default: e->AddComponent<engine::CapsuleCollider>()->radius = size(rng) * 0.3f; break;
+                case 0:
+                    e->AddComponent<engine::BoxCollider>()->size = vec3(size(rng), size(rng), size(rng));
+                    break;
+                case 1:
+                    e->AddComponent<engine::SphereCollider>()->radius = size(rng) * 0.5f;
+                    break;
+                default:
+                    e->AddComponent<engine::CapsuleCollider>()->radius = size(rng) * 0.3f;
+                    break;
             }
             if (i % 20 == 0) e->AddComponent<engine::Rigidbody>()->isKinematic = true;
         }

@@ -2,6 +2,8 @@
 // particles and a full canvas of images and labels, at 720 x 1280 in a window. Reports the CPU
 // time of one Render call, the draw calls it issued, and whole frames per second (with the swap).
 // Needs a display: run under xvfb-run -a -s "-screen 0 1280x1400x24"; without one it says so.
+// The same scene as entities and components, turned into a draw list by the scene renderer,
+// is measured headless (BM_SceneRendererBuild).
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +13,20 @@
 #include <random>
 #include <vector>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/effects/LineRenderer.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/geometry/MeshFilter.h"
+#include "engine/geometry/MeshRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -275,6 +288,114 @@ void BM_FramesPerSecond(benchmark::State& state) {
     Report(state, b.renderer.Stats());
 }
 BENCHMARK(BM_FramesPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The scene above as a level holds it: 500 entities with a mesh filter and renderer (every tenth
+// a sliced piece with its cut face as a second sub-mesh), 20 line renderers, 5 particle systems
+// of 100 particles, and a canvas of 30 images and 27 labels.
+struct SceneBench {
+    engine::World world;
+    std::vector<std::shared_ptr<engine::Mesh>> meshes, pieces;
+    engine::SceneRenderer scene;
+    engine::DrawList list;
+
+    SceneBench() {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<Mesh> shapes{Box(), Sphere(16, 12, 0.0f, rng)};
+        for (int i = 0; i < 8; ++i) shapes.push_back(Sphere(10, 8, 0.15f, rng));
+        for (const Mesh& m : shapes) {
+            auto mesh = std::make_shared<engine::Mesh>();
+            mesh->vertices = m.positions;
+            mesh->normals = m.normals;
+            mesh->uv = m.uvs;
+            mesh->subMeshes = {{m.indices}};
+            meshes.push_back(mesh);
+            // The same shape sliced: its last sixth of triangles stands for the cut face.
+            auto piece = std::make_shared<engine::Mesh>(*mesh);
+            const auto split = std::ptrdiff_t(m.indices.size() / 18 * 15);
+            piece->subMeshes = {{{m.indices.begin(), m.indices.begin() + split}},
+                                {{m.indices.begin() + split, m.indices.end()}}};
+            pieces.push_back(piece);
+        }
+        std::vector<std::shared_ptr<engine::Material>> materials;
+        for (int i = 0; i < 16; ++i)
+            materials.push_back(engine::Material::Create(
+                "m" + std::to_string(i), {unit(rng), unit(rng), unit(rng), i % 8 == 7 ? 0.5f : 1.0f}));
+        const auto cut = engine::Material::Create("cut", {1, 0.8f, 0.6f, 1});
+
+        engine::Entity* camera = world.CreateEntity("Main Camera");
+        camera->SetTag("MainCamera");
+        camera->transform.SetPosition({0, 6, -8});
+        camera->transform.LookAt({0, 0, 12});
+        camera->AddComponent<engine::Camera>();
+        engine::Entity* level = world.CreateEntity("Level");
+        for (int k = 0; k < 500; ++k) {
+            engine::Entity* e = world.CreateEntity("Prop" + std::to_string(k), level);
+            e->transform.SetPosition({unit(rng) * 14.0f - 7.0f, unit(rng) * 2.0f, unit(rng) * 60.0f});
+            e->transform.SetLocalScale(glm::vec3(0.4f + unit(rng) * 0.8f));
+            e->AddComponent<engine::MeshFilter>()->SetMesh(
+                k % 10 == 0 ? pieces[size_t(k / 10) % pieces.size()] : meshes[size_t(k) % meshes.size()]);
+            const auto& material = materials[size_t(k) % materials.size()];
+            e->AddComponent<engine::MeshRenderer>()->SetMaterials(k % 10 == 0 ? std::vector{material, cut}
+                                                                              : std::vector{material});
+        }
+        for (int l = 0; l < 20; ++l) {
+            std::vector<glm::vec3> pts;
+            for (int i = 0; i < 24; ++i)
+                pts.push_back(
+                    {float(l) - 10.0f + std::sin(float(i) * 0.5f), 0.5f + float(i) * 0.2f, 4.0f + float(i)});
+            world.CreateEntity("Rope" + std::to_string(l))
+                ->AddComponent<engine::LineRenderer>()
+                ->SetPositions(pts);
+        }
+        for (int r = 0; r < 5; ++r) {
+            engine::Entity* e = world.CreateEntity("Sparks" + std::to_string(r));
+            e->transform.SetPosition({0, 1, 5.0f + float(r) * 6.0f});
+            auto* ps = e->AddComponent<engine::ParticleSystem>();
+            ps->playOnAwake = false;
+            ps->shapeRadius = 3;
+            ps->Emit(100);
+        }
+        engine::Entity* canvas = world.CreateEntity("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        auto element = [&](glm::vec2 at, glm::vec2 size) {
+            engine::Entity* e = world.CreateEntity("Element", canvas);
+            auto* rt = e->AddComponent<engine::RectTransform>();
+            rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+            rt->anchoredPosition = at;
+            rt->sizeDelta = size;
+            return e;
+        };
+        for (int i = 0; i < 30; ++i) {
+            engine::Entity* cell =
+                element({40.0f + float(i % 4) * 165.0f, 200.0f + float(i / 4) * 120.0f}, {150, 105});
+            auto* image = cell->AddComponent<engine::Image>();
+            if (i % 5 == 0) {
+                image->type = engine::Image::Type::Filled;
+                image->SetFillAmount(0.6f);
+            }
+            if (i < 27) {
+                engine::Entity* label = world.CreateEntity("Price", cell);
+                label->AddComponent<engine::Text>()->text = i % 2 ? "1000" : "<color=#FFD700>解锁</color>";
+            }
+        }
+        world.Frame(1.0f / 30.0f);
+    }
+};
+
+// What the scene side costs a frame: walking the world for the camera, 500 mesh renderers (550
+// draws), lines, particles and the canvas into a DrawList. Headless: no GL is involved.
+void BM_SceneRendererBuild(benchmark::State& state) {
+    static SceneBench b;
+    for (auto _ : state) {
+        b.scene.Build(b.world, b.list);
+        benchmark::DoNotOptimize(b.list.meshes.data());
+    }
+    state.counters["mesh_draws"] = double(b.list.meshes.size());
+    state.counters["ui_items"] = double(b.list.uiOrder.size());
+    state.counters["particles"] = double(b.list.particles.size());
+}
+BENCHMARK(BM_SceneRendererBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

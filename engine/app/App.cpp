@@ -91,7 +91,8 @@ int App::Run() {
         if (!host) {
             Log::Warning("this build has no window; running headless (see stillcut --help)");
         } else if (!host->Open()) {
-            Log::Error("no window could be opened; run with --headless to play without a display");
+            Log::Error("no window could be opened; run with --headless to play without a display, "
+                       "e.g. stillcut --headless --frames 300 --script run.jsonl (docs/command-line.md)");
             return 1;
         }
     }

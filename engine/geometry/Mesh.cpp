@@ -6,6 +6,39 @@
 
 namespace engine {
 
+Mesh::Mesh(const Mesh& other)
+    : name(other.name), vertices(other.vertices), normals(other.normals), uv(other.uv), subMeshes(other.subMeshes),
+      bounds(other.bounds) {}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    // The contents change while the identity stays: whoever shows this mesh must upload it again.
+    if (this == &other) return *this;
+    name = other.name;
+    vertices = other.vertices;
+    normals = other.normals;
+    uv = other.uv;
+    subMeshes = other.subMeshes;
+    bounds = other.bounds;
+    MarkChanged();
+    return *this;
+}
+
+Mesh::Mesh(Mesh&& other) noexcept
+    : name(std::move(other.name)), vertices(std::move(other.vertices)), normals(std::move(other.normals)),
+      uv(std::move(other.uv)), subMeshes(std::move(other.subMeshes)), bounds(other.bounds) {}
+
+Mesh& Mesh::operator=(Mesh&& other) noexcept {
+    if (this == &other) return *this;
+    name = std::move(other.name);
+    vertices = std::move(other.vertices);
+    normals = std::move(other.normals);
+    uv = std::move(other.uv);
+    subMeshes = std::move(other.subMeshes);
+    bounds = other.bounds;
+    MarkChanged();
+    return *this;
+}
+
 std::size_t Mesh::TriangleCount() const {
     std::size_t count = 0;
     for (const SubMesh& s : subMeshes) count += s.TriangleCount();
@@ -13,6 +46,7 @@ std::size_t Mesh::TriangleCount() const {
 }
 
 void Mesh::RecalculateNormals() {
+    MarkChanged();
     normals.assign(vertices.size(), glm::vec3(0.0f));
     const std::size_t n = vertices.size();
     for (const SubMesh& s : subMeshes) {

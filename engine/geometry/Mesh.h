@@ -4,6 +4,9 @@
 //
 // Winding: the front of triangle (a, b, c) is the side cross(b - a, c - a) points to. Closed
 // meshes wound that way have a positive signed volume. Meshes are shared by std::shared_ptr.
+//
+// Every Mesh object has its own Id (a copy gets a new one) and a Revision that code editing the
+// arrays in place bumps with MarkChanged, so the renderer uploads a mesh again only when it changed.
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "engine/geometry/Bounds.h"
+#include "engine/geometry/MeshId.h"
 
 namespace engine {
 
@@ -21,6 +25,12 @@ struct SubMesh {
 
 class Mesh {
 public:
+    Mesh() = default;
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+    Mesh(Mesh&& other) noexcept;
+    Mesh& operator=(Mesh&& other) noexcept;
+
     std::string name;
     std::vector<glm::vec3> vertices;
     std::vector<glm::vec3> normals;  // empty, or one per vertex
@@ -46,8 +56,15 @@ public:
     // Checks array sizes and index ranges; on failure names the first fault in `error`.
     bool Validate(std::string* error = nullptr) const;
 
+    std::uint64_t Id() const { return id; }
+    std::uint32_t Revision() const { return revision; }
+    // Call after editing vertices, normals, uv or sub-meshes of a mesh that may already be shown.
+    void MarkChanged() { ++revision; }
+
 private:
     Bounds bounds;
+    std::uint64_t id = NewMeshId();
+    std::uint32_t revision = 0;
 };
 
 }  // namespace engine

@@ -1,12 +1,12 @@
 #pragma once
 // One frame of raw player input, free of any platform type. The desktop layer (SDL2) fills it from
-// events, a headless run from its input script; the joystick and the canvas UI read only this.
+// events and its window host copies it into engine::Input, which the joystick, the canvas UI and
+// the game read (a headless run writes engine::Input from its script instead).
 //
 // Pointer positions are in reference-canvas pixels: 720 x 1280, origin at the bottom-left corner,
 // whatever the window size (the letterbox bars map outside 0..720 / 0..1280).
 
 #include <algorithm>
-#include <cmath>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -16,14 +16,9 @@
 
 namespace engine {
 
-inline constexpr float kCanvasWidth = 720.0f;
-inline constexpr float kCanvasHeight = 1280.0f;
-
-// Pointer events are the engine's own (engine/input/Input.h): pointerId 0 is the mouse; touches
-// get 1, 2, ... while their finger stays down.
-
 struct RawInput {
     // Events of this frame, in the order they happened. Moves are reported only while held.
+    // pointerId 0 is the mouse; touches get 1, 2, ... while their finger stays down.
     std::vector<PointerEvent> pointerEvents;
     // Key names of this frame: lower-case ("escape", "space", "return", "a", "left", ...).
     // Escape, the Android back key and the controller's B button all arrive as "escape".
@@ -31,8 +26,8 @@ struct RawInput {
     std::vector<std::string> keysReleased;
     std::string text;  // UTF-8 typed this frame, for input fields
 
-    // Held state, kept across frames: arrow keys or WASD, and the controller's left stick
-    // (-1..1 each, +y up, dead zone already removed).
+    // Held state, kept across frames: arrow keys or WASD, and the controller's left stick as it
+    // reads (-1..1 each, +y up; engine::Gamepad applies the dead zone).
     bool left = false, right = false, up = false, down = false;
     glm::vec2 stick{0.0f};
 
@@ -48,13 +43,6 @@ struct RawInput {
     }
     bool WasPressed(std::string_view key) const {
         return std::find(keysPressed.begin(), keysPressed.end(), key) != keysPressed.end();
-    }
-    // Keys and stick combined into one direction, each axis in -1..1.
-    glm::vec2 Direction() const {
-        glm::vec2 d{float(right) - float(left), float(up) - float(down)};
-        if (std::abs(stick.x) > std::abs(d.x)) d.x = stick.x;
-        if (std::abs(stick.y) > std::abs(d.y)) d.y = stick.y;
-        return d;
     }
 };
 

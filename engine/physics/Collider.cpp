@@ -27,7 +27,7 @@ Bounds Collider::GetBounds() const {
     if (!e) return {};
     const Transform& t = e->transform;
     if (system_) system_->Flush();
-    if (state_ && !state_->valid) return Bounds::FromCenterSize(t.Position(), vec3(0));
+    if (state_ && !state_->valid) return Bounds{t.Position(), vec3(0)};
     ShapeDesc desc;
     Describe(desc);
     return physics_detail::DescBounds(desc, t.Position(), t.Rotation(), t.LossyScale());

@@ -1,13 +1,13 @@
 #include "engine/physics/ColliderShape.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/CollisionMesh.h"
+#include "engine/geometry/Mesh.h"
 
 namespace engine::physics_detail {
 
@@ -19,8 +19,12 @@ constexpr float kHullMargin = 0.01f;
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinExtent = 1e-4f;
 
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(const vec3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+bool Finite(const vec3& v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
 
 float CapsuleRadialScale(const vec3& s, int axis) {
     return std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
@@ -37,9 +41,12 @@ std::unique_ptr<btCollisionShape> MakeCapsule(float radius, float height, int ax
     const float r = std::max(kMinExtent, std::abs(radius) * CapsuleRadialScale(scale, axis));
     const float cylinder = std::max(0.0f, std::abs(height) * scale[axis] - 2 * r);
     switch (axis) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, cylinder);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-        default: return std::make_unique<btCapsuleShape>(r, cylinder);
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(r, cylinder);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        default:
+            return std::make_unique<btCapsuleShape>(r, cylinder);
     }
 }
 
@@ -50,7 +57,8 @@ bool BuildHull(const std::vector<vec3>& points, BuiltShape& out, std::string& er
     });
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     if (distinct.size() < 4) {
-        error = "a convex mesh needs at least four distinct points (it has " + std::to_string(distinct.size()) + ")";
+        error = "a convex mesh needs at least four distinct points (it has " +
+                std::to_string(distinct.size()) + ")";
         return false;
     }
     btConvexHullComputer hull;
@@ -99,35 +107,36 @@ bool BuildHull(const std::vector<vec3>& points, BuiltShape& out, std::string& er
     return true;
 }
 
-bool BuildTriangles(const CollisionMesh& mesh, BuiltShape& out, std::string& error) {
-    const auto& idx = mesh.indices;
+bool BuildTriangles(const Mesh& mesh, BuiltShape& out, std::string& error) {
+    std::vector<uint32_t> idx;
+    for (const SubMesh& sub : mesh.subMeshes) idx.insert(idx.end(), sub.indices.begin(), sub.indices.end());
     if (idx.size() < 3 || idx.size() % 3 != 0) {
-        error = "a non-convex mesh needs a triangle list (three indices per triangle, " + std::to_string(idx.size()) +
-                " given)";
+        error = "a non-convex mesh needs a triangle list (three indices per triangle, " +
+                std::to_string(idx.size()) + " given)";
         return false;
     }
     bool anyArea = false;
     for (size_t i = 0; i < idx.size(); i += 3) {
         for (size_t k = 0; k < 3; ++k)
-            if (idx[i + k] >= mesh.positions.size()) {
+            if (idx[i + k] >= mesh.vertices.size()) {
                 error = "triangle index " + std::to_string(idx[i + k]) + " is beyond the " +
-                        std::to_string(mesh.positions.size()) + " vertices";
+                        std::to_string(mesh.vertices.size()) + " vertices";
                 return false;
             }
-        const vec3& a = mesh.positions[idx[i]];
-        const vec3 n = glm::cross(mesh.positions[idx[i + 1]] - a, mesh.positions[idx[i + 2]] - a);
+        const vec3& a = mesh.vertices[idx[i]];
+        const vec3 n = glm::cross(mesh.vertices[idx[i + 1]] - a, mesh.vertices[idx[i + 2]] - a);
         if (glm::dot(n, n) > 1e-20f) anyArea = true;
     }
     if (!anyArea) {
         error = "no triangle of the mesh has an area";
         return false;
     }
-    out.vertices.reserve(mesh.positions.size() * 3);
-    for (const vec3& p : mesh.positions) out.vertices.insert(out.vertices.end(), {p.x, p.y, p.z});
+    out.vertices.reserve(mesh.vertices.size() * 3);
+    for (const vec3& p : mesh.vertices) out.vertices.insert(out.vertices.end(), {p.x, p.y, p.z});
     out.indices.assign(idx.begin(), idx.end());
     out.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
         static_cast<int>(idx.size() / 3), out.indices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(mesh.positions.size()), out.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+        static_cast<int>(mesh.vertices.size()), out.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
     out.shape = std::make_unique<btBvhTriangleMeshShape>(out.meshInterface.get(), true);
     out.concave = true;
     return true;
@@ -145,7 +154,8 @@ btTransform ToBt(const vec3& position, const quat& rotation) {
     return btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), ToBt(position));
 }
 
-bool BuildShape(const ShapeDesc& desc, bool allowConcave, const vec3& scale, BuiltShape& out, std::string& error) {
+bool BuildShape(const ShapeDesc& desc, bool allowConcave, const vec3& scale, BuiltShape& out,
+                std::string& error) {
     out = BuiltShape{};
     out.type = desc.type;
     if (!Finite(desc.center) || !Finite(desc.size) || !Finite(desc.radius) || !Finite(desc.height)) {
@@ -181,14 +191,14 @@ bool BuildShape(const ShapeDesc& desc, bool allowConcave, const vec3& scale, Bui
             return true;
         }
         case ShapeType::Mesh: {
-            if (!desc.mesh || desc.mesh->positions.empty()) return false;  // waits for a mesh
-            for (const vec3& p : desc.mesh->positions)
+            if (!desc.mesh || desc.mesh->vertices.empty()) return false;  // waits for a mesh
+            for (const vec3& p : desc.mesh->vertices)
                 if (!Finite(p)) {
                     error = "a mesh vertex is not a finite number";
                     return false;
                 }
             const bool ok = (!desc.convex && allowConcave) ? BuildTriangles(*desc.mesh, out, error)
-                                                           : BuildHull(desc.mesh->positions, out, error);
+                                                           : BuildHull(desc.mesh->vertices, out, error);
             if (!ok) return false;
             break;
         }
@@ -200,7 +210,8 @@ bool BuildShape(const ShapeDesc& desc, bool allowConcave, const vec3& scale, Bui
 bool ApplyScale(BuiltShape& built, const vec3& scale) {
     const vec3 s = SafeScale(scale);
     switch (built.type) {
-        case ShapeType::Capsule: return s == built.builtScale;
+        case ShapeType::Capsule:
+            return s == built.builtScale;
         case ShapeType::Sphere: {
             const float m = std::max({s.x, s.y, s.z});
             built.shape->setLocalScaling(btVector3(m, m, m));
@@ -210,7 +221,9 @@ bool ApplyScale(BuiltShape& built, const vec3& scale) {
             built.shape->setLocalScaling(ToBt(s));
             FitBoxMargin(static_cast<btBoxShape&>(*built.shape));
             break;
-        case ShapeType::Mesh: built.shape->setLocalScaling(ToBt(s)); break;
+        case ShapeType::Mesh:
+            built.shape->setLocalScaling(ToBt(s));
+            break;
     }
     built.builtScale = s;
     return true;
@@ -220,7 +233,8 @@ float ScaledVolume(const BuiltShape& built) {
     const vec3& s = built.builtScale;
     switch (built.type) {
         case ShapeType::Box:
-        case ShapeType::Mesh: return built.concave ? 0.0f : built.unitVolume * s.x * s.y * s.z;
+        case ShapeType::Mesh:
+            return built.concave ? 0.0f : built.unitVolume * s.x * s.y * s.z;
         case ShapeType::Sphere: {
             const float m = std::max({s.x, s.y, s.z});
             return built.unitVolume * m * m * m;
@@ -239,13 +253,14 @@ Bounds DescBounds(const ShapeDesc& desc, const vec3& position, const quat& rotat
     const glm::mat3 r = glm::mat3_cast(rotation);
     const glm::mat3 absR(glm::abs(r[0]), glm::abs(r[1]), glm::abs(r[2]));
     auto box = [&](const vec3& localCenter, const vec3& half) {
-        return Bounds::FromCenterSize(position + rotation * (scale * localCenter), 2.0f * (absR * (s * half)));
+        return Bounds{position + rotation * (scale * localCenter), absR * (s * half)};
     };
     switch (desc.type) {
-        case ShapeType::Box: return box(desc.center, glm::abs(desc.size) * 0.5f);
+        case ShapeType::Box:
+            return box(desc.center, glm::abs(desc.size) * 0.5f);
         case ShapeType::Sphere: {
             const float rad = std::abs(desc.radius) * std::max({s.x, s.y, s.z});
-            return Bounds::FromCenterSize(position + rotation * (scale * desc.center), vec3(2 * rad));
+            return Bounds{position + rotation * (scale * desc.center), vec3(rad)};
         }
         case ShapeType::Capsule: {
             const int axis = std::clamp(desc.axis, 0, 2);
@@ -254,25 +269,26 @@ Bounds DescBounds(const ShapeDesc& desc, const vec3& position, const quat& rotat
             dir[axis] = 1;
             const float half = std::max(0.0f, std::abs(desc.height) * s[axis] * 0.5f - rad);
             const vec3 a = glm::abs(rotation * dir) * half;
-            return Bounds::FromCenterSize(position + rotation * (scale * desc.center), 2.0f * (a + vec3(rad)));
+            return Bounds{position + rotation * (scale * desc.center), a + vec3(rad)};
         }
         case ShapeType::Mesh: {
-            if (!desc.mesh || desc.mesh->positions.empty()) return Bounds::FromCenterSize(position, vec3(0));
-            vec3 mn = desc.mesh->positions[0], mx = mn;
-            for (const vec3& p : desc.mesh->positions) {
+            if (!desc.mesh || desc.mesh->vertices.empty()) return Bounds{position, vec3(0)};
+            vec3 mn = desc.mesh->vertices[0], mx = mn;
+            for (const vec3& p : desc.mesh->vertices) {
                 mn = glm::min(mn, p);
                 mx = glm::max(mx, p);
             }
             return box((mn + mx) * 0.5f, (mx - mn) * 0.5f);
         }
     }
-    return Bounds::FromCenterSize(position, vec3(0));
+    return Bounds{position, vec3(0)};
 }
 
 bool ContainsPoint(const btCollisionShape& shape, const btTransform& pose, const btVector3& point) {
     if (!shape.isConvex()) return false;
     btGjkEpaSolver2::sResults results;
-    return btGjkEpaSolver2::SignedDistance(point, 0, static_cast<const btConvexShape*>(&shape), pose, results) < 0;
+    return btGjkEpaSolver2::SignedDistance(point, 0, static_cast<const btConvexShape*>(&shape), pose,
+                                           results) < 0;
 }
 
 namespace {
@@ -351,7 +367,8 @@ bool Overlaps(const QueryShape& q, const btCollisionShape& shape, const btTransf
     const int type = shape.getShapeType();
     if (type == BOX_SHAPE_PROXYTYPE) {
         const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
-        return q.sphere ? SphereBox(q.pose.getOrigin(), q.radius, pose, half) : BoxBox(q.pose, q.halfExtents, pose, half);
+        return q.sphere ? SphereBox(q.pose.getOrigin(), q.radius, pose, half)
+                        : BoxBox(q.pose, q.halfExtents, pose, half);
     }
     if (type == SPHERE_SHAPE_PROXYTYPE) {
         const float r = static_cast<const btSphereShape&>(shape).getRadius();
@@ -361,7 +378,8 @@ bool Overlaps(const QueryShape& q, const btCollisionShape& shape, const btTransf
     if (type == CAPSULE_SHAPE_PROXYTYPE && q.sphere) {
         const auto& c = static_cast<const btCapsuleShape&>(shape);
         const btVector3 axis = pose.getBasis().getColumn(c.getUpAxis()) * c.getHalfHeight();
-        const btVector3 p = ClosestOnSegment(q.pose.getOrigin(), pose.getOrigin() - axis, pose.getOrigin() + axis);
+        const btVector3 p =
+            ClosestOnSegment(q.pose.getOrigin(), pose.getOrigin() - axis, pose.getOrigin() + axis);
         return (p - q.pose.getOrigin()).length() <= q.radius + c.getRadius();
     }
     if (shape.isConvex()) return Gjk(*q.bullet, q.pose, static_cast<const btConvexShape&>(shape), pose);

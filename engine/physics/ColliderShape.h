@@ -39,7 +39,8 @@ vec3 SafeScale(const vec3& scale);
 // False (with `error` telling what is wrong) on bad data; false with no error for a mesh collider
 // that has no mesh yet. A non-convex mesh becomes a triangle mesh
 // only when `allowConcave`, its hull otherwise.
-bool BuildShape(const ShapeDesc& desc, bool allowConcave, const vec3& scale, BuiltShape& out, std::string& error);
+bool BuildShape(const ShapeDesc& desc, bool allowConcave, const vec3& scale, BuiltShape& out,
+                std::string& error);
 // Applies a new entity scale; false when the shape must be rebuilt instead.
 bool ApplyScale(BuiltShape& built, const vec3& scale);
 // Volume at the applied scale; 0 for triangle meshes.
@@ -62,8 +63,14 @@ struct QueryShape {
 bool Overlaps(const QueryShape& query, const btCollisionShape& shape, const btTransform& pose);
 
 btTransform ToBt(const vec3& position, const quat& rotation);
-inline btVector3 ToBt(const vec3& v) { return {v.x, v.y, v.z}; }
-inline vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 ToBt(const vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
 }  // namespace engine::physics_detail

@@ -11,25 +11,32 @@ namespace engine {
 
 namespace {
 
-bool Finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool HitTriggers(QueryTriggerInteraction q) {
-    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+    return q == QueryTriggerInteraction::Collide ||
+           (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
 }
 
 }  // namespace
 
-LayerMask Physics::DefaultRaycastLayers() { return {ProjectSettings::Get().DefaultRaycastLayers()}; }
+LayerMask Physics::DefaultRaycastLayers() {
+    return {ProjectSettings::Get().DefaultRaycastLayers()};
+}
 
 bool Physics::Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask layerMask, QueryTriggerInteraction triggers) {
     hit = RaycastHit{};
     if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
-        Log::Error("Physics::Raycast: the origin, direction or length is not a finite number; nothing is hit");
+        Log::Error(
+            "Physics::Raycast: the origin, direction or length is not a finite number; nothing is hit");
         return false;
     }
     PhysicsSystem* system = PhysicsSystem::Current();
-    return system && system->Raycast(origin, direction, maxDistance, layerMask.value, HitTriggers(triggers), &hit);
+    return system &&
+           system->Raycast(origin, direction, maxDistance, layerMask.value, HitTriggers(triggers), &hit);
 }
 
 bool Physics::Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask layerMask,
@@ -39,13 +46,15 @@ bool Physics::Raycast(const vec3& origin, const vec3& direction, float maxDistan
 }
 
 size_t Physics::OverlapBox(const vec3& center, const vec3& halfExtents, const quat& orientation,
-                           std::vector<Collider*>& results, LayerMask layerMask, QueryTriggerInteraction triggers) {
+                           std::vector<Collider*>& results, LayerMask layerMask,
+                           QueryTriggerInteraction triggers) {
     results.clear();
-    const bool finiteRotation =
-        std::isfinite(orientation.x) && std::isfinite(orientation.y) && std::isfinite(orientation.z) &&
-        std::isfinite(orientation.w) && glm::dot(orientation, orientation) > 1e-12f;
+    const bool finiteRotation = std::isfinite(orientation.x) && std::isfinite(orientation.y) &&
+                                std::isfinite(orientation.z) && std::isfinite(orientation.w) &&
+                                glm::dot(orientation, orientation) > 1e-12f;
     if (!Finite(center) || !Finite(halfExtents) || !finiteRotation) {
-        Log::Error("Physics::OverlapBox: the centre, size or orientation is not a finite number; nothing is found");
+        Log::Error(
+            "Physics::OverlapBox: the centre, size or orientation is not a finite number; nothing is found");
         return 0;
     }
     PhysicsSystem* system = PhysicsSystem::Current();
@@ -60,15 +69,16 @@ size_t Physics::OverlapBox(const vec3& center, const vec3& halfExtents, const qu
     return system->Overlap(q, layerMask.value, HitTriggers(triggers), results);
 }
 
-std::vector<Collider*> Physics::OverlapBox(const vec3& center, const vec3& halfExtents, const quat& orientation,
-                                           LayerMask layerMask, QueryTriggerInteraction triggers) {
+std::vector<Collider*> Physics::OverlapBox(const vec3& center, const vec3& halfExtents,
+                                           const quat& orientation, LayerMask layerMask,
+                                           QueryTriggerInteraction triggers) {
     std::vector<Collider*> results;
     OverlapBox(center, halfExtents, orientation, results, layerMask, triggers);
     return results;
 }
 
-size_t Physics::OverlapSphere(const vec3& center, float radius, std::vector<Collider*>& results, LayerMask layerMask,
-                              QueryTriggerInteraction triggers) {
+size_t Physics::OverlapSphere(const vec3& center, float radius, std::vector<Collider*>& results,
+                              LayerMask layerMask, QueryTriggerInteraction triggers) {
     results.clear();
     if (!Finite(center) || !std::isfinite(radius)) {
         Log::Error("Physics::OverlapSphere: the centre or radius is not a finite number; nothing is found");

@@ -50,20 +50,21 @@ public:
 
     // The nearest collider hit by the ray, ignoring colliders that contain the origin. A zero or
     // non-finite direction or origin finds nothing (non-finite input is reported).
-    static bool Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
-                        LayerMask layerMask = DefaultRaycastLayers(),
+    static bool Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit,
+                        float maxDistance = kInfinity, LayerMask layerMask = DefaultRaycastLayers(),
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(const vec3& origin, const vec3& direction, float maxDistance = kInfinity,
                         LayerMask layerMask = DefaultRaycastLayers(),
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Colliders overlapping an oriented box (half extents) or a sphere, each once.
-    static std::vector<Collider*> OverlapBox(const vec3& center, const vec3& halfExtents,
-                                             const quat& orientation = quat(1, 0, 0, 0),
-                                             LayerMask layerMask = AllLayers(),
-                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static std::vector<Collider*> OverlapSphere(const vec3& center, float radius, LayerMask layerMask = AllLayers(),
-                                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapBox(
+        const vec3& center, const vec3& halfExtents, const quat& orientation = quat(1, 0, 0, 0),
+        LayerMask layerMask = AllLayers(),
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapSphere(
+        const vec3& center, float radius, LayerMask layerMask = AllLayers(),
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // The same, filling `results` (cleared first) to spare the allocation; returns the count.
     static size_t OverlapBox(const vec3& center, const vec3& halfExtents, const quat& orientation,
                              std::vector<Collider*>& results, LayerMask layerMask = AllLayers(),

@@ -21,8 +21,9 @@ using physics_detail::ToGlm;
 
 namespace {
 
-const PhysObject* TagOf(const btCollisionObject* o) { return static_cast<const PhysObject*>(o->getUserPointer()); }
-
+const PhysObject* TagOf(const btCollisionObject* o) {
+    return static_cast<const PhysObject*>(o->getUserPointer());
+}
 
 const btCollisionObject* ObjectOf(const ColliderState& s) {
     return s.object ? s.object.get() : s.body->body.get();
@@ -30,7 +31,9 @@ const btCollisionObject* ObjectOf(const ColliderState& s) {
 
 // Triggers count only real overlap; solid pairs count every point Bullet keeps, which includes
 // surfaces within its small contact threshold, so resting bodies stay in contact.
-bool Counts(const btManifoldPoint& p, bool trigger) { return !trigger || p.getDistance() <= 0; }
+bool Counts(const btManifoldPoint& p, bool trigger) {
+    return !trigger || p.getDistance() <= 0;
+}
 
 // Calls every active behaviour of the entity while `valid()` holds: once a callback has destroyed or
 // disabled either collider, the pair no longer exists and the remaining behaviours are not told.
@@ -168,7 +171,8 @@ void PhysicsSystem::Dispatch() {
             Collider* own = self.Get();
             Ref<Entity> entity = own->GetEntity();
             Rigidbody* body = own->AttachedRigidbody();
-            Ref<Entity> bodyEntity = body && body->GetEntity() != own->GetEntity() ? body->GetEntity() : nullptr;
+            Ref<Entity> bodyEntity =
+                body && body->GetEntity() != own->GetEntity() ? body->GetEntity() : nullptr;
             auto deliver = [&](const auto& fn) {
                 if (Entity* en = entity.Get()) CallAll(en, valid, fn);
                 if (Entity* en = bodyEntity.Get()) CallAll(en, valid, fn);
@@ -196,7 +200,8 @@ void PhysicsSystem::Dispatch() {
                     std::swap(cp.thisCollider, cp.otherCollider);
                 }
             const bool enter = ev.enter;
-            deliver([&](Component& c) { enter ? c.OnCollisionEnter(collision) : c.OnCollisionExit(collision); });
+            deliver(
+                [&](Component& c) { enter ? c.OnCollisionEnter(collision) : c.OnCollisionExit(collision); });
         }
     }
     events_.clear();

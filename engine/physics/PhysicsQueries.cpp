@@ -140,7 +140,8 @@ size_t PhysicsSystem::Overlap(const physics_detail::QueryShape& query, uint32_t 
             ColliderState* s = tag->collider;
             if (tag->kind == PhysObject::Kind::Trigger && !hitTriggers) continue;
             if (!(layerMask & LayerBit(s->layer))) continue;
-            if (physics_detail::Overlaps(query, *s->built.shape, o->getWorldTransform())) results.push_back(s->Get());
+            if (physics_detail::Overlaps(query, *s->built.shape, o->getWorldTransform()))
+                results.push_back(s->Get());
             continue;
         }
         for (ColliderState* s : tag->body->parts) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderShape.h"
 #include "engine/physics/Rigidbody.h"
@@ -22,13 +23,13 @@ struct ColliderState;
 struct PhysObject {
     enum class Kind : uint8_t { Static, Trigger, Body };
     Kind kind = Kind::Static;
-    bool dynamic = false;       // a body that is not kinematic
-    bool attached = false;      // a body, or a trigger moving with one
-    uint32_t layers = 0;        // the layers it carries, one bit each
-    uint32_t collidesWith = 0;  // the layers those collide with
-    const BodyState* owner = nullptr;     // the body it moves with; null for static colliders
-    ColliderState* collider = nullptr;    // Static and Trigger
-    BodyState* body = nullptr;            // Body
+    bool dynamic = false;               // a body that is not kinematic
+    bool attached = false;              // a body, or a trigger moving with one
+    uint32_t layers = 0;                // the layers it carries, one bit each
+    uint32_t collidesWith = 0;          // the layers those collide with
+    const BodyState* owner = nullptr;   // the body it moves with; null for static colliders
+    ColliderState* collider = nullptr;  // Static and Trigger
+    BodyState* body = nullptr;          // Body
 };
 
 struct ColliderState {
@@ -38,7 +39,7 @@ struct ColliderState {
 
     // Field values the shape was built from.
     ShapeDesc desc;
-    std::shared_ptr<const CollisionMesh> meshHold;  // keeps desc.mesh alive
+    std::shared_ptr<const Mesh> meshHold;  // keeps desc.mesh alive
     bool isTrigger = false;
     int layer = 0;
     float friction = 0.6f;
@@ -88,10 +89,10 @@ struct BodyState {
     int layer = 0;
 
     uint64_t version = ~uint64_t(0);
-    int depth = 0;          // ancestors of its entity: poses are written back parents first
+    int depth = 0;  // ancestors of its entity: poses are written back parents first
     bool inWorld = false;
-    bool dirty = false;     // shape or mass must be rebuilt
-    bool awake = false;     // active when the step began
+    bool dirty = false;  // shape or mass must be rebuilt
+    bool awake = false;  // active when the step began
     vec3 preStepVelocity{0};
 
     Rigidbody* Get() const { return rigidbody.Get(); }
@@ -101,7 +102,8 @@ struct BodyState {
 inline ColliderState* Resolve(const PhysObject& tag, int index) {
     if (tag.kind != PhysObject::Kind::Body) return tag.collider;
     const BodyState& b = *tag.body;
-    if (b.compound) return index >= 0 && index < static_cast<int>(b.parts.size()) ? b.parts[size_t(index)] : nullptr;
+    if (b.compound)
+        return index >= 0 && index < static_cast<int>(b.parts.size()) ? b.parts[size_t(index)] : nullptr;
     return b.parts.empty() ? nullptr : b.parts[0];
 }
 
@@ -112,6 +114,8 @@ inline btTransform ShapePose(const ColliderState& s) {
     return s.child >= 0 && s.body->compound ? body * s.body->compound->getChildTransform(s.child) : body;
 }
 
-inline uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+inline uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
 
 }  // namespace engine::physics_detail

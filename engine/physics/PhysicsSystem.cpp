@@ -29,8 +29,12 @@ namespace {
 
 thread_local std::vector<std::pair<const World*, PhysicsSystem*>> tSystems;
 
-bool Finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool Finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 std::string Where(const Component& c) {
     return std::string(c.TypeName()) + " on " + (c.GetEntity() ? c.GetEntity()->Path() : std::string("?"));
@@ -97,7 +101,8 @@ bool PhysicsSystem::PairAllowed(const PhysObject& a, const PhysObject& b) {
     if (a.owner && a.owner == b.owner) return false;
     if ((a.collidesWith & b.layers) == 0) return false;
     // A trigger needs a body on one side; a solid contact needs a dynamic body on one side.
-    if (a.kind == PhysObject::Kind::Trigger || b.kind == PhysObject::Kind::Trigger) return a.attached || b.attached;
+    if (a.kind == PhysObject::Kind::Trigger || b.kind == PhysObject::Kind::Trigger)
+        return a.attached || b.attached;
     return a.dynamic || b.dynamic;
 }
 
@@ -154,7 +159,9 @@ PhysicsSystem* PhysicsSystem::Of(const World* world) {
     return nullptr;
 }
 
-PhysicsSystem* PhysicsSystem::Current() { return Of(World::CurrentOrNull()); }
+PhysicsSystem* PhysicsSystem::Current() {
+    return Of(World::CurrentOrNull());
+}
 
 void PhysicsSystem::SetGravity(const vec3& gravity) {
     if (!Finite(gravity)) {
@@ -315,7 +322,8 @@ void PhysicsSystem::BuildCollider(ColliderState& s, bool allowConcave) {
     if (s.desc.type == ShapeType::Mesh) {
         s.meshHold = static_cast<MeshCollider*>(c)->sharedMesh.Shared();
         if (!s.desc.convex && !allowConcave && s.meshHold)
-            Log::Error(Where(*c) + ": a non-convex mesh cannot belong to a rigid body; its convex hull is used");
+            Log::Error(Where(*c) +
+                       ": a non-convex mesh cannot belong to a rigid body; its convex hull is used");
     }
     std::string error;
     if (!physics_detail::BuildShape(s.desc, allowConcave, c->GetTransform().LossyScale(), s.built, error)) {
@@ -520,7 +528,8 @@ void PhysicsSystem::RebuildBody(BodyState& b) {
 
 void PhysicsSystem::ApplyMassProperties(BodyState& b) {
     btRigidBody& body = *b.body;
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     b.tag.dynamic = !b.kinematic;
     if (b.kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
@@ -540,7 +549,9 @@ void PhysicsSystem::ApplyMassProperties(BodyState& b) {
             btVector3 local(0, 0, 0);
             s->built.shape->calculateLocalInertia(m, local);
             const glm::mat3 r = glm::mat3_cast(s->relRotation);
-            tensor += r * glm::mat3(glm::vec3(local.x(), 0, 0), glm::vec3(0, local.y(), 0), glm::vec3(0, 0, local.z())) *
+            tensor += r *
+                      glm::mat3(glm::vec3(local.x(), 0, 0), glm::vec3(0, local.y(), 0),
+                                glm::vec3(0, 0, local.z())) *
                       glm::transpose(r);
             const vec3 d = s->relPosition - b.com;
             tensor += m * (glm::dot(d, d) * glm::mat3(1) - glm::outerProduct(d, d));
@@ -615,8 +626,8 @@ void PhysicsSystem::PollBody(BodyState& b) {
     bool rebuild = false, settings = false, mass = false;
     if (rb->mass != b.mass) {
         if (!(std::isfinite(rb->mass) && rb->mass > 0)) {
-            Log::Error(Where(*rb) + ": mass " + std::to_string(rb->mass) + " must be a positive number; it stays " +
-                       std::to_string(b.mass));
+            Log::Error(Where(*rb) + ": mass " + std::to_string(rb->mass) +
+                       " must be a positive number; it stays " + std::to_string(b.mass));
             rb->mass = b.mass;
         } else {
             b.mass = rb->mass;
@@ -780,9 +791,9 @@ void PhysicsSystem::MoveCollider(ColliderState& s) {
     const vec3 rel = inv * (pp.position + pp.rotation * (pp.scale * s.built.offset) - pb.position);
     const quat relRot = glm::normalize(inv * pp.rotation);
     if (glm::all(glm::epsilonEqual(rel, s.relPosition, 1e-6f)) &&
-        glm::all(glm::epsilonEqual(glm::vec4(relRot.x, relRot.y, relRot.z, relRot.w),
-                                   glm::vec4(s.relRotation.x, s.relRotation.y, s.relRotation.z, s.relRotation.w),
-                                   1e-6f)))
+        glm::all(glm::epsilonEqual(
+            glm::vec4(relRot.x, relRot.y, relRot.z, relRot.w),
+            glm::vec4(s.relRotation.x, s.relRotation.y, s.relRotation.z, s.relRotation.w), 1e-6f)))
         return;
     s.relPosition = rel;
     s.relRotation = relRot;
@@ -843,7 +854,8 @@ void PhysicsSystem::WriteBack() {
         b->version = b->Get()->GetTransform().Version();
         for (ColliderState* s : b->parts) s->version = s->Get()->GetTransform().Version();
         for (ColliderState* t : b->triggers) {
-            if (t->object && PlaceOwnObject(*t) && t->objectInWorld) dynamics_->updateSingleAabb(t->object.get());
+            if (t->object && PlaceOwnObject(*t) && t->objectInWorld)
+                dynamics_->updateSingleAabb(t->object.get());
             t->version = t->Get()->GetTransform().Version();
         }
     }

@@ -63,8 +63,8 @@ public:
     void SyncTransforms();
 
     // Queries (see Physics.h). `hit` may be null.
-    bool Raycast(const vec3& origin, const vec3& direction, float maxDistance, uint32_t layerMask, bool hitTriggers,
-                 RaycastHit* hit);
+    bool Raycast(const vec3& origin, const vec3& direction, float maxDistance, uint32_t layerMask,
+                 bool hitTriggers, RaycastHit* hit);
     size_t Overlap(const physics_detail::QueryShape& query, uint32_t layerMask, bool hitTriggers,
                    std::vector<Collider*>& results);
 

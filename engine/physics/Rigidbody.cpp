@@ -17,11 +17,14 @@ using physics_detail::ToGlm;
 
 namespace {
 
-bool Finite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool RejectNonFinite(const Rigidbody& rb, const vec3& v, const char* what) {
     if (Finite(v)) return false;
-    Log::Error("Rigidbody on " + rb.GetEntity()->Path() + ": " + what + " is not a finite number; it is ignored");
+    Log::Error("Rigidbody on " + rb.GetEntity()->Path() + ": " + what +
+               " is not a finite number; it is ignored");
     return true;
 }
 
@@ -98,10 +101,18 @@ void Rigidbody::AddForce(const vec3& force, ForceMode mode) {
     b.activate(true);
     const btVector3 f = ToBt(force);
     switch (mode) {
-        case ForceMode::Force: b.applyCentralForce(f); break;
-        case ForceMode::Acceleration: b.applyCentralForce(f * s->mass); break;
-        case ForceMode::Impulse: b.applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor()); break;
+        case ForceMode::Force:
+            b.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            b.applyCentralForce(f * s->mass);
+            break;
+        case ForceMode::Impulse:
+            b.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor());
+            break;
     }
 }
 
@@ -113,7 +124,9 @@ void Rigidbody::AddTorque(const vec3& torque, ForceMode mode) {
     b.activate(true);
     const btVector3 t = ToBt(torque);
     switch (mode) {
-        case ForceMode::Force: b.applyTorque(t); break;
+        case ForceMode::Force:
+            b.applyTorque(t);
+            break;
         case ForceMode::Acceleration: {
             // The torque that gives this angular acceleration: the world inertia tensor times it.
             const btVector3 inv = b.getInvInertiaDiagLocal();
@@ -123,16 +136,21 @@ void Rigidbody::AddTorque(const vec3& torque, ForceMode mode) {
             b.applyTorque(r * (inertia * (r.transpose() * t)));
             break;
         }
-        case ForceMode::Impulse: b.applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor()); break;
+        case ForceMode::Impulse:
+            b.applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor());
+            break;
     }
 }
 
 void Rigidbody::AddExplosionForce(float explosionForce, const vec3& explosionPosition, float explosionRadius,
                                   float upwardsModifier, ForceMode mode) {
-    if (!std::isfinite(explosionForce) || !std::isfinite(explosionRadius) || !std::isfinite(upwardsModifier) ||
-        !Finite(explosionPosition)) {
-        Log::Error("Rigidbody on " + GetEntity()->Path() + ": the explosion has a non-finite value; it is ignored");
+    if (!std::isfinite(explosionForce) || !std::isfinite(explosionRadius) ||
+        !std::isfinite(upwardsModifier) || !Finite(explosionPosition)) {
+        Log::Error("Rigidbody on " + GetEntity()->Path() +
+                   ": the explosion has a non-finite value; it is ignored");
         return;
     }
     physics_detail::BodyState* s = system_ ? system_->Prepare(*this) : nullptr;
@@ -165,14 +183,11 @@ Bounds Rigidbody::GetBounds() const {
             const Collider* c = s->Get();
             if (!c) continue;
             const Bounds b = c->GetBounds();
-            if (any)
-                out.Encapsulate(b);
-            else
-                out = b;
+            out = any ? Bounds::FromMinMax(glm::min(out.Min(), b.Min()), glm::max(out.Max(), b.Max())) : b;
             any = true;
         }
     }
-    return any ? out : Bounds::FromCenterSize(WorldCenterOfMass(), vec3(0));
+    return any ? out : Bounds{WorldCenterOfMass(), vec3(0)};
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -10,7 +10,6 @@
 // is clockwise as seen from outside. The canvas UI is in reference-canvas pixels, 720 x 1280,
 // origin bottom-left.
 
-#include <atomic>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -19,16 +18,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/geometry/MeshId.h"
+
 namespace engine {
 
 using TextureId = std::uint32_t;  // from Renderer::CreateTexture; 0 means "no texture"
 
-// Identity of a run-time mesh. Ids are never reused, so the renderer can keep the uploaded copy
-// keyed by id; bump `revision` whenever the contents change (a slice, a rebuilt tube).
-inline std::uint64_t NewMeshId() {
-    static std::atomic<std::uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
+// MeshGeometry::id comes from NewMeshId (engine::Mesh objects carry one). Ids are never reused,
+// so the renderer can keep the uploaded copy keyed by id; bump `revision` whenever the contents
+// change (a slice, a rebuilt tube).
 
 struct MeshGeometry {
     std::uint64_t id = 0;
@@ -116,7 +114,8 @@ struct UiText {
     glm::vec4 colour{1.0f};
     TextAlign horizontal = TextAlign::Start;
     TextAlign vertical = TextAlign::End;  // lines start at the top
-    bool richText = true;
+    bool richText = true;  // markup as engine/ui/RichText.h reads it
+    bool bold = false, italic = false;  // the label's own style; tags add to it
     bool wrap = true;  // wrap at the rectangle's width
     float lineSpacing = 1.0f;
     float rotation = 0.0f;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/RichText.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Utf8.h"
 
 namespace engine {
 
@@ -42,23 +43,30 @@ TextLayoutResult TextLayout::Layout(const UiText& text, GlyphAtlas& atlas, float
     TextLayoutResult result;
     if (text.text.empty() || !(text.fontSize > 0.0f)) return result;
     pixelsPerUnit = std::max(pixelsPerUnit, 0.01f);
-    const std::vector<RichRun> runs =
-        text.richText ? RichText::Parse(text.text, text.colour) : RichText::Plain(text.text, text.colour);
+    TextStyle base;
+    base.color = Color(text.colour.r, text.colour.g, text.colour.b, text.colour.a);
+    base.bold = text.bold;
+    base.italic = text.italic;
+    std::vector<TextRun> runs;
+    if (text.richText)
+        runs = ParseRichText(text.text, base);
+    else
+        runs.push_back({text.text, base});
 
     // A full atlas is emptied while glyphs are fetched; every glyph then has to be fetched again.
     std::vector<Char> chars;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::uint32_t generation = atlas.Generation();
         chars.clear();
-        for (const RichRun& run : runs) {
-            const float size = run.size > 0.0f ? run.size : text.fontSize;
+        for (const TextRun& run : runs) {
+            const float size = run.style.size > 0 ? float(run.style.size) : text.fontSize;
             const int px = int(std::lround(size * pixelsPerUnit));
-            for (char32_t cp : run.text) {
+            for (char32_t cp : utf8::Decode(run.text)) {
                 if (cp == U'\r') continue;
-                Char c{cp, {}, run.colour, size, run.italic, 0.0f};
+                Char c{cp, {}, run.style.color.ToVec4(), size, run.style.italic, 0.0f};
                 if (cp != U'\n') {
                     const char32_t shown = cp == U'\t' ? U' ' : cp;
-                    c.glyph = atlas.Get(shown, px, run.bold);
+                    c.glyph = atlas.Get(shown, px, run.style.bold);
                     c.advance = c.glyph.advance / pixelsPerUnit;
                 }
                 chars.push_back(c);

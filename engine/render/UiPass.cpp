@@ -4,7 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/input/RawInput.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -116,7 +116,8 @@ void UiPass::Draw(const TextureStore& textures, RenderStats& stats) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices.data());
 
-    const glm::mat4 projection = glm::ortho(0.0f, kCanvasWidth, 0.0f, kCanvasHeight, -1.0f, 1.0f);
+    const vec2 canvas = Canvas::kReferenceResolution;
+    const glm::mat4 projection = glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f);
     shader.Use();
     glUniformMatrix4fv(uProjection, 1, GL_FALSE, glm::value_ptr(projection));
     glUniform1i(uTexture, 0);

@@ -3,27 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Canvas.h"
+
 namespace engine {
 
 Viewport Viewport::Letterbox(glm::ivec2 drawableSize, glm::vec2 reference) {
     Viewport v;
-    if (drawableSize.x <= 0 || drawableSize.y <= 0 || reference.x <= 0 || reference.y <= 0) return v;
-    v.scale = std::min(float(drawableSize.x) / reference.x, float(drawableSize.y) / reference.y);
-    v.width = std::max(1, int(std::lround(reference.x * v.scale)));
-    v.height = std::max(1, int(std::lround(reference.y * v.scale)));
-    v.width = std::min(v.width, drawableSize.x);
-    v.height = std::min(v.height, drawableSize.y);
+    const CanvasViewport fit = Canvas::Fit(glm::vec2(drawableSize), reference);
+    if (!(fit.scale > 0.0f)) return v;
+    v.scale = fit.scale;
+    v.width = std::clamp(int(std::lround(fit.size.x)), 1, drawableSize.x);
+    v.height = std::clamp(int(std::lround(fit.size.y)), 1, drawableSize.y);
     v.x = (drawableSize.x - v.width) / 2;
     v.y = (drawableSize.y - v.height) / 2;
     return v;
-}
-
-glm::vec2 Viewport::WindowToCanvas(glm::vec2 windowPoint, glm::vec2 windowSize,
-                                   glm::ivec2 drawableSize) const {
-    if (windowSize.x <= 0 || windowSize.y <= 0 || scale <= 0) return {0, 0};
-    const float px = windowPoint.x * float(drawableSize.x) / windowSize.x;
-    const float pyFromBottom = float(drawableSize.y) - windowPoint.y * float(drawableSize.y) / windowSize.y;
-    return {(px - float(x)) / scale, (pyFromBottom - float(y)) / scale};
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
-// The portrait letterbox: the reference canvas (720 x 1280) scaled as large as it fits in a
-// drawable, centred, with bars on the two spare sides. Pure math, shared by the renderer (where
-// to draw) and the input layer (where a click lands on the canvas).
+// The portrait letterbox in whole drawable pixels, where GL draws the canvas: Canvas::Fit (the
+// reference canvas scaled as large as it fits, centred, bars on the two spare sides) rounded to
+// pixels. Where a click lands on the canvas is Canvas::Fit's to say, in window coordinates.
 
 #include <glm/glm.hpp>
 
@@ -13,10 +13,6 @@ struct Viewport {
     float scale = 1.0f;  // drawable pixels per canvas pixel
 
     static Viewport Letterbox(glm::ivec2 drawableSize, glm::vec2 reference = {720.0f, 1280.0f});
-
-    // A point in window coordinates (origin top-left, in `windowSize` units, which may differ from
-    // drawable pixels on high-DPI screens) to canvas pixels with origin bottom-left.
-    glm::vec2 WindowToCanvas(glm::vec2 windowPoint, glm::vec2 windowSize, glm::ivec2 drawableSize) const;
 };
 
 }  // namespace engine

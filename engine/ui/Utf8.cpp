@@ -37,4 +37,27 @@ void PopBack(std::string& text) {
     text.erase(last);
 }
 
+std::u32string Decode(std::string_view text) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    // Smallest value each sequence length may encode: anything below is an overlong form.
+    constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = CharLength(text, i);
+        const auto lead = static_cast<unsigned char>(text[i]);
+        char32_t cp = 0;
+        if (n == 1) {
+            cp = lead < 0x80 ? lead : kReplacement;
+        } else {
+            cp = lead & (0x7F >> n);
+            for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+        }
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace engine::utf8

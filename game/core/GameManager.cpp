@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentRegistry.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/ChannelSdk.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Services.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
 #include "game/effects/SimpleRotation.h"
 #include "game/enemies/EnnemyController.h"
@@ -136,13 +138,15 @@ void GameManager::InitialiseGame() {
     SwitchCamera(vcamIG.Get());
     if (currentLvl && currentLvl->colorMatCutInThisLvl && currentPlayer)
         currentPlayer->cutMaterial = currentLvl->colorMatCutInThisLvl;
+    // Analytics first: on the first level StartGame reports the level's start at once, and an
+    // event sent before initialisation would be lost.
+    if (AnalyticsSdk* a = Services::Analytics()) a->Initialize();
     if (uiManager) {
         if (dm.Level() != 0)
             uiManager->InitialiseUI();
         else
             uiManager->StartGame();
     }
-    if (AnalyticsSdk* a = Services::Analytics()) a->Initialize();
 }
 
 void GameManager::Update() {
@@ -197,6 +201,14 @@ void GameManager::ClearWeaponDrawing() {
 
 namespace game {
 
+namespace {
+void ClearHintLabels(UIManager* ui) {
+    if (!ui) return;
+    if (ui->txt_hint) ui->txt_hint->text.clear();
+    if (ui->txt_pause) ui->txt_pause->text.clear();
+}
+}  // namespace
+
 Routine GameManager::StartLvl() {
     DateManager& dm = DateManager::Instance();
     if (AnalyticsSdk* a = Services::Analytics())
@@ -231,13 +243,14 @@ Routine GameManager::StartLvl() {
     gameStart = true;
     co_await WaitForSecondsRealtime(1);
     const int index = dm.Level();
-    if (uiManager) {
+    Text* hint = uiManager ? uiManager->txt_hint.Get() : nullptr;
+    if (hint) {
         if (index < 3)
-            uiManager->SetHint("注意躲避子弹");
+            hint->text = "注意躲避子弹";
         else if (index == 3)
-            uiManager->SetHint("击败大魔王");
+            hint->text = "击败大魔王";
         else if (index == 12)
-            uiManager->SetHint("注意躲开人质");
+            hint->text = "注意躲开人质";
     }
 }
 
@@ -261,10 +274,7 @@ Routine GameManager::Win() {
     LevelSueccessStat();
     SwitchCamera(vcamWin.Get());
     gameWin = true;
-    if (uiManager) {
-        uiManager->SetHint("");
-        uiManager->SetPause("");
-    }
+    ClearHintLabels(uiManager.Get());
     if (vcamWin)
         if (auto* rotation = vcamWin->GetEntity()->GetComponent<SimpleRotation>()) rotation->SetEnabled(true);
     co_await WaitForEndOfFrame{};
@@ -294,10 +304,7 @@ Routine GameManager::Lose() {
         a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(DateManager::Instance().NbrGA()));
     gameLose = true;
     if (vcamIG) vcamIG->follow = nullptr;
-    if (uiManager) {
-        uiManager->SetHint("");
-        uiManager->SetPause("");
-    }
+    ClearHintLabels(uiManager.Get());
     co_await WaitForEndOfFrame{};
     if (uiManager) uiManager->LoseUI();
 }
@@ -309,12 +316,13 @@ Routine GameManager::HostageKilled() {
     gameLose = true;
     if (currentPlayer) currentPlayer->HostageKilled();
     if (vcamIG) vcamIG->follow = nullptr;
-    if (uiManager) {
-        uiManager->SetHint("");
-        uiManager->SetPause("");
-    }
+    ClearHintLabels(uiManager.Get());
     co_await WaitForEndOfFrame{};
-    if (uiManager) uiManager->ShowHostageKilled();
+    if (UIManager* ui = uiManager.Get()) {
+        if (ui->restartLoseObj) ui->restartLoseObj->SetActive(true);
+        if (ui->panelHostageKilled) ui->panelHostageKilled->SetActive(true);
+        if (ui->uiAnim) ui->uiAnim->Play("Lose");
+    }
 }
 
 void GameManager::HostageSaved() {

@@ -7,6 +7,10 @@ namespace game {
 
 STILLCUT_REGISTER_COMPONENT(AdsManager);
 
-void AdsManager::Fields(engine::FieldVisitor& v) { v("gm", gm); }
+void AdsManager::Fields(engine::FieldVisitor& v) {
+    v("gm", gm);
+    v("trackingNbrLvl", trackingNbrLvl);
+    v("alreadyShowCoinRV", alreadyShowCoinRV);
+}
 
 }  // namespace game

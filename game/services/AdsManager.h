@@ -11,6 +11,8 @@ class AdsManager : public engine::Component {
     STILLCUT_COMPONENT(AdsManager)
 public:
     engine::Ref<GameManager> gm;
+    int trackingNbrLvl = 0;
+    bool alreadyShowCoinRV = false;
     void Fields(engine::FieldVisitor& v) override;
 };
 

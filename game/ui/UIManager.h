@@ -1,63 +1,169 @@
 #pragma once
-// The game scene's canvas behaviour: the home panel, the HUD banners and the coin labels.
+// The game scene's canvas behaviour, one per level: the home panel shown before a level starts,
+// the HUD banners during play (kill praise, fever mode, wave number, hostage saved), the tips
+// that float up the screen (one at a time, in real time), the coin totals in short notation and
+// the back key's exit panel. The win and lose screens, the shop entry points and the settings,
+// exchange-code and channel panels are further operations of this class, added with them.
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/ui/Sprite.h"
 
 namespace engine {
 class Animator;
+class Button;
+class Image;
+class InputField;
 class Text;
+class Toggle;
 }  // namespace engine
 
 namespace game {
 
+class DrawingPanel;
 class GameManager;
+class GuidePanel;
+class ShopPanel;
+class SkinUnlockable;
+class UIPlayer;
 
 class UIManager : public engine::Component {
     STILLCUT_COMPONENT(UIManager)
 public:
     engine::Ref<GameManager> gm;
     engine::Ref<engine::Animator> uiAnim;
+    bool winSkin = false;
     std::vector<engine::Ref<engine::Text>> lvlTxt;
     std::vector<engine::Ref<engine::Entity>> winProgressBar;
     float lastTimePlayBonus = 0;
+    engine::Ref<engine::Image> bonusImage;
+    engine::Ref<engine::Image> hostageSaved;
+    std::vector<engine::Asset<engine::Sprite>> bonusSprite;
+    std::vector<engine::Asset<engine::Sprite>> winSprite;
+    engine::Ref<UIPlayer> uiPlayer;
+    engine::Ref<SkinUnlockable> currentSkinToUnlock;
+    engine::Ref<engine::Entity> buttonRVCoin;
+    std::vector<engine::Ref<engine::Image>> tutoImageToFade;
+    int skinBuyWithRvIndice = 0;
     engine::Ref<engine::Text> totalMoneyAcceuil;
-    engine::Ref<engine::Text> totalMoneyWinPanel;
+    engine::Ref<engine::Text> feverModeText;
     engine::Ref<engine::Text> waveText;
+    engine::Ref<engine::Image> specialLvlImage;
+    engine::Ref<engine::Image> specialLvlTxtImage;
+    engine::Asset<engine::Sprite> bossLvlImage;
+    engine::Asset<engine::Sprite> bossLvlTxtImage;
+    engine::Asset<engine::Sprite> missionLvlImage;
+    engine::Asset<engine::Sprite> missionLvTxtImage;
+    engine::Asset<engine::Sprite> bonusLvlImage;
+    engine::Asset<engine::Sprite> bonusLvlTxtImage;
     engine::Ref<engine::Entity> wavePanel;
+    std::vector<engine::Ref<engine::Entity>> panelsSkins;
+    std::vector<engine::Ref<engine::Entity>> panelsSwords;
     engine::Ref<engine::Entity> beginPanel;
+    engine::Ref<engine::Button> btn_yhfk;
+    engine::Ref<engine::Button> btn_kf;
+    engine::Ref<engine::Entity> exitObj;
+    engine::Ref<engine::Entity> panelSet;
+    engine::Ref<engine::Entity> vivoButton;
+    engine::Ref<engine::Entity> vivoOpen;
+    engine::Ref<engine::Entity> vivoDraw;
+    engine::Ref<engine::Entity> vivoPanel;
+    engine::Ref<DrawingPanel> drawPanel;
+    engine::Ref<ShopPanel> shopPanel;
+    engine::Ref<GuidePanel> guidePanel;
+    engine::Ref<engine::Entity> btn_moreGame;
+    engine::Ref<engine::Entity> exchagePanel;
+    engine::Ref<engine::InputField> input_exchage_code;
+    engine::Ref<engine::Button> btn_exchage_ok;
+    engine::Ref<engine::Button> btn_paste;
+    engine::Ref<engine::Button> btn_copy;
+    engine::Ref<engine::Button> btn_Thakes;
+    engine::Ref<engine::Text> txt_code;
+    engine::Ref<engine::Entity> exchageCodePanel;
+    engine::Ref<engine::Entity> panelHostageKilled;
+    engine::Ref<engine::Entity> skipButton;
+    engine::Ref<engine::Entity> restartLoseObj;
+    engine::Ref<engine::Button> loseButton;
+    engine::Ref<engine::Toggle> chooseLookAdButton;
+    engine::Ref<engine::Entity> doubleCoinButton;
+    engine::Ref<engine::Text> ennemiesKill;
+    engine::Ref<engine::Text> moneyWin;
+    engine::Ref<engine::Text> totalMoneyWinPanel;
+    engine::Ref<engine::Image> winImage;
+    engine::Ref<engine::Image> currentSkinToUnlockFill;
+    engine::Ref<engine::Text> percentFillText;
+    engine::Ref<engine::Text> levelWin;
+    engine::Ref<engine::Entity> noThanksButton;
+    engine::Ref<engine::Entity> loseItButton;
+    engine::Ref<engine::Entity> get10PercentSkinButton;
+    engine::Ref<engine::Entity> noThanks10Percent;
+    engine::Ref<engine::Entity> continueNextLvlButton;
+    engine::Ref<engine::Entity> doubleCoinButton_AD;
     engine::Ref<engine::Text> txt_hint;
     engine::Ref<engine::Text> txt_pause;
-    engine::Ref<engine::Entity> restartLoseObj;
-    engine::Ref<engine::Entity> panelHostageKilled;
-    engine::Ref<engine::Entity> winPanel;
-    engine::Ref<engine::Entity> losePanel;
+    engine::Ref<engine::InputField> input_level;
+    engine::Ref<engine::Entity> btn_gm;
+    engine::Ref<engine::Entity> btnWeapon;
+    bool setisOn = false;
     std::vector<std::string> shortNotation{"", "k", "M", "B", "T", "AA", "Qi", "Sx", "Sp", "Oc", "No", "Dc"};
+    engine::Ref<engine::Entity> p_tip;
+    std::string cur_tip;
+    float cur_time = 0;
+    bool canTip = true;
 
     void Fields(engine::FieldVisitor& v) override;
 
+    void Awake() override;
+    void Start() override;
+    // The back key.
+    void Update() override;
+
+    // Sets up the home panel for the level (every level but the first).
     void InitialiseUI();
+    void LvlBossUI(int isBossLvl);
+    // Hides the home panel and starts the game manager's level-start sequence.
     void StartGame();
-    void PlayWave();
+
+    // HUD banners; each does nothing once the player has died or won.
     void PlayBonus();
-    void SetHint(const std::string& text);
-    void SetPause(const std::string& text);
+    void PlayFeverMode();
+    void PlayWave();
     void PlayHostageSaved();
-    // The win screen's routine and the lose screen.
+
+    void ShowPanel(engine::Entity* panelToShow);
+    void ClosePanel(engine::Entity* panelToClose);
+    // A tip floating up the screen; dropped while another one is showing.
+    void PopTip(const std::string& txt_tip);
+    // Shows (true) or hides (false) the cross-promotion view; hides nest.
+    void ActivationPushItem(bool enabled);
+
+    // Short notation of coin totals: 9,999 / 10.0k / 1.0M ...; an index past the last suffix
+    // gives "". Only "N0"-style formats ("N" + decimals) are used for small values.
+    static std::string FormatEveryThirdPower(const std::vector<std::string>& notations, float target,
+                                             const std::string& lowDecimalFormat);
+
+    // Opens the banner once per run, 3 s of scaled time after the first level's start-up.
+    engine::Routine OpenBanner();
+
+    // The exit panel's buttons: stay, or quit the game.
+    void OnClickClose();
+    void OnCloseGame();
+
+    // The win and lose screens. For now they only play the canvas animation and write the coin
+    // total; the reward screens replace them.
     engine::Routine WinUI();
     void LoseUI();
-    // The restart group and the hostage-killed panel, with the canvas's "Lose" animation.
-    void ShowHostageKilled();
+
     // Hooks of the progress store and the game manager.
     void ShowMoneyLabels(const std::string& text);
     void ClearWeaponDrawing();
     void RefreshPlayerPreview();
 
-    // Short notation of coin totals: "9,999", "10.0k", "1.5M". Only "N0" is used for small values.
-    static std::string FormatEveryThirdPower(const std::vector<std::string>& notations, float target,
-                                             const std::string& lowDecimalFormat);
+private:
+    bool PlayerDoneWithLevel() const;
+    void BindButton(engine::Entity* root, const char* path, void (UIManager::*action)());
 };
 
 }  // namespace game

@@ -1,13 +1,12 @@
-// The fixture scene: a coloured cube, a filled image and a Chinese label, drawn offscreen at the
-// reference size and checked pixel by pixel where each must (and must not) show.
+// The renderer's passes drawn offscreen at the reference size from hand-made draw lists, checked
+// pixel by pixel: rich-text runs, lighting, fills, textures. (The fixture scene as a template,
+// through the scene renderer, is SceneRendererTest.)
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/render/PngFile.h"
 #include "engine/render/TextLayout.h"
 #include "tests/render/RenderTestSupport.h"
 
@@ -40,60 +39,6 @@ protected:
         list.AddMesh(d);
     }
 };
-
-TEST_F(SceneRenderTest, FixtureSceneShowsCubeFilledImageAndChineseLabel) {
-    const glm::vec4 red{0.9f, 0.1f, 0.1f, 1.0f}, green{0.1f, 0.8f, 0.2f, 1.0f};
-    AddCube(red, false);
-    UiQuad bar;
-    bar.min = {100, 1000};
-    bar.max = {500, 1100};
-    bar.colour = green;
-    bar.fill = FillMethod::Horizontal;
-    bar.fillAmount = 0.25f;
-    list.AddUiQuad(bar);
-    UiText label;
-    label.text = "暂停游戏";
-    label.min = {100, 150};
-    label.max = {620, 250};
-    label.fontSize = 60;
-    label.colour = {1, 1, 1, 1};
-    label.horizontal = engine::TextAlign::Centre;
-    label.vertical = engine::TextAlign::Centre;
-    list.AddUiText(label);
-
-    engine::LogCapture cap;
-    const engine::Bitmap image = Render(list);
-    ASSERT_EQ(image.width, 720);
-    ASSERT_EQ(image.height, 1280);
-    // To look at the picture: STILLCUT_RENDER_TEST_OUT=/tmp/fixture.png
-    if (const char* out = std::getenv("STILLCUT_RENDER_TEST_OUT")) engine::PngFile::Write(out, image);
-    EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0);
-
-    // The cube fills the centre, the sky the corners.
-    EXPECT_TRUE(Near(CanvasPixel(image, 360, 640), red)) << glm::ivec4(CanvasPixel(image, 360, 640)).r;
-    EXPECT_TRUE(Near(CanvasPixel(image, 5, 5), kSky));
-    EXPECT_TRUE(Near(CanvasPixel(image, 715, 640), kSky));
-
-    // A quarter of the bar from the left is green, the rest is sky.
-    auto isGreen = [&](glm::u8vec4 p) { return Near(p, green, 4); };
-    const int filled = CountPixels(image, {100, 1000}, {500, 1100}, isGreen);
-    EXPECT_NEAR(double(filled) / (400.0 * 100.0), 0.25, 0.01);
-    EXPECT_TRUE(isGreen(CanvasPixel(image, 105, 1050)));
-    EXPECT_TRUE(isGreen(CanvasPixel(image, 195, 1050)));
-    EXPECT_TRUE(Near(CanvasPixel(image, 205, 1050), kSky));
-    EXPECT_TRUE(Near(CanvasPixel(image, 495, 1050), kSky));
-
-    // The label: real glyphs from the CJK font (no stand-in boxes), white ink inside its box only.
-    ASSERT_TRUE(renderer->Glyphs().HasFont());
-    for (char32_t c : std::u32string(U"暂停游戏")) EXPECT_TRUE(renderer->Glyphs().HasGlyph(c));
-    EXPECT_EQ(engine::TextLayout::Layout(label, renderer->Glyphs(), 1.0f).boxes, 0);
-    auto isInk = [](glm::u8vec4 p) { return p.r > 200 && p.g > 200 && p.b > 200; };
-    const int ink = CountPixels(image, {100, 150}, {620, 250}, isInk);
-    EXPECT_GT(ink, 1500);
-    EXPECT_LT(ink, 520 * 100 / 2);
-    EXPECT_EQ(CountPixels(image, {0, 0}, {720, 140}, isInk), 0);
-    EXPECT_EQ(CountPixels(image, {0, 260}, {720, 400}, isInk), 0);
-}
 
 TEST_F(SceneRenderTest, RichTextColoursEachRun) {
     UiText label;

@@ -1,10 +1,11 @@
 // SDL events into RawInput: positions in canvas pixels through the letterbox, pointer ids for
-// mouse and fingers, key names, held directions, quit and focus, and the clipboard.
+// mouse and fingers, key names, held directions, quit and focus; and the SDL clipboard.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/platform/desktop/DesktopWindow.h"
+#include "engine/platform/desktop/SdlClipboard.h"
 #include "engine/platform/desktop/SdlInput.h"
 #include "tests/render/RenderTestSupport.h"
 
@@ -125,7 +126,6 @@ TEST_F(SdlInputTest, KeysByNameAndHeldDirections) {
     EXPECT_TRUE(input.left);
     EXPECT_TRUE(input.up);
     EXPECT_FALSE(input.right);
-    EXPECT_EQ(input.Direction(), glm::vec2(-1, 1));
 
     input.BeginFrame();  // held state survives a new frame, presses do not
     EXPECT_TRUE(input.keysPressed.empty());
@@ -160,9 +160,14 @@ TEST_F(SdlInputTest, QuitCloseAndTextArriveThroughPoll) {
     EXPECT_TRUE(other.quitRequested);
 }
 
-TEST_F(SdlInputTest, ClipboardRoundTrip) {
-    ASSERT_TRUE(engine::SdlInput::SetClipboard("兑换码 STILL-42"));
-    EXPECT_EQ(engine::SdlInput::GetClipboard(), "兑换码 STILL-42");
+TEST_F(SdlInputTest, ClipboardRoundTripThroughTheEngineClipboard) {
+    engine::Clipboard::SetBackend(std::make_unique<engine::SdlClipboard>());
+    engine::Clipboard::SetText("兑换码 STILL-42");
+    EXPECT_EQ(engine::Clipboard::GetText(), "兑换码 STILL-42");
+    char* system = SDL_GetClipboardText();  // really on the system clipboard, not a copy of ours
+    EXPECT_STREQ(system, "兑换码 STILL-42");
+    SDL_free(system);
+    engine::Clipboard::SetBackend(nullptr);
 }
 
 }  // namespace

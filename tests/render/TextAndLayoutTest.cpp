@@ -1,89 +1,15 @@
-// Rich-text markup, UTF-8 decoding, label layout and the canvas geometry: the CPU half of the
-// canvas, checked without reading pixels.
+// Label layout and the canvas geometry: the CPU half of the canvas, checked without reading
+// pixels. (Markup and UTF-8 are the UI's, tested with it.)
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/render/GlyphAtlas.h"
-#include "engine/render/RichText.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/UiBatcher.h"
-#include "engine/render/Utf8.h"
 #include "engine/render/Viewport.h"
 
 namespace {
-
-using engine::RichRun;
-using engine::RichText;
-
-TEST(RichTextTest, ParsesColourBoldAndSizeAndKeepsBadTagsAsText) {
-    const glm::vec4 white{1, 1, 1, 1}, red{1, 0, 0, 1}, lime{0, 1, 0, 1};
-    struct Expected {
-        std::u32string text;
-        glm::vec4 colour;
-        bool bold;
-        float size;
-    };
-    struct Case {
-        const char* markup;
-        std::vector<Expected> runs;
-    };
-    const Case cases[] = {
-        {"plain", {{U"plain", white, false, 0}}},
-        {"墨水<color=#FF0000>不足</color>!",
-         {{U"墨水", white, false, 0}, {U"不足", red, false, 0}, {U"!", white, false, 0}}},
-        {"<b>a<color=#00ff00>b</color></b>c",
-         {{U"a", white, true, 0}, {U"b", lime, true, 0}, {U"c", white, false, 0}}},
-        {"<color=red>x</color>", {{U"x", red, false, 0}}},
-        {"<color=#FF000080>x", {{U"x", {1, 0, 0, 128.0f / 255.0f}, false, 0}}},
-        {"<size=40>big</size>", {{U"big", white, false, 40}}},
-        // Nested colours pop back to the outer one.
-        {"<color=red>a<color=#00FF00>b</color>c</color>",
-         {{U"a", red, false, 0}, {U"b", lime, false, 0}, {U"c", red, false, 0}}},
-        // Not tags, or tags that close nothing: shown as typed.
-        {"<colour=red>x", {{U"<colour=red>x", white, false, 0}}},
-        {"<color=#GG0000>x", {{U"<color=#GG0000>x", white, false, 0}}},
-        {"a</b>b", {{U"a</b>b", white, false, 0}}},
-        {"1 < 2 > 0", {{U"1 < 2 > 0", white, false, 0}}},
-        {"<b>unclosed", {{U"unclosed", white, true, 0}}},
-        {"<b></b>", {}},
-        {"a<<b>b", {{U"a<", white, false, 0}, {U"b", white, true, 0}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.markup);
-        const std::vector<RichRun> runs = RichText::Parse(c.markup, white);
-        ASSERT_EQ(runs.size(), c.runs.size());
-        for (size_t i = 0; i < runs.size(); ++i) {
-            EXPECT_TRUE(runs[i].text == c.runs[i].text) << i;
-            EXPECT_NEAR(glm::length(runs[i].colour - c.runs[i].colour), 0.0f, 1e-5f) << i;
-            EXPECT_EQ(runs[i].bold, c.runs[i].bold) << i;
-            EXPECT_EQ(runs[i].size, c.runs[i].size) << i;
-        }
-    }
-    EXPECT_EQ(RichText::Plain("<b>x</b>", white).front().text, U"<b>x</b>");
-}
-
-TEST(Utf8Test, DecodesAndReplacesBrokenSequences) {
-    struct Case {
-        std::string bytes;
-        std::u32string expected;
-    };
-    const Case cases[] = {
-        {"abc", U"abc"},
-        {"暂停", U"暂停"},
-        {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"a\xE6\x9A", U"a\uFFFD"},  // cut short at the end
-        {"\xE6"
-         "b",
-         U"\uFFFDb"},                 // lead byte then ASCII: the ASCII survives
-        {"\xC0\x80", U"\uFFFD"},      // overlong NUL
-        {"\xED\xA0\x80", U"\uFFFD"},  // a surrogate
-        {"\xFF"
-         "x",
-         U"\uFFFDx"},
-    };
-    for (const Case& c : cases) EXPECT_TRUE(engine::DecodeUtf8(c.bytes) == c.expected) << c.bytes;
-}
 
 TEST(ViewportTest, LetterboxKeepsThePortraitCanvasCentred) {
     struct Case {
@@ -105,17 +31,6 @@ TEST(ViewportTest, LetterboxKeepsThePortraitCanvasCentred) {
         EXPECT_EQ(v.height, c.expected.height);
         EXPECT_NEAR(v.scale, c.expected.scale, 1e-4f);
     }
-    // A window of 500 x 500 points over a 1000 x 1000 pixel drawable: the middle is the canvas
-    // middle, the top-left corner of the canvas is above-left of it, and the bars map outside.
-    const engine::Viewport v = engine::Viewport::Letterbox({1000, 1000});
-    const glm::vec2 window{500, 500};
-    const glm::vec2 mid = v.WindowToCanvas({250, 250}, window, {1000, 1000});
-    EXPECT_NEAR(mid.x, 360, 1.0f);
-    EXPECT_NEAR(mid.y, 640, 1.0f);
-    const glm::vec2 topLeft = v.WindowToCanvas({109.0f, 0}, window, {1000, 1000});
-    EXPECT_NEAR(topLeft.x, 0, 1.0f);
-    EXPECT_NEAR(topLeft.y, 1280, 1.0f);
-    EXPECT_LT(v.WindowToCanvas({10, 250}, window, {1000, 1000}).x, 0.0f);
 }
 
 float TriangleArea(const std::vector<engine::UiVertex>& v) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -106,8 +107,9 @@ glm::ivec2 DesktopWindow::DrawableSize() const {
 }
 
 glm::vec2 DesktopWindow::ToCanvas(glm::vec2 windowPoint) const {
-    const glm::ivec2 drawable = DrawableSize();
-    return Viewport::Letterbox(drawable).WindowToCanvas(windowPoint, glm::vec2(WindowSize()), drawable);
+    // The letterbox has the same proportions in window coordinates as in drawable pixels, so
+    // high-DPI scaling needs no conversion here.
+    return Canvas::Fit(glm::vec2(WindowSize())).WindowToCanvas(windowPoint);
 }
 
 void DesktopWindow::SetSize(int width, int height) {

@@ -14,8 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kStickDeadZone = 0.2f;
-
 enum HeldKey : std::uint32_t {
     kArrowLeft = 1,
     kArrowRight = 2,
@@ -57,21 +55,12 @@ std::string KeyName(SDL_Keycode key) {
     return name;
 }
 
-// Radial dead zone, rescaled so the stick still reaches 1 at the edge.
-glm::vec2 ShapeStick(glm::vec2 raw) {
-    const float len = glm::length(raw);
-    if (len < kStickDeadZone) return glm::vec2(0.0f);
-    const float scaled = std::min(1.0f, (len - kStickDeadZone) / (1.0f - kStickDeadZone));
-    return raw / len * scaled;
-}
-
 }  // namespace
 
 struct SdlInput::State {
     bool controllersStarted = false;
     std::unordered_map<SDL_JoystickID, SDL_GameController*> controllers;
     SDL_JoystickID stickOwner = -1;  // the controller whose stick is read
-    glm::vec2 rawStick{0.0f};
     struct Finger {
         int id;
         glm::vec2 canvas;  // last position, for a release forced by losing focus
@@ -235,7 +224,6 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             s.controllers.erase(it);
             if (s.stickOwner == event.cdevice.which) {
                 s.stickOwner = s.controllers.empty() ? -1 : s.controllers.begin()->first;
-                s.rawStick = glm::vec2(0.0f);
                 input.stick = glm::vec2(0.0f);
             }
             break;
@@ -244,12 +232,9 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             if (event.caxis.which != s.stickOwner) break;
             const float v = std::max(-1.0f, float(event.caxis.value) / 32767.0f);
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                s.rawStick.x = v;
+                input.stick.x = v;
             else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-                s.rawStick.y = -v;  // SDL's y grows downward
-            else
-                break;
-            input.stick = ShapeStick(s.rawStick);
+                input.stick.y = -v;  // SDL's y grows downward
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -275,22 +260,6 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
         default:
             break;
     }
-}
-
-std::string SdlInput::GetClipboard() {
-    if (!SDL_HasClipboardText()) return {};
-    char* text = SDL_GetClipboardText();
-    std::string out = text ? text : "";
-    SDL_free(text);
-    return out;
-}
-
-bool SdlInput::SetClipboard(const std::string& text) {
-    if (SDL_SetClipboardText(text.c_str()) != 0) {
-        Log::Error(std::string("Cannot set the clipboard: ") + SDL_GetError());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace engine

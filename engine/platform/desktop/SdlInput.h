@@ -1,7 +1,7 @@
 #pragma once
 // Reads SDL2 events into RawInput: mouse and touches as pointers in canvas pixels, keys by
 // name (escape and the Android back key as "escape"), arrows/WASD and the first game
-// controller's left stick as held directions, window close as quit. Also the clipboard.
+// controller's left stick as held directions, window close as quit.
 
 #include <cstdint>
 #include <memory>
@@ -25,10 +25,6 @@ public:
     // Starts a new input frame and drains every pending event into it.
     void Poll(RawInput& input);
     void Handle(const SDL_Event& event, RawInput& input);
-
-    // The system clipboard as UTF-8 (empty when there is none).
-    static std::string GetClipboard();
-    static bool SetClipboard(const std::string& text);
 
 private:
     struct State;

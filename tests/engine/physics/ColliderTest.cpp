@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/data/TemplateLoader.h"
+#include "engine/geometry/MeshFilter.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -34,13 +35,33 @@ TEST_F(PhysicsTest, DegenerateMeshesAreReportedAndLeftOut) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"three points", true, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, "at least four distinct points (it has 3)"},
+        {"three points",
+         true,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {},
+         "at least four distinct points (it has 3)"},
         {"repeated points", true, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}}, {}, "(it has 3)"},
-        {"flat square", true, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0.5f, 0, 0.5f}}, {}, "points are flat"},
-        {"not finite", true, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}}, {}, "vertex is not a finite number"},
+        {"flat square",
+         true,
+         {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0.5f, 0, 0.5f}},
+         {},
+         "points are flat"},
+        {"not finite",
+         true,
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}},
+         {},
+         "vertex is not a finite number"},
         {"no triangle list", false, CubePoints(vec3(0), 1), {0, 1, 2, 3}, "needs a triangle list"},
-        {"index beyond the vertices", false, CubePoints(vec3(0), 1), {0, 1, 9}, "index 9 is beyond the 8 vertices"},
-        {"no area", false, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2}, "no triangle of the mesh has an area"},
+        {"index beyond the vertices",
+         false,
+         CubePoints(vec3(0), 1),
+         {0, 1, 9},
+         "index 9 is beyond the 8 vertices"},
+        {"no area",
+         false,
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         {0, 1, 2},
+         "no triangle of the mesh has an area"},
     };
     Ground();
     for (const Case& c : cases) {
@@ -77,7 +98,8 @@ TEST_F(PhysicsTest, MeshCollidersCollideAsHullsOrTriangles) {
     // A non-convex static floor made of two triangles, and a convex cut piece whose points lie
     // away from its entity's origin, as a slicer leaves them.
     Entity* floor = world.CreateEntity("Floor");
-    floor->AddComponent<MeshCollider>()->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
+    floor->AddComponent<MeshCollider>()->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                                 {0, 2, 1, 0, 3, 2});
     Entity* piece = world.CreateEntity("Piece");
     piece->transform.SetPosition(vec3(-2.5f, 2, 0));
     auto* hull = piece->AddComponent<MeshCollider>();
@@ -204,7 +226,8 @@ TEST_F(PhysicsTest, ComponentsLoadFromTemplatesWithTheirFields) {
     ASSERT_NE(rb, nullptr);
     EXPECT_EQ(rb->mass, 2.5f);
     EXPECT_TRUE(rb->interpolate);
-    EXPECT_EQ(rb->Constraints(), RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    EXPECT_EQ(rb->Constraints(),
+              RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
     EXPECT_EQ(crate->GetComponent<BoxCollider>()->center, vec3(0, 1, 0));
     EXPECT_EQ(crate->Find("Handle")->GetComponent<CapsuleCollider>()->direction, CapsuleDirection::X);
     EXPECT_TRUE(crate->Find("Sensor")->GetComponent<SphereCollider>()->isTrigger);
@@ -216,8 +239,9 @@ TEST_F(PhysicsTest, ComponentsLoadFromTemplatesWithTheirFields) {
     EXPECT_LT(crate->transform.Position().y, 3);
 
     const std::vector<std::pair<const char*, std::vector<std::string>>> expected = {
-        {"Rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "interpolate", "freezePositionX",
-                       "freezePositionY", "freezePositionZ", "freezeRotationX", "freezeRotationY", "freezeRotationZ"}},
+        {"Rigidbody",
+         {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "interpolate", "freezePositionX",
+          "freezePositionY", "freezePositionZ", "freezeRotationX", "freezeRotationY", "freezeRotationZ"}},
         {"BoxCollider", {"isTrigger", "friction", "bounciness", "center", "size"}},
         {"SphereCollider", {"isTrigger", "center", "radius"}},
         {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
@@ -239,7 +263,7 @@ TEST_F(PhysicsTest, CopiesOfALiveEntityShareItsCollisionMesh) {
     mesh->SetMesh(CubePoints(vec3(-0.5f), 1));
     Entity* copy = world.Instantiate(piece, vec3(10, 0, 0), quat(1, 0, 0, 0));
     auto* copied = copy->GetComponent<MeshCollider>();
-    EXPECT_EQ(copied->Mesh(), mesh->Mesh());
+    EXPECT_EQ(copied->GetMesh(), mesh->GetMesh());
     EXPECT_TRUE(copied->InWorld());
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(vec3(10, 5, 0), vec3(0, -1, 0), hit));
@@ -248,31 +272,33 @@ TEST_F(PhysicsTest, CopiesOfALiveEntityShareItsCollisionMesh) {
 
 // A slicer's piece: a body and a mesh collider taking the entity's mesh, marked convex just after
 // being added, then blown away at once.
-TEST_F(PhysicsTest, MeshSourceFillsAnEmptyMeshColliderOfACutPiece) {
-    MeshCollider::SetMeshSource([](const Entity& e) -> std::shared_ptr<CollisionMesh> {
-        if (e.Name() != "Piece") return nullptr;
-        auto m = std::make_shared<CollisionMesh>();
-        m->positions = CubePoints(vec3(-1), 2);
-        m->indices = kCubeTriangles;
-        return m;
-    });
+TEST_F(PhysicsTest, MeshColliderOfACutPieceTakesItsMeshFilterMesh) {
     physics->SetGravity(vec3(0));
+    auto cube = std::make_shared<Mesh>();
+    cube->vertices = CubePoints(vec3(-1), 2);
+    cube->subMeshes = {SubMesh{kCubeTriangles}};
     LogCapture cap;
     Entity* piece = world.CreateEntity("Piece");
     piece->transform.SetPosition(vec3(5, 0, 0));
+    piece->AddComponent<MeshFilter>()->SetMesh(cube);
     auto* rb = piece->AddComponent<Rigidbody>();
     rb->interpolate = true;
     auto* mesh = piece->AddComponent<MeshCollider>();
     mesh->convex = true;
     rb->AddExplosionForce(150, vec3(0), 20, 0, ForceMode::Force);
     Steps(1);
-    MeshCollider::SetMeshSource(nullptr);
     EXPECT_TRUE(cap.lines.empty()) << cap.lines.front().text;
+    EXPECT_EQ(mesh->GetMesh(), cube.get());
     EXPECT_TRUE(mesh->InWorld());
     EXPECT_EQ(mesh->AttachedRigidbody(), rb);
     EXPECT_NEAR(mesh->GetBounds().extents.x, 1, 1e-5f);
     // Nearest point of the piece is 4 from the blast: 150 * (1 - 4/20) newtons for one step.
     EXPECT_NEAR(rb->Velocity().x, 150 * 0.8f * kStep, 1e-3f);
+    // A mesh grown in place is noticed by its size.
+    cube->vertices = CubePoints(vec3(-2), 4);
+    cube->vertices.push_back(vec3(0));
+    Steps(1);
+    EXPECT_NEAR(mesh->GetBounds().extents.x, 2, 1e-5f);
 }
 
 TEST(PhysicsProjectSettings, AssetsDefineTheGameLayersAndTags) {

@@ -192,7 +192,8 @@ TEST_F(PhysicsTest, DeferredDestroyEndsContactsWithoutExitCalls) {
     destroyer->immediate = false;
     auto* groundLog = ground->AddComponent<ContactLog>();
     std::vector<Ref<Entity>> boxes;
-    for (int i = 0; i < 3; ++i) boxes.push_back(Box("Box", vec3(float(i) * 2, 1 + float(i), 0), vec3(1), true));
+    for (int i = 0; i < 3; ++i)
+        boxes.push_back(Box("Box", vec3(float(i) * 2, 1 + float(i), 0), vec3(1), true));
     Steps(100);
     for (const auto& b : boxes) EXPECT_FALSE(b);
     EXPECT_EQ(groundLog->Count("enter Box"), 3);

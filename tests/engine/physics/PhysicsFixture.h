@@ -29,8 +29,12 @@ public:
         enters.push_back(c);
     }
     void OnCollisionExit(const Collision& c) override { events.push_back("exit " + c.entity->Name()); }
-    void OnTriggerEnter(Collider* other) override { events.push_back("trigger-enter " + other->GetEntity()->Name()); }
-    void OnTriggerExit(Collider* other) override { events.push_back("trigger-exit " + other->GetEntity()->Name()); }
+    void OnTriggerEnter(Collider* other) override {
+        events.push_back("trigger-enter " + other->GetEntity()->Name());
+    }
+    void OnTriggerExit(Collider* other) override {
+        events.push_back("trigger-exit " + other->GetEntity()->Name());
+    }
     int Count(const std::string& event) const {
         int n = 0;
         for (const auto& e : events) n += e == event;

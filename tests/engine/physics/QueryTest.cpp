@@ -85,8 +85,10 @@ TEST_F(RayTest, LayerMasksAndDefaultRaycastLayersFilter) {
     world.Find("Far")->SetLayer(2);  // "Ignore Raycast"
     Physics::queriesHitTriggers = false;
     Physics::SyncTransforms();  // layer changes are picked up at sync
-    EXPECT_EQ(Hit(vec3(0), Physics::kInfinity, QueryTriggerInteraction::UseGlobal, LayerMask::Layer(9)), "Near");
-    EXPECT_EQ(Hit(vec3(0), Physics::kInfinity, QueryTriggerInteraction::UseGlobal, LayerMask{~(1u << 9)}), "Far");
+    EXPECT_EQ(Hit(vec3(0), Physics::kInfinity, QueryTriggerInteraction::UseGlobal, LayerMask::Layer(9)),
+              "Near");
+    EXPECT_EQ(Hit(vec3(0), Physics::kInfinity, QueryTriggerInteraction::UseGlobal, LayerMask{~(1u << 9)}),
+              "Far");
     EXPECT_EQ(Hit(vec3(0, 0, 7), Physics::kInfinity, QueryTriggerInteraction::UseGlobal,
                   Physics::DefaultRaycastLayers()),
               "none");
@@ -104,8 +106,9 @@ TEST_F(RayTest, SeesCollidersAddedAndRemovedAtOnce) {
     world.Find("Far")->transform.SetPosition(vec3(0, 0, 20));
     float distance = 0;
     Physics::SyncTransforms();
-    EXPECT_EQ(Hit(vec3(0), Physics::kInfinity, QueryTriggerInteraction::Ignore, LayerMask::Everything(), &distance),
-              "Far");
+    EXPECT_EQ(
+        Hit(vec3(0), Physics::kInfinity, QueryTriggerInteraction::Ignore, LayerMask::Everything(), &distance),
+        "Far");
     EXPECT_NEAR(distance, 19.5f, 1e-3f);
 }
 
@@ -141,8 +144,10 @@ TEST_F(PhysicsTest, OrientedBoxOverlapUsesTheRotation) {
     Box("Along", along * 2.5f, vec3(0.5f));
     Box("Across", across * 2.5f, vec3(0.5f));  // inside the query's world box, outside the box itself
     Box("Above", vec3(0, 3, 0), vec3(0.5f));
-    EXPECT_THAT(Names(Physics::OverlapBox(vec3(0), vec3(3, 0.5f, 0.2f), turn)), UnorderedElementsAre("Along"));
-    EXPECT_THAT(Names(Physics::OverlapBox(vec3(0), vec3(3, 0.5f, 3))), UnorderedElementsAre("Across", "Along"));
+    EXPECT_THAT(Names(Physics::OverlapBox(vec3(0), vec3(3, 0.5f, 0.2f), turn)),
+                UnorderedElementsAre("Along"));
+    EXPECT_THAT(Names(Physics::OverlapBox(vec3(0), vec3(3, 0.5f, 3))),
+                UnorderedElementsAre("Across", "Along"));
     EXPECT_TRUE(Physics::OverlapBox(vec3(0, 1.5f, 0), vec3(1, 0.2f, 1)).empty());
 }
 
@@ -155,22 +160,26 @@ TEST_F(PhysicsTest, OverlapsFilterByLayerAndTriggerAndCoverEveryShape) {
     Entity* hull = world.CreateEntity("Hull");
     hull->transform.SetPosition(vec3(0, 0, -2));
     hull->AddComponent<MeshCollider>()->convex = true;
-    hull->GetComponent<MeshCollider>()->SetMesh({{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0.5f, -0.5f},
-                                                 {0, 0, 0.5f}});
+    hull->GetComponent<MeshCollider>()->SetMesh(
+        {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0, 0.5f}});
     Entity* terrain = world.CreateEntity("Terrain");
     terrain->transform.SetPosition(vec3(0, -3, 0));
-    terrain->AddComponent<MeshCollider>()->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
+    terrain->AddComponent<MeshCollider>()->SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                                   {0, 2, 1, 0, 3, 2});
     Entity* zone = Box("Zone", vec3(0, 0, 0), vec3(0.5f), false, 9);
     zone->GetComponent<BoxCollider>()->isTrigger = true;
 
     EXPECT_THAT(Names(Physics::OverlapSphere(vec3(0), 2.4f)),
                 UnorderedElementsAre("Ball", "Box", "Capsule", "Hull", "Zone"));
-    EXPECT_THAT(Names(Physics::OverlapSphere(vec3(0), 2.4f, LayerMask::Everything(), QueryTriggerInteraction::Ignore)),
+    EXPECT_THAT(Names(Physics::OverlapSphere(vec3(0), 2.4f, LayerMask::Everything(),
+                                             QueryTriggerInteraction::Ignore)),
                 UnorderedElementsAre("Ball", "Box", "Capsule", "Hull"));
-    EXPECT_THAT(Names(Physics::OverlapSphere(vec3(0), 2.4f, LayerMask::Layer(9))), UnorderedElementsAre("Zone"));
+    EXPECT_THAT(Names(Physics::OverlapSphere(vec3(0), 2.4f, LayerMask::Layer(9))),
+                UnorderedElementsAre("Zone"));
     EXPECT_THAT(Names(Physics::OverlapSphere(vec3(0), 1.4f)), UnorderedElementsAre("Zone"));
     // Box queries against each kind: a thin slab through each shape's centre.
-    EXPECT_THAT(Names(Physics::OverlapBox(vec3(0, 0, 2), vec3(3, 0.1f, 0.1f))), UnorderedElementsAre("Capsule"));
+    EXPECT_THAT(Names(Physics::OverlapBox(vec3(0, 0, 2), vec3(3, 0.1f, 0.1f))),
+                UnorderedElementsAre("Capsule"));
     EXPECT_THAT(Names(Physics::OverlapBox(vec3(0, 0, -2), vec3(0.1f))), UnorderedElementsAre("Hull"));
     EXPECT_THAT(Names(Physics::OverlapBox(vec3(4, -3, 4), vec3(0.3f))), UnorderedElementsAre("Terrain"));
     EXPECT_TRUE(Physics::OverlapBox(vec3(4, -2, 4), vec3(0.3f)).empty());

@@ -45,8 +45,8 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityAsDocumented) {
     struct Case {
         ForceMode mode;
         float mass;
-        float speedAtOnce;      // right after the call
-        float speedAfterStep;   // after one 0.02 s step
+        float speedAtOnce;     // right after the call
+        float speedAfterStep;  // after one 0.02 s step
     };
     const Case cases[] = {
         {ForceMode::Force, 2, 0, 10 / 2.0f * kStep},

@@ -93,6 +93,33 @@ TEST(Utf8Test, CountsAndCutsWholeCharacters) {
     }
 }
 
+TEST(Utf8Test, DecodesOneCodePointPerCharacterAndReplacesBrokenOnes) {
+    struct Case {
+        std::string bytes;
+        std::u32string expected;
+    };
+    const Case cases[] = {
+        {"abc", U"abc"},
+        {"暂停", U"暂停"},
+        {"\xF0\x9F\x98\x80", U"\U0001F600"},
+        {"a\xE6\x9A", U"a\uFFFD\uFFFD"},  // cut short at the end: each stray byte stands alone
+        {"\xE6"
+         "b",
+         U"\uFFFDb"},                   // lead byte then ASCII: the ASCII survives
+        {"\xC0\x80", U"\uFFFD"},        // overlong NUL
+        {"\xED\xA0\x80", U"\uFFFD"},    // a surrogate
+        {"\xF4\x90\x80\x80", U"\uFFFD"},  // past U+10FFFF
+        {"\xFF"
+         "x",
+         U"\uFFFDx"},
+    };
+    for (const Case& c : cases) {
+        const std::u32string decoded = utf8::Decode(c.bytes);
+        EXPECT_TRUE(decoded == c.expected) << c.bytes;
+        EXPECT_EQ(decoded.size(), utf8::Length(c.bytes)) << c.bytes;
+    }
+}
+
 TEST_F(InputFieldTest, TextNeverExceedsTheCharacterLimit) {
     struct Case {
         int limit;
