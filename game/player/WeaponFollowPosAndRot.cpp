@@ -2,7 +2,6 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "engine/geometry/MeshFilter.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -44,11 +43,8 @@ void WeaponFollowPosAndRot::MakeLooseDebris(Entity& e, float mass, bool interpol
     rb->isKinematic = false;
     for (MeshCollider* mc : e.GetComponents<MeshCollider>())
         if (mc->convex && !mc->isTrigger) return;
-    auto* filter = e.GetComponent<MeshFilter>();
-    Mesh* mesh = filter ? filter->GetMesh() : nullptr;
-    auto* mc = e.AddComponent<MeshCollider>();
-    mc->convex = true;
-    if (mesh) mc->SetMesh(mesh->vertices);
+    // Shaped by the entity's mesh filter when it joins the physics world.
+    e.AddComponent<MeshCollider>()->convex = true;
 }
 
 void WeaponFollowPosAndRot::Fall() {

@@ -1,6 +1,7 @@
 #pragma once
 // A small game scene for enemy and projectile tests: a game manager that stays out of the way
-// (its level loading is not wanted here), the UI manager that counts kills, a player body on the
+// (its level loading is not wanted here), the UI manager that counts kills (switched off, so it
+// leaves the time scale alone), a player body on the
 // ground, and builders for a humanoid enemy with ragdoll bones and for projectile templates.
 
 #include <functional>
@@ -43,6 +44,7 @@ public:
 
         Entity* canvas = world.CreateEntity("Canvas");
         ui = canvas->AddComponent<UIManager>();
+        ui->SetEnabled(false);  // only its kill count is wanted, not its hold on the time scale
 
         Entity* p = world.CreateEntity("Player");
         p->SetLayer(kPlayerLayer);
