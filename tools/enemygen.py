@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Builds the enemy templates assets/Enemies/*.json and the projectiles and effects they use.
 
-Every enemy shares one humanoid: a root that the controller moves (kinematic body, capsule), bones
-laid out as the enemy animator expects (Body, Body/Head, Body/ArmL, Body/ArmR/HandR, LegL, LegR),
-each with a kinematic body and a collider so that it falls as a ragdoll, and the meshes on
-children of the bones so that a bone's own scale stays 1 and the animator's turns never shear.
+Every enemy shares one humanoid: a root that the controller moves (kinematic body, capsule, the
+limb slicer's LimbSliceable and LimbRagdoll), bones laid out as the enemy animator expects (Body,
+Body/Head, Body/ArmL, Body/ArmR/HandR, LegL, LegR), each with a kinematic body and a collider so
+that it falls as a ragdoll, and the meshes (the limb slicer's parts) on children of the bones so
+that a bone's own scale stays 1 and the animator's turns never shear.
 A held weapon is a child of the root that follows a socket under the right hand: it carries
 its own mesh, so that it can drop as debris on its own when the enemy is cut apart.
 
@@ -59,21 +60,29 @@ def bone(name, position, collider, meshes, children=()):
                   children=list(meshes) + list(children), layer="Enemy")
 
 
+def part(name, shape, material, position, scale):
+    """A mesh the limb slicer turns into (part of) a piece."""
+    m = mesh(name, shape, material, position, scale)
+    m["components"].append(comp("LimbPart"))
+    return m
+
+
 def humanoid(skin, body_mat, hand_children=(), head_children=()):
-    """The bones, from the hips up; the arms and legs hang along -Y from their pivots."""
+    """The bones. The torso turns about its middle, so that a cut through the waist crosses the
+    torso and both arms; the arms and legs hang along -Y from their pivots."""
     arm_collider = comp("BoxCollider", center=[0, -0.33, 0], size=[0.16, 0.64, 0.16])
     leg_collider = comp("BoxCollider", center=[0, -0.47, 0], size=[0.2, 0.9, 0.22])
-    head = bone("Head", [0, 0.8, 0], comp("SphereCollider", center=[0, 0.28, 0], radius=0.25),
-                [mesh("HeadMesh", "sphere", skin, [0, 0.28, 0], [0.5, 0.55, 0.5])], head_children)
-    arm_l = bone("ArmL", [-0.4, 0.75, 0], arm_collider,
-                 [mesh("ArmLMesh", "cube", body_mat, [0, -0.33, 0], [0.18, 0.68, 0.18])])
+    head = bone("Head", [0, 0.45, 0], comp("SphereCollider", center=[0, 0.28, 0], radius=0.25),
+                [part("HeadMesh", "sphere", skin, [0, 0.28, 0], [0.5, 0.55, 0.5])], head_children)
+    arm_l = bone("ArmL", [-0.4, 0.4, 0], arm_collider,
+                 [part("ArmLMesh", "cube", body_mat, [0, -0.33, 0], [0.18, 0.68, 0.18])])
     hand = entity("HandR", [0, -0.7, 0], children=list(hand_children))
-    arm_r = bone("ArmR", [0.4, 0.75, 0], arm_collider,
-                 [mesh("ArmRMesh", "cube", body_mat, [0, -0.33, 0], [0.18, 0.68, 0.18])], [hand])
-    body = bone("Body", [0, 1.0, 0], comp("BoxCollider", center=[0, 0.4, 0], size=[0.56, 0.76, 0.36]),
-                [mesh("Torso", "cube", body_mat, [0, 0.4, 0], [0.6, 0.8, 0.4])], [head, arm_l, arm_r])
+    arm_r = bone("ArmR", [0.4, 0.4, 0], arm_collider,
+                 [part("ArmRMesh", "cube", body_mat, [0, -0.33, 0], [0.18, 0.68, 0.18])], [hand])
+    body = bone("Body", [0, 1.35, 0], comp("BoxCollider", size=[0.56, 0.76, 0.36]),
+                [part("Torso", "cube", body_mat, [0, 0, 0], [0.6, 0.8, 0.4])], [head, arm_l, arm_r])
     legs = [bone(n, [x, 0.95, 0], leg_collider,
-                 [mesh(n + "Mesh", "cube", body_mat, [0, -0.47, 0], [0.22, 0.94, 0.25])])
+                 [part(n + "Mesh", "cube", body_mat, [0, -0.47, 0], [0.22, 0.94, 0.25])])
             for n, x in (("LegL", -0.18), ("LegR", 0.18))]
     return [body] + legs
 
@@ -108,7 +117,8 @@ def sword(power, length=1.0, grip="down"):
 
 def gun():
     """Points where the arm points when the enemy aims (the hand's -Y); the muzzle at its end."""
-    socket = entity("GunSocket", [0, -0.15, 0], rotation=[90, 0, 0])
+    # A little below the hand when aiming (the hand's -Z then points down): shots fly at chest height.
+    socket = entity("GunSocket", [0, -0.15, -0.2], rotation=[90, 0, 0])
     weapon = mesh("Gun", "cube", "Materials/Gun", [0, 1.2, 0.5], [0.12, 0.18, 0.55])
     weapon["components"] += [comp("BoxCollider", isTrigger=True),
                              comp("WeaponFollowPosAndRot", target="Body/ArmR/HandR/GunSocket", power=3)]
@@ -117,7 +127,7 @@ def gun():
 
 
 def enemy(name, controller, weapon=None, skin="Materials/EnemySkin", body_mat="Materials/EnemyBody",
-          hat=None, hand_extra=(), scale=1.0):
+          hat=None, hand_extra=(), scale=1.0, loose_pieces=False):
     """A whole enemy. `controller` holds the variant's fields; the common ones are filled here."""
     hand_children = list(hand_extra)
     children = []
@@ -142,6 +152,9 @@ def enemy(name, controller, weapon=None, skin="Materials/EnemySkin", body_mat="M
             comp("Animator", controller="Animators/Enemy"),
             comp("Rigidbody", isKinematic=True, useGravity=False),
             comp("CapsuleCollider", center=[0, 1.15, 0], radius=0.35, height=2.3),
+            # Cut pieces go to the layer the blade searches again (large cut pieces).
+            comp("LimbSliceable", pieceLayer=9, pieceMass=1, separationSpeed=2.5),
+            comp("LimbRagdoll", ragdollPieces=loose_pieces),
         ],
         children=humanoid(skin, body_mat, hand_children, head_children) + children)
     return root
@@ -222,7 +235,7 @@ def files():
     out["Enemies/GiantBoss"] = enemy(
         "GiantBoss", dict(shooter, missileShoot="Projectiles/HomingMissile", nbrMissileShootSameTime=2,
                           isBossFollowMissile=True, timeBetweenAttack=2.5, rangeDetectPlayer=45, speedRotation=2),
-        gun(), body_mat="Materials/EnemyBoss", hat=crown(), scale=2.5)
+        gun(), body_mat="Materials/EnemyBoss", hat=crown(), scale=2.5, loose_pieces=True)
     return out
 
 

@@ -71,6 +71,13 @@ int App::Run() {
         Log::Error("cannot open log file " + options_.logPath);
         return 2;
     }
+    if (!options_.assetsDir.empty()) {
+        if (!std::filesystem::is_directory(options_.assetsDir)) {
+            Log::Error("the assets folder " + options_.assetsDir + " does not exist");
+            return 2;
+        }
+        Resources::SetAssetsDir(options_.assetsDir);
+    }
     Script script;
     if (!options_.scriptPath.empty()) {
         if (std::string err = Script::Load(options_.scriptPath, script); !err.empty()) {
@@ -105,6 +112,10 @@ int App::Run() {
     platformOptions.assetsDir = Resources::AssetsDir();
     DesktopPlatform platform(platformOptions);
     platform.Start();
+    if (!options_.channelSettings.empty() && !platform.LoadChannelSettings(options_.channelSettings)) {
+        Log::Error("--channel-settings " + options_.channelSettings + " cannot be applied whole; not starting");
+        return 2;
+    }
     Services::Set(&platform.Channel(), &platform.Analytics(), &platform.Publisher(), &platform.Crash(),
                   &platform.Build());
     struct ServicesReset {
@@ -154,6 +165,10 @@ int App::Run() {
                     }
                     break;
                 }
+                case ScriptLine::Kind::Channel:
+                    platform.Channel().LoadSettings(l.settings,
+                                                    options_.scriptPath + " line " + std::to_string(l.lineNumber));
+                    break;
                 case ScriptLine::Kind::Quit: quit = true; break;
             }
         }

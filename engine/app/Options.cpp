@@ -17,9 +17,13 @@ const char* UsageText() {
            "  --log FILE            also write every log line to FILE\n"
            "  --seed N              random seed (headless default 1)\n"
            "  --channel NAME        store channel the desktop channel SDK reports (default \"TapTap\")\n"
+           "  --channel-settings FILE  desktop channel settings read over assets/DesktopChannel.json\n"
+           "                        (readiness, results, video mode, interstitial rule)\n"
+           "  --assets DIR          assets folder (default: the one this build was made from)\n"
            "  --pref KEY=VALUE      write a preference before start-up: 42 is an int, 4.5 a float, else text\n"
            "  --screenshot N:FILE   write frame N as a PNG (window runs only)\n"
            "  --scene N             start in scene N instead of the start-up scene (1: the game)\n"
+           "  --autoplay            the game's bot plays: one JSON line per level on stdout\n"
            "  --help                show this text\n";
 }
 
@@ -89,11 +93,19 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         } else if (arg == "--channel") {
             if (!value(v) || v.empty()) return fail("--channel needs a name");
             o.channel = v;
+        } else if (arg == "--channel-settings") {
+            if (!value(v) || v.empty()) return fail("--channel-settings needs a file");
+            o.channelSettings = v;
+        } else if (arg == "--assets") {
+            if (!value(v) || v.empty()) return fail("--assets needs a folder");
+            o.assetsDir = v;
         } else if (arg == "--pref") {
             if (!value(v)) return fail("--pref needs KEY=VALUE");
             const size_t eq = v.find('=');
             if (eq == std::string::npos || eq == 0) return fail("--pref needs KEY=VALUE (got \"" + v + "\")");
             o.prefs.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
         } else if (arg == "--scene") {
             long n;
             if (!value(v) || !ParseLong(v, n) || n < 0 || n > 1000) return fail("--scene needs a scene number");

@@ -17,9 +17,12 @@ struct Options {
     std::string logPath;
     std::optional<unsigned long long> seed;
     std::string channel;  // empty: the build settings' default
+    std::string channelSettings;  // extra desktop channel settings file, read over the assets' one
+    std::string assetsDir;        // empty: the assets folder the build was made from
     std::vector<std::pair<std::string, std::string>> prefs;
     std::vector<std::pair<long, std::string>> screenshots;
     int scene = 0;  // start in this scene instead of the start-up scene
+    bool autoplay = false;  // the game's bot holds the thumb
     bool help = false;
 };
 

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/DesktopChannelSdk.h"
+
 namespace engine {
 
 using json = nlohmann::json;
@@ -73,6 +75,14 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
                 sl.kind = ScriptLine::Kind::Dump;
                 if (!v.is_string() || v.get<std::string>().empty()) return where + "\"dump\" must be a file name";
                 sl.text = v.get<std::string>();
+            } else if (key == "channel") {
+                sl.kind = ScriptLine::Kind::Channel;
+                if (!v.is_object()) return where + "\"channel\" must be an object of desktop channel settings";
+                // Checked now on an SDK of its own, so a bad field stops the run before it starts.
+                DesktopChannelSdk check;
+                if (!check.LoadSettings(v, origin + " line " + std::to_string(number)))
+                    return where + "bad \"channel\" settings (see the errors above)";
+                sl.settings = v;
             } else if (key == "quit") {
                 sl.kind = ScriptLine::Kind::Quit;
                 if (v != true) return where + "\"quit\" must be true";
@@ -80,7 +90,7 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
                 return where + "unknown command \"" + key + "\"";
             }
         }
-        if (actions != 1) return where + "needs exactly one of joystick, key, click, pointer, dump, quit";
+        if (actions != 1) return where + "needs exactly one of joystick, key, click, pointer, channel, dump, quit";
         s.lines.push_back(std::move(sl));
     }
     std::stable_sort(s.lines.begin(), s.lines.end(),

@@ -2,6 +2,7 @@
 // Input scripts: one JSON object a line, each applying at the start of a 0-based frame
 // (docs/script-format.md). The whole file is checked before the run starts.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,12 +12,13 @@
 namespace engine {
 
 struct ScriptLine {
-    enum class Kind { Joystick, Key, Click, Pointer, Dump, Quit };
+    enum class Kind { Joystick, Key, Click, Pointer, Dump, Channel, Quit };
     long frame = 0;
     Kind kind = Kind::Quit;
     std::optional<vec2> joystick;  // nullopt: thumb lifted
     std::string text;              // key name, entity path, pointer phase or dump file
     vec2 at{0};                    // pointer position
+    nlohmann::json settings;       // desktop channel settings
     int lineNumber = 0;
 };
 

@@ -27,6 +27,12 @@ bool DesktopPlatform::Start() {
     return saving;
 }
 
+bool DesktopPlatform::LoadChannelSettings(const std::string& path) {
+    const bool ok = channel.LoadSettingsFile(path);
+    if (!options.channel.empty()) channel.SetChannel(options.channel);
+    return ok;
+}
+
 void DesktopPlatform::Frame(double realDt) {
     channel.Tick(realDt);
     queue.Drain();

@@ -35,6 +35,11 @@ public:
 
     // False when preferences cannot reach the disk this run (the game still runs; see the log).
     bool Start();
+    // More channel settings over those of the assets (a test's or a script's choice of
+    // readiness, results, video mode, interstitial rule); --channel still names the channel.
+    // False, with error lines naming the file and field, when the file cannot be read or holds
+    // a bad field (the good fields still apply).
+    bool LoadChannelSettings(const std::string& path);
     void Frame(double realDt);
     bool Quit();
 

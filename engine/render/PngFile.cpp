@@ -35,6 +35,23 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
+namespace {
+// The part libpng may longjmp out of: only plain values live in this frame, so nothing is
+// clobbered and no destructor is skipped.
+bool WriteRows(png_structp png, png_infop info, FILE* file, int width, int height, png_const_bytep* rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots are written mid-run: a fast level keeps the frame short at a modest size cost.
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    png_write_rows(png, const_cast<png_bytepp>(rows), png_uint_32(height));
+    png_write_end(png, nullptr);
+    return true;
+}
+}  // namespace
+
 bool PngFile::Write(const std::string& path, const Bitmap& image) {
     if (image.Empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
         Log::Error("Cannot write PNG '" + path + "': the image is empty or its size does not match");
@@ -53,23 +70,14 @@ bool PngFile::Write(const std::string& path, const Bitmap& image) {
         Log::Error("Cannot write PNG '" + path + "': libpng could not start");
         return false;
     }
-    // Everything libpng touches after setjmp is either plain data or owned outside this frame.
     std::vector<png_const_bytep> rows(size_t(image.height));
     for (int y = 0; y < image.height; ++y) rows[size_t(y)] = &image.rgba[size_t(y) * size_t(image.width) * 4];
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    const bool written = WriteRows(png, info, file.get(), image.width, image.height, rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
         Log::Error("Cannot write PNG '" + path + "': " + state.message);
         return false;
     }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Screenshots are written mid-run: a fast level keeps the frame short at a modest size cost.
-    png_set_compression_level(png, 3);
-    png_write_info(png, info);
-    png_write_rows(png, const_cast<png_bytepp>(rows.data()), png_uint_32(image.height));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
         Log::Error("Cannot write PNG '" + path + "': " + std::strerror(errno));
         return false;

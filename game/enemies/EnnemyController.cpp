@@ -17,6 +17,9 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/slicing/LimbPart.h"
+#include "engine/slicing/LimbRagdoll.h"
+#include "engine/slicing/LimbSliceable.h"
 #include "game/core/GameManager.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
@@ -318,8 +321,10 @@ void EnnemyController::FallWeapon() {
 
 void EnnemyController::OnCollisionEnter(const Collision& collision) {
     Entity* other = collision.entity.Get();
-    // A corpse no longer reacts: its ragdoll bones still touch things, but it has died once.
-    if (!other || isDie) return;
+    // A corpse no longer reacts: its ragdoll bones still touch things, but it has died once. An
+    // enemy the limb slicer has just cut is going too (its own pieces may still touch it): its
+    // removal counts the kill.
+    if (!other || isDie || GetEntity()->PendingDestroy()) return;
     if (other->CompareTag("Ground")) return;
     if (auto* h = other->GetComponentInParent<Hostage>()) {
         if (!h->isDie) h->DieNotWithSlice();
@@ -498,6 +503,12 @@ Routine EnnemyController::ThrowObject() {
 
 // ---------------------------------------------------------------- limb slicer
 
-void EnnemyController::RemoveLimbSlicer() {}
+void EnnemyController::RemoveLimbSlicer() {
+    Entity* self = GetEntity();
+    World& world = GetWorld();
+    if (auto* sliceable = self->GetComponent<LimbSliceable>()) world.Destroy(sliceable);
+    for (LimbPart* part : self->GetComponentsInChildren<LimbPart>(true)) world.Destroy(part);
+    if (auto* ragdoll = self->GetComponent<LimbRagdoll>()) world.Destroy(ragdoll);
+}
 
 }  // namespace game

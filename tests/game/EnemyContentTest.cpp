@@ -2,6 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/slicing/LimbPart.h"
+#include "engine/slicing/LimbRagdoll.h"
+#include "engine/slicing/LimbSliceEdge.h"
+#include "engine/slicing/LimbSliceable.h"
 #include "game/player/WeaponFollowPosAndRot.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
@@ -157,6 +161,51 @@ TEST(EnemyContent, MeleeBladesReachThePlayerBeforeTheBodyDoes) {
         s.Until([&] { return s.player->isDie || e->isDie; }, 8);
         EXPECT_TRUE(s.player->isDie) << name;
         EXPECT_FALSE(e->isDie) << name;
+    }
+}
+
+// The limb slicer's blade through the waist: one kill when it cuts a living enemy (none while the
+// game quits), the weapon and the helmet drop as debris; a ragdoll corpse is never cut.
+TEST(EnemyContent, LimbSlicerDeathsCountOnce) {
+    enum class Before { Nothing, Quitting, Ragdoll };
+    for (Before before : {Before::Nothing, Before::Quitting, Before::Ragdoll}) {
+        const int index = static_cast<int>(before);
+        EnemyScene s;
+        LogCapture cap;
+        EnnemyController* e = Place(s, "Gunner", {0, 0, 8});
+        ASSERT_NE(e, nullptr);
+        const Ref<Entity> root = e->GetEntity();
+        const Ref<Entity> gun = e->weaponMesh.Get();
+        Entity* blade = s.world.CreateEntity("Blade");
+        blade->transform.SetPosition({0, 1.35f, 4});
+        auto* box = blade->AddComponent<BoxCollider>();
+        box->size = vec3(4, 0.02f, 0.2f);
+        box->isTrigger = true;
+        blade->AddComponent<LimbSliceEdge>();
+        s.Frames(1);
+        if (before == Before::Quitting) s.gm->quitting = true;
+        if (before == Before::Ragdoll) {
+            e->DieNotWithSlice();
+            s.Frames(1);
+            EXPECT_EQ(root->GetComponent<LimbSliceable>(), nullptr);
+            EXPECT_EQ(root->GetComponent<LimbRagdoll>(), nullptr);
+            EXPECT_TRUE(root->GetComponentsInChildren<LimbPart>(true).empty());
+        }
+        blade->transform.SetPosition({0, before == Before::Ragdoll ? 0.2f : 1.35f, 8});
+        s.Frames(2);
+        EXPECT_EQ(static_cast<bool>(root), before == Before::Ragdoll) << index;
+        EXPECT_EQ(s.player->nbrKill, before == Before::Quitting ? 0 : 1) << index;
+        int pieces = 0;
+        for (const auto& r : s.world.ActiveScene().Roots()) pieces += r->Layer() == 9;
+        EXPECT_EQ(pieces, before == Before::Ragdoll ? 0 : 2) << index;
+        if (before == Before::Nothing) {
+            ASSERT_TRUE(gun);
+            EXPECT_EQ(gun->Parent(), nullptr);
+            EXPECT_EQ(gun->Layer(), 13);
+            EXPECT_NE(gun->GetComponent<Rigidbody>(), nullptr);
+            EXPECT_EQ(s.Named("Helmet").size(), 1u);
+        }
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0) << index << ": " << (cap.lines.empty() ? "" : cap.lines.front().text);
     }
 }
 

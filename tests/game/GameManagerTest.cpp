@@ -65,6 +65,7 @@ protected:
         store.SetInt("lvlV20", level);
         store.SetInt("lvlGA", nbrGa);
         DateManager::Instance().LoadDate();
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<World>();
         Entity* canvas = world->CreateEntity("Canvas");
         ui = canvas->AddComponent<UIManager>();

@@ -49,11 +49,12 @@ TEST(HudRun, ALevelStartsFromTheHomePanelAndShowsItsHud) {
     const fs::path home = dir / "home.json", play = dir / "play.json", late = dir / "late.json";
     std::ofstream(dir / "s.jsonl") << "{\"frame\": 5, \"dump\": \"" << home.string() << "\"}\n"
                                    << "{\"frame\": 10, \"joystick\": [0.6, 0.0]}\n"
-                                   << "{\"frame\": 20, \"joystick\": null}\n"
+                                   // The thumb stays on the stick, still: the level runs at 0.4.
+                                   << "{\"frame\": 20, \"joystick\": [0.0, 0.0]}\n"
                                    << "{\"frame\": 25, \"dump\": \"" << play.string() << "\"}\n"
-                                   << "{\"frame\": 100, \"dump\": \"" << late.string() << "\"}\n";
+                                   << "{\"frame\": 230, \"dump\": \"" << late.string() << "\"}\n";
     // Level index 4 (template 5) is a wave level; the group of four has two levels won.
-    const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --frames 101 --data-dir " +
+    const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --frames 231 --data-dir " +
                             (dir / "data").string() +
                             " --pref lvlV20=4 --pref lvlGA=5 --pref nbrGame=2 --pref pallier=5"
                             " --pref money=123456.5 --log " +
@@ -88,7 +89,7 @@ TEST(HudRun, ALevelStartsFromTheHomePanelAndShowsItsHud) {
     // The gateway lives outside the scene; the start hid the cross-promotion view once.
     EXPECT_EQ(Component(p, "NativeAdManger", "NativeAdManger")["closePushPanel"], 1);
 
-    // Later: the banner has played out and the banner ad opened once, 3 s into the run.
+    // Later: the banner has played out and the banner ad opened once, 3 s of level time into the run.
     EXPECT_EQ(Component(l, "Canvas", "Animator")["state"], "Playing");
     EXPECT_EQ(Component(l, "Canvas/HUD/Banner", "")["scale"][0], 0);
     EXPECT_EQ(l["GameDate"]["isOpenBanner"], true);

@@ -75,7 +75,13 @@ TEST(RunnerTest, BadInputExitsWithCodeTwoBeforeRunning) {
         {"not json", "{frame: 1}\n", ""},
         {"two commands", "{\"frame\": 1, \"quit\": true, \"key\": \"a\"}\n", ""},
         {"negative frame", "{\"frame\": -1, \"quit\": true}\n", ""},
+        {"channel settings not an object", "{\"frame\": 1, \"channel\": \"auto\"}\n", ""},
+        {"bad channel setting in a script", "{\"frame\": 1, \"channel\": {\"videoMode\": \"fast\"}}\n", ""},
+        {"unreadable channel settings", "", "--channel-settings " + (dir.path / "absent.json").string()},
+        {"bad channel settings file", "", "--channel-settings " + (dir.path / "bad-channel.json").string()},
+        {"no such assets folder", "", "--assets " + (dir.path / "no-assets").string()},
     };
+    std::ofstream(dir.path / "bad-channel.json") << R"({"ready": {"home_mfzs": "yes"}})";
     for (const Case& c : cases) {
         std::string args = "--headless --frames 3 --data-dir " + (dir.path / "data").string() + " " + c.args;
         const fs::path dumpFile = dir.path / "never.json";
@@ -93,21 +99,24 @@ TEST(RunnerTest, BadInputExitsWithCodeTwoBeforeRunning) {
 TEST(RunnerTest, HelpListsEveryOption) {
     const std::string usage = UsageText();
     for (const char* opt : {"--headless", "--dt", "--frames", "--data-dir", "--script", "--log", "--seed",
-                            "--channel", "--pref", "--help"})
+                            "--channel", "--channel-settings", "--assets", "--pref", "--help"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
     EXPECT_EQ(RunStillcut("--help"), 0);
 }
 
 TEST(RunnerTest, OptionsParseValuesAndDefaults) {
     const char* argv[] = {"stillcut", "--headless", "--dt", "0.02", "--seed", "7", "--pref", "money=4.5",
-                          "--pref", "name=a=b", "--channel", "vivo"};
-    ParseResult r = ParseOptions(12, argv);
+                          "--pref", "name=a=b", "--channel", "vivo", "--channel-settings", "ads.json",
+                          "--assets", "fixtures"};
+    ParseResult r = ParseOptions(16, argv);
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_FLOAT_EQ(r.options.dt, 0.02f);
     EXPECT_EQ(*r.options.seed, 7u);
     EXPECT_EQ(r.options.prefs[1], (std::pair<std::string, std::string>{"name", "a=b"}));
     EXPECT_EQ(r.options.channel, "vivo");
+    EXPECT_EQ(r.options.channelSettings, "ads.json");
+    EXPECT_EQ(r.options.assetsDir, "fixtures");
     EXPECT_FALSE(r.options.dataDir.empty());
 }
 
@@ -116,15 +125,18 @@ TEST(RunnerTest, ScriptLinesKeepFileOrderWithinAFrame) {
     const std::string err = Script::Parse(
         "{\"frame\": 9, \"quit\": true}\n\n"
         "{\"frame\": 2, \"pointer\": \"down\", \"at\": [360, 900]}\n"
-        "{\"frame\": 2, \"joystick\": null}\n",
+        "{\"frame\": 2, \"joystick\": null}\n"
+        "{\"frame\": 4, \"channel\": {\"videoMode\": \"auto\", \"ready\": {\"home_mfzs\": false}}}\n",
         "test", s);
     ASSERT_TRUE(err.empty()) << err;
-    ASSERT_EQ(s.lines.size(), 3u);
+    ASSERT_EQ(s.lines.size(), 4u);
     EXPECT_EQ(s.lines[0].kind, ScriptLine::Kind::Pointer);
     EXPECT_EQ(s.lines[0].at, vec2(360, 900));
     EXPECT_EQ(s.lines[1].kind, ScriptLine::Kind::Joystick);
     EXPECT_FALSE(s.lines[1].joystick.has_value());
-    EXPECT_EQ(s.lines[2].frame, 9);
+    EXPECT_EQ(s.lines[2].kind, ScriptLine::Kind::Channel);
+    EXPECT_EQ(s.lines[2].settings["ready"]["home_mfzs"], false);
+    EXPECT_EQ(s.lines[3].frame, 9);
 }
 
 }  // namespace
