@@ -209,11 +209,20 @@ TEST(EnemyContent, LimbSlicerDeathsCountOnce) {
     }
 }
 
-// The first levels promise bullets to dodge: their gunners reach a player who stays at the start.
+// The first levels promise bullets to dodge: their gunners reach the player's own template
+// standing still at the start.
 TEST(EnemyContent, FirstLevelsGunnersReachThePlayersStart) {
     for (int n = 1; n <= 3; ++n) {
         EnemyScene s;
-        s.player->GetTransform().SetPosition({0, 0.02f, 0});
+        s.world.DestroyImmediate(s.player->GetEntity());
+        auto playerTpl = Template::Load("Player/Player");
+        ASSERT_TRUE(playerTpl);
+        Entity* p = s.world.Instantiate(playerTpl.get());
+        s.player = p->GetComponent<PlayerController>();
+        ASSERT_NE(s.player, nullptr);
+        s.player->SetEnabled(false);  // no thumb on the stick: time would stand still
+        s.player->gm = s.gm;
+        s.gm->currentPlayer = s.player;
         auto tpl = Template::Load("Levels/Level" + std::to_string(n));
         ASSERT_TRUE(tpl);
         s.world.Instantiate(tpl.get());
