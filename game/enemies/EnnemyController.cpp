@@ -82,9 +82,13 @@ void EnnemyController::Fields(FieldVisitor& v) {
     v("throwMesh", throwMesh);
 }
 
-float EnnemyController::Now() const { return static_cast<float>(GetWorld().time.time); }
+float EnnemyController::Now() const {
+    return static_cast<float>(GetWorld().time.time);
+}
 
-bool EnnemyController::AttackTimerElapsed() const { return Now() > lastTimeAttack + timeBetweenAttack; }
+bool EnnemyController::AttackTimerElapsed() const {
+    return Now() > lastTimeAttack + timeBetweenAttack;
+}
 
 float EnnemyController::DistanceToTarget() const {
     Entity* t = target.Get();
@@ -169,7 +173,8 @@ void EnnemyController::DropFireFloor() {
     const Transform& ft = flame->GetTransform();
     const int defaultLayer = ProjectSettings::Get().LayerFromName("Default");
     RaycastHit hit;
-    if (!Physics::Raycast(ft.Position(), ft.Forward(), hit, 20, LayerMask::Layer(defaultLayer < 0 ? 0 : defaultLayer),
+    if (!Physics::Raycast(ft.Position(), ft.Forward(), hit, 20,
+                          LayerMask::Layer(defaultLayer < 0 ? 0 : defaultLayer),
                           QueryTriggerInteraction::Ignore))
         return;
     if (Now() <= lastTimeInstantiateFire + timeBetweenInstantiateFire || !canInstantiateFireFloor) return;
@@ -373,7 +378,9 @@ void EnnemyController::RecoilPunch() {
 }
 
 namespace {
-quat Yaw(const quat& r, float degrees) { return r * math::AngleAxis(degrees, math::kUp); }
+quat Yaw(const quat& r, float degrees) {
+    return r * math::AngleAxis(degrees, math::kUp);
+}
 }  // namespace
 
 Routine EnnemyController::LaunchMissile() {

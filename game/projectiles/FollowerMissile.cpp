@@ -22,7 +22,9 @@ void FollowerMissile::Fields(FieldVisitor& v) {
     v("canFollow", canFollow);
 }
 
-void FollowerMissile::Start() { StartCoroutine(WaitBeforeFollow()); }
+void FollowerMissile::Start() {
+    StartCoroutine(WaitBeforeFollow());
+}
 
 Routine FollowerMissile::WaitBeforeFollow() {
     co_await WaitForSeconds(Random::Range(waitTimeBeforeFollowMin, waitTimeBeforeFollowMax));

@@ -17,8 +17,8 @@ namespace {
 using namespace engine;
 using testing::EnemyScene;
 
-const char* const kEnemies[] = {"SwordRunner", "Gunner", "HomingGunner", "Ninja", "SpinTop", "Thrower", "Watcher",
-                                "GiantBoss"};
+const char* const kEnemies[] = {"SwordRunner", "Gunner",  "HomingGunner", "Ninja",
+                                "SpinTop",     "Thrower", "Watcher",      "GiantBoss"};
 
 EnnemyController* Place(EnemyScene& s, const std::string& name, const vec3& at) {
     auto tpl = Template::Load("Enemies/" + name);
@@ -35,10 +35,12 @@ TEST(EnemyContent, EveryEnemyTemplateGivesTheControllerWhatItNeeds) {
         EnnemyController* e = Place(s, name, {0, 0, 12});
         ASSERT_NE(e, nullptr) << name;
         s.Frames(2);
-        EXPECT_EQ(cap.Count(LogLevel::Error), 0) << name << ": " << (cap.lines.empty() ? "" : cap.lines.front().text);
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0)
+            << name << ": " << (cap.lines.empty() ? "" : cap.lines.front().text);
         Entity* root = e->GetEntity();
         ASSERT_TRUE(e->anim) << name;
-        for (const char* p : {"run", "Speed", "Attack", "attack", "Taunt"}) EXPECT_TRUE(e->anim->HasParameter(p)) << name << " " << p;
+        for (const char* p : {"run", "Speed", "Attack", "attack", "Taunt"})
+            EXPECT_TRUE(e->anim->HasParameter(p)) << name << " " << p;
         EXPECT_NE(root->GetComponent<Collider>(), nullptr) << name;
         const std::vector<Rigidbody*> bodies = EnemyScene::Bodies(e);
         ASSERT_GE(bodies.size(), 7u) << name << ": the root's body and six bones";
@@ -46,10 +48,11 @@ TEST(EnemyContent, EveryEnemyTemplateGivesTheControllerWhatItNeeds) {
         EXPECT_EQ(bodies[1]->GetEntity()->Name(), "Body") << name << ": the bone that takes a push";
         for (Rigidbody* rb : bodies) {
             EXPECT_TRUE(rb->isKinematic) << name << " " << rb->GetEntity()->Path();
-            EXPECT_NE(rb->GetEntity()->GetComponent<Collider>(), nullptr) << name << " " << rb->GetEntity()->Path();
+            EXPECT_NE(rb->GetEntity()->GetComponent<Collider>(), nullptr)
+                << name << " " << rb->GetEntity()->Path();
         }
-        const int variants = e->gunEnnemy + e->swordEnnemy + e->shurikenMode + e->ninjaEnnemy + e->spinEnnemy +
-                             e->flammeEnnemy + e->throwObject;
+        const int variants = e->gunEnnemy + e->swordEnnemy + e->shurikenMode + e->ninjaEnnemy +
+                             e->spinEnnemy + e->flammeEnnemy + e->throwObject;
         EXPECT_LE(variants, 1) << name;
         if (e->gunEnnemy || e->throwObject) {
             ASSERT_TRUE(e->launchProj) << name;
@@ -143,8 +146,10 @@ TEST(EnemyContent, EveryEnemyEngagesAndFallsAsARagdoll) {
             EXPECT_FALSE(rb->isKinematic) << name;
             EXPECT_GT(rb->GetTransform().Position().y, -0.05f) << name << " " << rb->GetEntity()->Name();
         }
-        EXPECT_LT(glm::length(bones.front()->Velocity()), 0.5f) << name << " comes to rest";  // the head may roll
-        EXPECT_EQ(cap.Count(LogLevel::Error), 0) << name << ": " << (cap.lines.empty() ? "" : cap.lines.front().text);
+        EXPECT_LT(glm::length(bones.front()->Velocity()), 0.5f)
+            << name << " comes to rest";  // the head may roll
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0)
+            << name << ": " << (cap.lines.empty() ? "" : cap.lines.front().text);
     }
 }
 
@@ -205,7 +210,8 @@ TEST(EnemyContent, LimbSlicerDeathsCountOnce) {
             EXPECT_NE(gun->GetComponent<Rigidbody>(), nullptr);
             EXPECT_EQ(s.Named("Helmet").size(), 1u);
         }
-        EXPECT_EQ(cap.Count(LogLevel::Error), 0) << index << ": " << (cap.lines.empty() ? "" : cap.lines.front().text);
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0)
+            << index << ": " << (cap.lines.empty() ? "" : cap.lines.front().text);
     }
 }
 

@@ -150,7 +150,8 @@ TEST(EnnemyAttacks, HomingMissilesHomeOnWhatTheEnemyTargets) {
         const std::vector<Entity*> shots = s.Named("Shot");
         ASSERT_EQ(shots.size(), 3u);
         Entity* expected = threatens ? hostage->GetEntity() : s.player->GetEntity();
-        for (Entity* shot : shots) EXPECT_EQ(shot->GetComponent<FollowerMissile>()->targetToFollow.Get(), expected);
+        for (Entity* shot : shots)
+            EXPECT_EQ(shot->GetComponent<FollowerMissile>()->targetToFollow.Get(), expected);
     }
 }
 

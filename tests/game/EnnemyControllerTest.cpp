@@ -19,7 +19,9 @@ using namespace engine;
 using testing::EnemyScene;
 
 // A still projectile, so that what an attack spawned can be counted where it appeared.
-std::shared_ptr<Template> StillShot() { return EnemyScene::ProjectileTemplate<Missile>("Shot", 0); }
+std::shared_ptr<Template> StillShot() {
+    return EnemyScene::ProjectileTemplate<Missile>("Shot", 0);
+}
 
 float Yaw(const Entity& e) {
     const vec3 f = e.transform.Forward();
@@ -34,9 +36,17 @@ TEST(EnnemyController, FirstSetFlagInTheFixedOrderPicksTheVariant) {
         int flags;
         const char* expected;
     };
-    const Case cases[] = {{127, "gun"},   {126, "sword"},  {124, "shuriken"}, {120, "ninja"},
-                          {112, "spin"},  {96, "flamme"},  {64, "throw"},     {0, "none"},
-                          {Sword | Gun, "gun"}, {Throw | Spin, "spin"}, {Flamme | Shuriken, "shuriken"}};
+    const Case cases[] = {{127, "gun"},
+                          {126, "sword"},
+                          {124, "shuriken"},
+                          {120, "ninja"},
+                          {112, "spin"},
+                          {96, "flamme"},
+                          {64, "throw"},
+                          {0, "none"},
+                          {Sword | Gun, "gun"},
+                          {Throw | Spin, "spin"},
+                          {Flamme | Shuriken, "shuriken"}};
     auto shot = StillShot();
     for (const Case& c : cases) {
         EnemyScene s;
@@ -84,7 +94,8 @@ TEST(EnnemyController, AttackTimerIsHeldUntilTheLevelStarts) {
     struct Case {
         bool attackInstantly, shootInstantly, immediate;
     };
-    const Case cases[] = {{false, false, false}, {false, true, false}, {true, true, true}, {true, false, true}};
+    const Case cases[] = {
+        {false, false, false}, {false, true, false}, {true, true, true}, {true, false, true}};
     auto shot = StillShot();
     for (const Case& c : cases) {
         EnemyScene s;
@@ -116,7 +127,8 @@ TEST(EnnemyController, PitchesOnlyTowardATargetMoreThanTwoUnitsAboveOrBelow) {
     for (const Case& c : cases) {
         EnemyScene s;
         s.player->GetTransform().SetPosition({0, c.playerY, 5});
-        EnnemyController* e = s.MakeEnemy("Enemy", {0, c.enemyY, 0}, 90, [](EnnemyController& x) { x.speedRotation = 1e4f; });
+        EnnemyController* e =
+            s.MakeEnemy("Enemy", {0, c.enemyY, 0}, 90, [](EnnemyController& x) { x.speedRotation = 1e4f; });
         s.StartLevel();
         s.Frames(1);
         const float dy = c.playerY - c.enemyY;
@@ -131,7 +143,8 @@ TEST(EnnemyController, PitchesOnlyTowardATargetMoreThanTwoUnitsAboveOrBelow) {
 TEST(EnnemyController, TurnsAFractionOfTheWayEachFrame) {
     EnemyScene s;
     s.player->GetTransform().SetPosition({5, 0, 0});
-    EnnemyController* e = s.MakeEnemy("Enemy", {0, 0, 0}, 0, [](EnnemyController& x) { x.speedRotation = 3; });
+    EnnemyController* e =
+        s.MakeEnemy("Enemy", {0, 0, 0}, 0, [](EnnemyController& x) { x.speedRotation = 3; });
     s.StartLevel();
     s.Frames(1);
     // A tenth of the 90-degree turn at 3 per second and 30 frames per second.
@@ -225,7 +238,8 @@ TEST(EnnemyController, NinjaDashesInsideTenUnitsUntilTheTargetIsBeyondThemAgain)
 
 TEST(EnnemyController, SpinningTopKeepsPushingInsideOneUnitWithoutItsRunAnimation) {
     EnemyScene s;
-    s.world.DestroyImmediate(s.player->GetEntity()->GetComponent<CapsuleCollider>());  // no contact death here
+    s.world.DestroyImmediate(
+        s.player->GetEntity()->GetComponent<CapsuleCollider>());  // no contact death here
     EnnemyController* e = s.MakeEnemy("Top", {0, 0, 1.5f}, 0, [](EnnemyController& x) {
         x.spinEnnemy = true;
         x.speedRun = 1.5f;
@@ -304,17 +318,27 @@ TEST(EnnemyController, PlayerRunningIntoAnEnemyThrowsItAwayAndCountsOneKill) {
 }
 
 TEST(EnnemyController, ContactRules) {
-    enum class Other { Ground, Weapon, OwnPart, OwnShuriken, ForeignShuriken, StrayShuriken, Hostage, Crate,
-                       DeadPlayer, Player };
+    enum class Other {
+        Ground,
+        Weapon,
+        OwnPart,
+        OwnShuriken,
+        ForeignShuriken,
+        StrayShuriken,
+        Hostage,
+        Crate,
+        DeadPlayer,
+        Player
+    };
     struct Case {
         Other other;
         bool enemyDies, logged;
     };
-    const Case cases[] = {{Other::Ground, false, false},         {Other::Weapon, false, false},
-                          {Other::OwnPart, false, true},         {Other::OwnShuriken, false, true},
-                          {Other::ForeignShuriken, true, true},  {Other::StrayShuriken, true, true},
-                          {Other::Hostage, false, false},        {Other::Crate, true, true},
-                          {Other::DeadPlayer, true, true},       {Other::Player, true, true}};
+    const Case cases[] = {{Other::Ground, false, false},        {Other::Weapon, false, false},
+                          {Other::OwnPart, false, true},        {Other::OwnShuriken, false, true},
+                          {Other::ForeignShuriken, true, true}, {Other::StrayShuriken, true, true},
+                          {Other::Hostage, false, false},       {Other::Crate, true, true},
+                          {Other::DeadPlayer, true, true},      {Other::Player, true, true}};
     for (const Case& c : cases) {
         EnemyScene s;
         EnnemyController* e = s.MakeEnemy("Enemy", {0, 0, 5});
@@ -329,20 +353,38 @@ TEST(EnnemyController, ContactRules) {
             return x;
         };
         switch (c.other) {
-            case Other::Ground: hit = s.ground; break;
-            case Other::Weapon: hit = weapon; break;
-            case Other::OwnPart: hit = e->objectsToFall.front().Get(); break;
-            case Other::OwnShuriken: hit = shuriken(e); break;
-            case Other::ForeignShuriken: hit = shuriken(other); break;
-            case Other::StrayShuriken: hit = shuriken(nullptr); break;
+            case Other::Ground:
+                hit = s.ground;
+                break;
+            case Other::Weapon:
+                hit = weapon;
+                break;
+            case Other::OwnPart:
+                hit = e->objectsToFall.front().Get();
+                break;
+            case Other::OwnShuriken:
+                hit = shuriken(e);
+                break;
+            case Other::ForeignShuriken:
+                hit = shuriken(other);
+                break;
+            case Other::StrayShuriken:
+                hit = shuriken(nullptr);
+                break;
             case Other::Hostage:
                 hit = s.world.CreateEntity("Hostage");
                 hostage = hit->AddComponent<Hostage>();
                 hit = s.world.CreateEntity("Arm", hit);  // a limb of the hostage
                 break;
-            case Other::Crate: hit = s.world.CreateEntity("Crate"); break;
-            case Other::DeadPlayer: s.player->isDie = true; [[fallthrough]];
-            case Other::Player: hit = s.player->GetEntity(); break;
+            case Other::Crate:
+                hit = s.world.CreateEntity("Crate");
+                break;
+            case Other::DeadPlayer:
+                s.player->isDie = true;
+                [[fallthrough]];
+            case Other::Player:
+                hit = s.player->GetEntity();
+                break;
         }
         s.StartLevel();
         s.Frames(1);
@@ -368,7 +410,8 @@ TEST(EnnemyController, ContactRules) {
 
 TEST(EnnemyController, DestroyedBySlicerCountsOnceAndDropsItsWeaponAndParts) {
     EnemyScene s;
-    EnnemyController* e = s.MakeEnemy("Enemy", {0, 0, 5}, 0, [](EnnemyController& x) { x.speedRotation = 0; });
+    EnnemyController* e =
+        s.MakeEnemy("Enemy", {0, 0, 5}, 0, [](EnnemyController& x) { x.speedRotation = 0; });
     Entity* weapon = s.world.CreateEntity("Weapon", e->GetEntity());
     weapon->AddComponent<MeshFilter>()->mesh = Asset<Mesh>("cube");
     weapon->transform.SetLocalPosition({0.5f, 1, 0.5f});

@@ -51,14 +51,18 @@ TEST(Missiles, WhomAProjectileHarms) {
         ++row;
         EnemyScene s;
         s.player->GetTransform().SetPosition({-20, 0.2f, 0});
-        EnnemyController* other = s.MakeEnemy("Other", {10, 0, 0}, 0, [](EnnemyController& x) { x.rangeDetectPlayer = 0; });
+        EnnemyController* other =
+            s.MakeEnemy("Other", {10, 0, 0}, 0, [](EnnemyController& x) { x.rangeDetectPlayer = 0; });
         EnnemyController* enemy = nullptr;
         Hostage* hostage = nullptr;
         switch (c.victim) {
             case Victim::Enemy:
-                enemy = s.MakeEnemy("Victim", {0, 0, 3}, 0, [](EnnemyController& x) { x.rangeDetectPlayer = 0; });
+                enemy =
+                    s.MakeEnemy("Victim", {0, 0, 3}, 0, [](EnnemyController& x) { x.rangeDetectPlayer = 0; });
                 break;
-            case Victim::Player: s.player->GetTransform().SetPosition({0, 0.2f, 3}); break;
+            case Victim::Player:
+                s.player->GetTransform().SetPosition({0, 0.2f, 3});
+                break;
             case Victim::Hostage: {
                 Entity* h = s.world.CreateEntity("Hostage");
                 h->transform.SetPosition({0, 1, 3});
@@ -69,7 +73,7 @@ TEST(Missiles, WhomAProjectileHarms) {
                 break;
             }
         }
-        EnnemyController* launcher = c.launcher == Launcher::Victim ? enemy
+        EnnemyController* launcher = c.launcher == Launcher::Victim  ? enemy
                                      : c.launcher == Launcher::Other ? other
                                                                      : nullptr;
         auto straight = EnemyScene::ProjectileTemplate<Missile>("Shot", 0, [](Missile& m) { m.speed = 6; });
@@ -193,10 +197,11 @@ TEST(Missiles, OnTheFloorOrAPropOnlyTheStraightMissileScattersItsPieces) {
             const bool floor = std::string(tag) == "Ground";
             const quat aim = floor ? math::Euler(90, 0, 0) : quat(1, 0, 0, 0);
             if (homing) {
-                auto tpl = EnemyScene::ProjectileTemplate<FollowerMissile>("Shot", 2, [&](FollowerMissile& m) {
-                    m.speed = 6;
-                    m.explodeFX = Asset<Template>(fx);
-                });
+                auto tpl =
+                    EnemyScene::ProjectileTemplate<FollowerMissile>("Shot", 2, [&](FollowerMissile& m) {
+                        m.speed = 6;
+                        m.explodeFX = Asset<Template>(fx);
+                    });
                 Launch<FollowerMissile>(s, tpl, {0, 0.6f, 1}, aim);
             } else {
                 auto tpl = EnemyScene::ProjectileTemplate<Missile>("Shot", 2, [&](Missile& m) {

@@ -77,24 +77,35 @@ TEST(WeaponFollowPosAndRot, TouchRules) {
         Other other;
         bool playerDies, pushed;
     };
-    const Case cases[] = {{Other::Player, true, true},        {Other::PlayerOfDeadEnemy, false, true},
-                          {Other::OwnBone, false, false},     {Other::ForeignBone, false, true},
-                          {Other::StaticProp, false, false},  {Other::AfterHandLost, false, false}};
+    const Case cases[] = {{Other::Player, true, true},       {Other::PlayerOfDeadEnemy, false, true},
+                          {Other::OwnBone, false, false},    {Other::ForeignBone, false, true},
+                          {Other::StaticProp, false, false}, {Other::AfterHandLost, false, false}};
     for (const Case& c : cases) {
         EnemyScene s;
         Armed a = ArmedEnemy(s, "Enemy", {0, 0, 5});
         Armed b = ArmedEnemy(s, "Other", {3, 0, 5});
-        s.player->GetTransform().SetPosition({1.8f, 0.2f, 5});  // out of the blade's reach: touches are made by hand
+        s.player->GetTransform().SetPosition(
+            {1.8f, 0.2f, 5});  // out of the blade's reach: touches are made by hand
         Entity* prop = s.world.CreateEntity("Prop");
         prop->AddComponent<BoxCollider>();
         s.Frames(1);
         Collider* touched = nullptr;
         switch (c.other) {
-            case Other::PlayerOfDeadEnemy: a.enemy->isDie = true; [[fallthrough]];
-            case Other::Player: touched = s.player->GetEntity()->GetComponent<Collider>(); break;
-            case Other::OwnBone: touched = a.enemy->GetEntity()->Find("Body")->GetComponent<Collider>(); break;
-            case Other::ForeignBone: touched = b.enemy->GetEntity()->Find("Body")->GetComponent<Collider>(); break;
-            case Other::StaticProp: touched = prop->GetComponent<Collider>(); break;
+            case Other::PlayerOfDeadEnemy:
+                a.enemy->isDie = true;
+                [[fallthrough]];
+            case Other::Player:
+                touched = s.player->GetEntity()->GetComponent<Collider>();
+                break;
+            case Other::OwnBone:
+                touched = a.enemy->GetEntity()->Find("Body")->GetComponent<Collider>();
+                break;
+            case Other::ForeignBone:
+                touched = b.enemy->GetEntity()->Find("Body")->GetComponent<Collider>();
+                break;
+            case Other::StaticProp:
+                touched = prop->GetComponent<Collider>();
+                break;
             case Other::AfterHandLost:
                 s.world.Destroy(a.hand);
                 s.Frames(1);
@@ -110,7 +121,8 @@ TEST(WeaponFollowPosAndRot, TouchRules) {
         EXPECT_EQ(speed > 1, c.pushed) << index;
         if (c.pushed) {
             // Away from the weapon, by its power over the body's unit mass.
-            const vec3 away = touched->GetEntity()->transform.Position() - a.weapon->GetTransform().Position();
+            const vec3 away =
+                touched->GetEntity()->transform.Position() - a.weapon->GetTransform().Position();
             EXPECT_GT(glm::dot(body->Velocity(), away), 0) << index;
             EXPECT_NEAR(speed, 4, 1e-3f) << index;
         }
