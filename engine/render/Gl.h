@@ -19,4 +19,8 @@ namespace engine {
 // Logs every pending GL error with `where` and returns true if there was one.
 bool CheckGlError(std::string_view where);
 
+// A 2D RGBA8 texture from tightly packed pixels, clamped at the edges, with one filter for
+// minifying and magnifying (GL_NEAREST or GL_LINEAR). Left unbound.
+GLuint CreateRgbaTexture(int width, int height, const void* rgba, GLint filter);
+
 }  // namespace engine

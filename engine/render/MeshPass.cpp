@@ -113,12 +113,7 @@ bool MeshPass::Initialise() {
     uTexture = shader.Location("uTexture");
     glGenBuffers(1, &instanceBuffer);
     const std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    whiteTexture = CreateRgbaTexture(1, 1, white, GL_NEAREST);
     return !CheckGlError("mesh pass set-up");
 }
 

@@ -73,14 +73,7 @@ bool ParticlePass::Initialise() {
             p[3] = std::uint8_t(std::lround(std::min(1.0f, a * 1.6f) * 255.0f));
         }
     }
-    glGenTextures(1, &dotTexture);
-    glBindTexture(GL_TEXTURE_2D, dotTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDot, kDot, 0, GL_RGBA, GL_UNSIGNED_BYTE, dot.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    dotTexture = CreateRgbaTexture(kDot, kDot, dot.data(), GL_LINEAR);
     return !CheckGlError("particle pass set-up");
 }
 

@@ -386,3 +386,64 @@ void GameManager::LevelEnterStat() {
 }
 
 }  // namespace game
+
+namespace game {
+
+// ---- rewarded outcome grants
+
+void GameManager::ClearRewardRequests() {
+    rvForDoubleCoin = rvForGetCoin = rvForSkipLvl = rvForGetSkin = rvBuySkin = rvFor10Percent = false;
+}
+
+void GameManager::ClearRewardAmounts() {
+    moneyWinRVDoubleCoin = moneyWinRVGetCoin = 0;
+}
+
+void GameManager::RVSkipLvlFinished() {
+    // A skipped level moves the progress on exactly as a win does, without reporting it.
+    DateManager& dm = DateManager::Instance();
+    dm.Level(dm.Level() + 1);
+    dm.NbrGA(dm.NbrGA() + 1);
+    dm.NbrGameInPallier(dm.NbrGameInPallier() + 1);
+    if (dm.Level() > 187) dm.Level(56);
+    if (dm.NbrGameInPallier() > 3) {
+        dm.NbrGameInPallier(0);
+        dm.NbrPallier(dm.NbrPallier() + 4);
+    }
+    ClearRewardAmounts();
+    ClearRewardRequests();
+    GetWorld().LoadScene(1);
+}
+
+void GameManager::RVDoubleCoinFinished() {
+    ClearRewardRequests();
+    DateManager& dm = DateManager::Instance();
+    dm.Money(dm.Money() + moneyWinRVDoubleCoin);
+    ClearRewardAmounts();
+    if (uiManager) uiManager->NoThanksWin();
+}
+
+void GameManager::RVGetCoinFinished() {
+    ClearRewardRequests();
+    DateManager& dm = DateManager::Instance();
+    dm.Money(dm.Money() + moneyWinRVGetCoin);
+    ClearRewardAmounts();
+}
+
+void GameManager::RVGetSkinFinished() {
+    ClearRewardAmounts();
+    ClearRewardRequests();
+    if (uiManager) uiManager->PickUpSkin();
+}
+
+void GameManager::RVBuySkinFinished() {
+    ClearRewardRequests();
+    if (uiManager) uiManager->BuySkinSuccess();
+}
+
+void GameManager::RV10PercentFinished() {
+    ClearRewardRequests();
+    if (uiManager) uiManager->Get10PercentSkin();
+}
+
+}  // namespace game

@@ -81,6 +81,15 @@ public:
     // Level index after a won or skipped level: one more, wrapping from 187 to 56.
     static int NextLevelIndex(int index);
 
+    // Rewards granted after a rewarded video watched to the end. Each clears every pending
+    // flag, so one video grants at most one reward.
+    void RVSkipLvlFinished();
+    void RVDoubleCoinFinished();
+    void RVGetCoinFinished();
+    void RVGetSkinFinished();
+    void RVBuySkinFinished();
+    void RV10PercentFinished();
+
     void OnVeloraLoadedEvent(bool confgSuccess, const std::string& error);
     void OnVeloraReadyEvent();
 
@@ -94,6 +103,8 @@ public:
     static int MigratedLevelIndex(int storedIndex, int nbrGa);
 
 private:
+    void ClearRewardRequests();
+    void ClearRewardAmounts();
     int loadedToken_ = 0;
     int readyToken_ = 0;
 };

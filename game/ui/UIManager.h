@@ -151,10 +151,48 @@ public:
     void OnClickClose();
     void OnCloseGame();
 
-    // The win and lose screens. For now they only play the canvas animation and write the coin
-    // total; the reward screens replace them.
+    // ---- win screen: the kills, the reward and its claim, plain or tripled for a video. The
+    // win sequence starts it before it advances the level index, so its first step still sees
+    // the level just won and everything after it the next one. Every way out reloads the scene.
     engine::Routine WinUI();
+    // The reward label: tripled on the first four levels.
+    void ChangechooseLookAdWin();
+    // The claim button: the video claim when the toggle asks for it (from the fifth level on),
+    // else the plain claim.
+    void LookRewardVideoDoubleCoin();
+    void OnClickDoubleDraw();
+    void OnClickNormalDraw();
+    void NoThanksWin();
+    // Reloads the game scene and counts the restart for the ad pacing; the level index is left
+    // as it is (already advanced after a win, the same level after a loss).
+    void Restart();
+
+    // The win screen's skin-unlock bar: one step of 20 %.
+    void Get10PercentSkin();
+    engine::Routine Get10Percent();
+    void NoThanks10Percent();
+    void LoseItSkin();
+    void PickUpSkin();
+    // Reward requests: they only note the pending reward (an advertising service's rewarded
+    // event grants it through the ad pacing component).
+    void LookRewardVideoGet10Percent();
+    void LookRewardVideoGetSkin();
+    void LookRewardVideoBuySkin(int indice);
+    // The skin bought with a video: nothing more to do.
+    void BuySkinSuccess() {}
+
+    // ---- lose screen: restart the level, or skip it for a video.
     void LoseUI();
+    void LoseRestart();
+    void LookRewardVideoSkipLvl();
+
+    // The home panel's coins for a video, once a run.
+    void LookRewardVideoGetCoin();
+
+    // Coins of the level won: 10 + coins per kill x kills, whole part (B), and three times the
+    // unrounded sum, whole part (T).
+    float BaseReward() const;
+    float TripleReward() const;
 
     // Hooks of the progress store and the game manager.
     void ShowMoneyLabels(const std::string& text);
@@ -164,6 +202,9 @@ public:
 private:
     bool PlayerDoneWithLevel() const;
     void BindButton(engine::Entity* root, const char* path, void (UIManager::*action)());
+    void BindButton(engine::Entity* button, void (UIManager::*action)());
+    void FreezePlayer();
+    bool AdReady(const std::string& placement) const;
 };
 
 }  // namespace game

@@ -3,6 +3,8 @@
 // script click closes the channel's overlay by its entity path.
 
 #include <gtest/gtest.h>
+
+#include "tests/game/RunSupport.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,30 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-const json* Find(const json& list, const std::string& path) {
-    const size_t slash = path.find('/');
-    const std::string name = path.substr(0, slash);
-    for (const auto& e : list)
-        if (e["name"] == name)
-            return slash == std::string::npos ? &e : Find(e["children"], path.substr(slash + 1));
-    return nullptr;
-}
+using testing::FindEntity;
+using testing::ReadFile;
 
 // The label of a persistent entity, or nullptr when the entity is not there.
 json TextOf(const json& dump, const std::string& path) {
-    const json* e = Find(dump["persistent"], path);
+    const json* e = FindEntity(dump["persistent"], path);
     if (!e) return nullptr;
     for (const auto& c : (*e)["components"])
         if (c["type"] == "Text") return c["fields"]["text"];
     return "<no Text>";
-}
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 struct RunDir {
@@ -72,14 +60,14 @@ TEST(AdOverlayRun, ScriptSettingsShowTheExitDialogAndAClickByPathClosesIt) {
                                    << R"({"frame": 15, "dump": ")" << (dir / "closed.json") << "\"}\n"
                                    << R"({"frame": 120, "dump": ")" << (dir / "banner.json") << "\"}\n";
     ASSERT_EQ(RunStillcut(dir, ""), 0);
-    const json dialog = json::parse(Read(dir / "dialog.json"));
-    const json closed = json::parse(Read(dir / "closed.json"));
-    const json banner = json::parse(Read(dir / "banner.json"));
+    const json dialog = json::parse(ReadFile(dir / "dialog.json"));
+    const json closed = json::parse(ReadFile(dir / "closed.json"));
+    const json banner = json::parse(ReadFile(dir / "banner.json"));
 
     EXPECT_EQ(TextOf(dialog, "AdOverlay/Screen/Title"), "退出游戏？");
     EXPECT_EQ(TextOf(dialog, "AdOverlay/Screen/Quit/Label"), "退出");
     EXPECT_EQ(TextOf(closed, "AdOverlay/Screen/Title"), nullptr) << "dismissed by the click";
-    EXPECT_NE(Read(dir / "log.txt").find("---IsSupportExit"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "log.txt").find("---IsSupportExit"), std::string::npos);
     // The game opens its banner three seconds in: a strip along the bottom.
     EXPECT_EQ(TextOf(banner, "AdOverlay/Banner/Label"), "banner");
 }
@@ -90,9 +78,9 @@ TEST(AdOverlayRun, ChannelSettingsFileOverridesTheAssets) {
     std::ofstream(dir / "channel.json") << R"({"placements": {"banner": "native"}})";
     std::ofstream(dir / "s.jsonl") << R"({"frame": 120, "dump": ")" << (dir / "late.json") << "\"}\n";
     ASSERT_EQ(RunStillcut(dir, "--channel-settings " + (dir / "channel.json")), 0);
-    const json late = json::parse(Read(dir / "late.json"));
+    const json late = json::parse(ReadFile(dir / "late.json"));
     EXPECT_EQ(TextOf(late, "AdOverlay/Banner/Label"), nullptr);
-    EXPECT_NE(Read(dir / "log.txt").find("native placement \"banner\" needs a screen area"),
+    EXPECT_NE(ReadFile(dir / "log.txt").find("native placement \"banner\" needs a screen area"),
               std::string::npos);
 }
 

@@ -2,6 +2,8 @@
 // starts the level, and the dumps, the log and the analytics file show the HUD and statistics.
 
 #include <gtest/gtest.h>
+
+#include "tests/game/RunSupport.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,30 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-const json* Find(const json& list, const std::string& path) {
-    const size_t slash = path.find('/');
-    const std::string name = path.substr(0, slash);
-    for (const auto& e : list)
-        if (e["name"] == name) return slash == std::string::npos ? &e : Find(e["children"], path.substr(slash + 1));
-    return nullptr;
-}
+using testing::FindEntity;
+using testing::ReadFile;
 
 json Component(const json& dump, const std::string& path, const std::string& type) {
-    const json* e = Find(dump["scenes"][0]["entities"], path);
-    if (!e) e = Find(dump["persistent"], path);
+    const json* e = FindEntity(dump["scenes"][0]["entities"], path);
+    if (!e) e = FindEntity(dump["persistent"], path);
     if (!e) return nullptr;
     if (type.empty()) return *e;
     for (const auto& c : (*e)["components"])
         if (c["type"] == type) return c["fields"];
     return nullptr;
-}
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 TEST(HudRun, ALevelStartsFromTheHomePanelAndShowsItsHud) {
@@ -62,7 +51,7 @@ TEST(HudRun, ALevelStartsFromTheHomePanelAndShowsItsHud) {
                             " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const json h = json::parse(Read(home)), p = json::parse(Read(play)), l = json::parse(Read(late));
+    const json h = json::parse(ReadFile(home)), p = json::parse(ReadFile(play)), l = json::parse(ReadFile(late));
 
     // Home panel: the group's labels and marks, the coin total, the level not started.
     EXPECT_EQ(Component(h, "Canvas", "Animator")["state"], "Home");
@@ -95,11 +84,11 @@ TEST(HudRun, ALevelStartsFromTheHomePanelAndShowsItsHud) {
     EXPECT_EQ(l["GameDate"]["isOpenBanner"], true);
     EXPECT_EQ(l["GlobalDate"]["isOpenBanner"], true);
 
-    const std::string log = Read(dir / "log.txt");
+    const std::string log = ReadFile(dir / "log.txt");
     EXPECT_NE(log.find("进入关卡: L_5"), std::string::npos);
     EXPECT_NE(log.find("Channel SDK: level started L_5"), std::string::npos);
     EXPECT_NE(log.find("隐藏互推"), std::string::npos);
-    const std::string analytics = Read(dir / "data" / "analytics.jsonl");
+    const std::string analytics = ReadFile(dir / "data" / "analytics.jsonl");
     EXPECT_NE(analytics.find("\"name\":\"lvl5\""), std::string::npos);
     EXPECT_NE(analytics.find("\"status\":\"start\""), std::string::npos);
     fs::remove_all(dir);
@@ -116,12 +105,12 @@ TEST(HudRun, FirstLevelStartsAtOnceAndReportsItsStart) {
                             (dir / "data").string() + " --script " + (dir / "s.jsonl").string() + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const json d = json::parse(Read(dump));
+    const json d = json::parse(ReadFile(dump));
     EXPECT_EQ(Component(d, "GameManager", "GameManager")["gameStart"], true);
     EXPECT_EQ(Component(d, "Canvas", "Animator")["state"], "Playing");
     EXPECT_EQ(Component(d, "Canvas/Hint", "Text")["text"], "注意躲避子弹");
     EXPECT_EQ(d["prefs"]["levelEnter"], 1);
-    EXPECT_NE(Read(dir / "data" / "analytics.jsonl").find("\"name\":\"lvl1\""), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "data" / "analytics.jsonl").find("\"name\":\"lvl1\""), std::string::npos);
     fs::remove_all(dir);
 }
 

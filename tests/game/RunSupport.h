@@ -1,0 +1,39 @@
+#pragma once
+// Helpers for tests that run the real stillcut program and read its dumps.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace game::testing {
+
+// The entity at a '/'-separated path in a dump's entity list, or nullptr.
+inline const nlohmann::json* FindEntity(const nlohmann::json& list, const std::string& path) {
+    const size_t slash = path.find('/');
+    const std::string name = path.substr(0, slash);
+    for (const auto& e : list)
+        if (e["name"] == name)
+            return slash == std::string::npos ? &e : FindEntity(e["children"], path.substr(slash + 1));
+    return nullptr;
+}
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs stillcut with `args` (output discarded); the exit code, or -1 when it did not exit.
+inline int RunStillcut(const std::string& args) {
+    const std::string cmd = std::string(STILLCUT_BINARY) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace game::testing
