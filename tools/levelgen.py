@@ -27,7 +27,11 @@ FIRST_BOSS = 3
 BONUS_EVERY = 10
 MISSION_EVERY = 7
 
-ENEMY_TEMPLATES = ["Enemies/SwordRunner", "Enemies/Gunner"]
+# Enemy kinds join the mix as the levels go on: (first level index, template).
+ENEMY_TEMPLATES = [
+    (0, "Enemies/SwordRunner"), (0, "Enemies/Gunner"), (5, "Enemies/Watcher"), (8, "Enemies/HomingGunner"),
+    (10, "Enemies/Ninja"), (14, "Enemies/Thrower"), (18, "Enemies/SpinTop"),
+]
 PROP_TEMPLATES = ["Props/Crate", "Props/Barrel", "Props/Pillar", "Props/Fence", "Props/Grass01"]
 CUT_MATERIALS = ["Materials/CutRed", "Materials/CutOrange", "Materials/CutPink", "Materials/CutGreen"]
 
@@ -62,6 +66,12 @@ def difficulty(index):
     return 1 + min(5, index // 12) + (index % 4 == 3)
 
 
+def enemy_pool(index):
+    if index < 3:
+        return ["Enemies/Gunner"]  # the first levels teach dodging bullets; their gunners reach the start
+    return [t for first, t in ENEMY_TEMPLATES if index >= first]
+
+
 def build_level(index, rng):
     number = index + 1
     is_boss = index == FIRST_BOSS or (index > FIRST_BOSS and index % BOSS_EVERY == FIRST_BOSS)
@@ -89,10 +99,9 @@ def build_level(index, rng):
     # Enemies face the player's start (-Z), in groups further and further along the level.
     def group(name, count, z0, active=True):
         members = []
+        pool = enemy_pool(index)
         for k in range(count):
-            t = ENEMY_TEMPLATES[0] if index < 3 else rng.choice(ENEMY_TEMPLATES)
-            if index < 3:
-                t = "Enemies/Gunner"  # the first levels teach dodging bullets
+            t = pool[0] if len(pool) == 1 else rng.choice(pool)
             x = rng.uniform(-width / 2 + 2, width / 2 - 2)
             z = z0 + rng.uniform(0, 6)
             members.append(place(t, "%s_%d" % (name, k), (x, 0, z), 180, active))

@@ -31,7 +31,8 @@ Entity* Blade(World& world, float height) {
 // Every enemy template carries the limb slicer's components: a blade through its waist cuts it
 // into pieces and removes it; once the ragdoll death has stripped those components, nothing does.
 TEST(EnemyLimbSlice, EveryEnemyTemplateIsCutByTheBladeUnlessStripped) {
-    for (const char* path : {"Enemies/SwordRunner", "Enemies/Gunner", "Enemies/GiantBoss"}) {
+    for (const char* path : {"Enemies/SwordRunner", "Enemies/Gunner", "Enemies/HomingGunner", "Enemies/Ninja",
+                             "Enemies/SpinTop", "Enemies/Thrower", "Enemies/Watcher", "Enemies/GiantBoss"}) {
         for (bool stripped : {false, true}) {
             SCOPED_TRACE(std::string(path) + (stripped ? " stripped" : ""));
             LogCapture cap;
@@ -69,8 +70,10 @@ TEST(EnemyLimbSlice, EveryEnemyTemplateIsCutByTheBladeUnlessStripped) {
             world.Frame(0.02f);
             EXPECT_EQ(static_cast<bool>(enemy), stripped);
             size_t pieces = 0;
+            // The pieces are on the templates' piece layer; the weapon and the loose parts the enemy
+            // drops as it goes are debris of their own.
             for (const auto& root : world.ActiveScene().Roots())
-                pieces += root->GetComponent<MeshFilter>() && root.get() != enemy.Get();
+                pieces += root->GetComponent<MeshFilter>() && root.get() != enemy.Get() && root->Layer() == 9;
             // Loose parts: the waist crosses the Body and both arms (two halves each), the head and legs stay
             // whole.
             EXPECT_EQ(pieces, stripped                                                  ? 0u
