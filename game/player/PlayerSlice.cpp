@@ -16,6 +16,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/SetMaterialWhenCut.h"
 #include "game/player/SliceDetection.h"
+#include "game/projectiles/Missile.h"
 
 namespace game {
 
@@ -57,10 +58,23 @@ void PlayerController::Slice(int swordNumber) {
         auto* own = o->GetComponent<SetMaterialWhenCut>();
         std::shared_ptr<Material> m = own ? own->matCut.Shared() : cutMaterial.Shared();
         const std::optional<SlicedHull> hull = SliceObject(swordNumber, o, m);
-        if (!hull) continue;
+        if (!hull) {
+            // A missile the blade cannot split still dies on it, whole.
+            if (auto* missile = o->GetComponent<Missile>()) missile->Explode(false);
+            continue;
+        }
         Entity* lower = EntitySlicer::CreateLowerHull(*hull, *o);
         Entity* upper = EntitySlicer::CreateUpperHull(*hull, *o);
-        // MISSILE-RULE
+        if (auto* missile = o->GetComponent<Missile>()) {
+            // The halves keep flying along the missile's line, one dipping, one rising.
+            const vec3 d = o->transform.Forward();
+            const float r1 = Random::Range(missile->speed, 2 * missile->speed);
+            const float r2 = Random::Range(missile->speed, 2 * missile->speed);
+            AddHullComponentsMissile(lower, d * r1 + vec3(0, -1, 0));
+            AddHullComponentsMissile(upper, d * r2 + vec3(0, 1, 0));
+            missile->Explode(true);
+            continue;
+        }
         if (auto* fx = o->GetComponentInParent<FxWhenSlice>(true)) {
             if (const Template* tpl = fx->fxToSpawn.Get()) {
                 vec3 at = fx->GetTransform().Position();

@@ -9,6 +9,7 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/enemies/RobotController.h"
+#include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
 
 namespace game {
@@ -55,7 +56,8 @@ void SliceDetection::OnTriggerEnter(Collider* other) {
     Entity* e = touched.Get();
     if (!e) return;
     // Hostages and robots do not wait for the cool-down: any touch of the blade kills them.
-    // HOSTAGE-RULE
+    if (auto* hostage = e->GetComponent<Hostage>(); hostage && !hostage->isDie) hostage->DieNotWithSlice();
+    if (!touched) return;
     if (auto* robot = e->GetComponentInParent<RobotController>(); robot && !robot->isDie) robot->Die();
 }
 

@@ -5,6 +5,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/slicing/LimbSliceEdge.h"
 #include "game/enemies/RobotController.h"
+#include "game/level/Hostage.h"
+#include "game/projectiles/Missile.h"
 #include "game/player/AddMassOnDestroy.h"
 #include "game/player/FxWhenSlice.h"
 #include "game/player/SetMaterialWhenCut.h"
@@ -342,6 +344,69 @@ TEST_F(SliceScene, LimbSlicerEdgePlaysTheHitFeedbackOnEveryEnemyItCuts) {
         most = std::max(most, glm::distance(holder->transform.LocalScale(), vec3(1)));
     }
     EXPECT_GT(most, 0.1f) << "the weapon holder punches";
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+using namespace engine;
+
+// A missile the blade can split falls apart along its flight line; one it cannot explodes whole.
+TEST_F(SliceScene, MissilesSplitAlongTheirFlightLineOrExplodeWhole) {
+    Ref<Entity> shell = world->CreateEntity("Shell");  // no mesh: cannot be split
+    shell->SetLayer(kCuttable);
+    shell->transform.SetLocalPosition(vec3(-0.5f, 1, 1.5f));
+    shell->AddComponent<BoxCollider>()->size = vec3(0.3f);
+    shell->AddComponent<Missile>()->speed = 5;
+
+    Ref<Entity> rocket = Crate("Rocket", vec3(0.5f, 1.1f, 1.5f), vec3(0.3f, 0.5f, 1.2f));
+    rocket->transform.SetLocalRotation(math::Euler(0, 90, 0));  // flying toward +X
+    rocket->AddComponent<Missile>()->speed = 5;
+
+    player->Slice(0);
+    EXPECT_TRUE(RootsNamed("Shell_").empty());
+    auto lower = RootsNamed("Rocket_lower"), upper = RootsNamed("Rocket_upper");
+    ASSERT_EQ(lower.size(), 1u);
+    ASSERT_EQ(upper.size(), 1u);
+    // The impulses change the velocities at once: forward at one to two times the missile's
+    // speed, the lower half one unit down, the upper one up.
+    const float dy[] = {-1, 1};
+    Entity* pieces[] = {lower[0], upper[0]};
+    for (int i = 0; i < 2; ++i) {
+        Entity* piece = pieces[i];
+        ASSERT_TRUE(piece->ActiveSelf());
+        auto* rb = piece->GetComponent<Rigidbody>();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_EQ(piece->Layer(), 0) << "no volume rule for missile halves";
+        const vec3 v = rb->Velocity();
+        EXPECT_GE(v.x, 5 - 1e-3f);
+        EXPECT_LE(v.x, 10 + 1e-3f);
+        EXPECT_NEAR(v.y, dy[i], 1e-4f);
+        EXPECT_NEAR(v.z, 0, 1e-4f);
+    }
+    world->Frame(0.02f);
+    EXPECT_FALSE(shell) << "exploded whole";
+    EXPECT_FALSE(rocket) << "exploded as cut";
+    EXPECT_TRUE(lower[0]->ActiveSelf());
+}
+
+// Hostages touched by the blade die even inside the cool-down.
+TEST_F(SliceScene, HostagesDieOnEveryTouchWhateverTheCoolDown) {
+    RunUntil(0.2f);
+    Ref<Entity> crate = Crate("Crate", vec3(0, 1.2f, 1.5f));
+    edge->OnTriggerEnter(crate->GetComponent<Collider>());
+    ASSERT_FALSE(crate->ActiveSelf());
+    world->Frame(0.02f);
+    Entity* h = world->CreateEntity("Hostage");
+    h->transform.SetLocalPosition(vec3(3, 0, 0));
+    auto* col = h->AddComponent<BoxCollider>();
+    auto* hostage = h->AddComponent<Hostage>();
+    edge->OnTriggerEnter(col);
+    EXPECT_TRUE(hostage->isDie);
+    EXPECT_LT(world->time.time, edge->lastTimeDetection + SliceDetection::kCoolDown);
 }
 
 }  // namespace
