@@ -5,6 +5,9 @@
 #include "game/core/GameManager.h"
 #include "game/effects/ActiveParticuleOnDestroy.h"
 #include "game/effects/AddRigidbodyOnDestroy.h"
+#include "game/effects/FxInstantiateAfterSlice.h"
+#include "game/enemies/EnnemyController.h"
+#include "tests/game/SliceTestScene.h"
 
 namespace game {
 namespace {
@@ -54,6 +57,53 @@ TEST(SliceReactions, RemovalGivesTheOtherEntityOneBody) {
     EXPECT_EQ(shelf->GetComponents<Rigidbody>().size(), 1u);
     ASSERT_EQ(crate->GetComponents<Rigidbody>().size(), 1u);
     EXPECT_FLOAT_EQ(crate->GetComponent<Rigidbody>()->mass, 3);
+}
+
+// The blast waits its scaled delay, then frees and throws every body around it but the player's,
+// and kills the living enemies it reaches, walls or not.
+TEST_F(SliceScene, DelayedBlastThrowsBodiesAndKillsEnemiesButSparesThePlayer) {
+    auto* playerBody = player->GetEntity()->AddComponent<Rigidbody>();
+    playerBody->useGravity = false;
+    player->GetEntity()->AddComponent<BoxCollider>();
+
+    Entity* blast = world->CreateEntity("Blast");
+    blast->transform.SetLocalPosition(vec3(0, 0, 4));
+    Ref<Entity> fx = world->CreateEntity("Flash", blast);
+    fx->SetActive(false);
+    Entity* wall = world->CreateEntity("Wall");
+    wall->transform.SetLocalPosition(vec3(2, 1, 4));
+    wall->AddComponent<BoxCollider>()->size = vec3(0.2f, 3, 3);
+    Entity* crate = Crate("Crate", vec3(-2, 1, 4));
+    auto* crateBody = crate->AddComponent<Rigidbody>();
+    crateBody->useGravity = false;
+    crateBody->SetConstraints(RigidbodyConstraints::FreezePosition | RigidbodyConstraints::FreezeRotation);
+    auto tpl = Template::Load("Enemies/SwordRunner");
+    ASSERT_TRUE(tpl);
+    Ref<Entity> enemy = world->Instantiate(tpl.get(), vec3(3.5f, 0, 4), quat(1, 0, 0, 0));  // behind the wall
+    ASSERT_TRUE(enemy);
+    auto* ennemy = enemy->GetComponent<EnnemyController>();
+
+    auto* c = blast->AddComponent<FxInstantiateAfterSlice>();
+    c->delay = 0.5f;
+    c->fxChild = fx;
+    c->radius = 5;
+    c->power = 500;
+    world->time.timeScale = 0;  // the thumb is lifted: the fuse does not burn
+    for (int i = 0; i < 40; ++i) world->Frame(0.02f);
+    EXPECT_FALSE(fx->ActiveSelf());
+    world->time.timeScale = 1;
+    const double lit = world->time.time;
+    while (world->time.time < lit + 0.45) world->Frame(0.02f);
+    EXPECT_FALSE(fx->ActiveSelf());
+    EXPECT_FALSE(ennemy->isDie);
+    while (world->time.time < lit + 0.55) world->Frame(0.02f);
+    EXPECT_TRUE(fx->ActiveSelf());
+    EXPECT_EQ(crateBody->Constraints(), RigidbodyConstraints::None);
+    world->Frame(0.02f);
+    EXPECT_LT(crateBody->Velocity().x, -0.5f) << "thrown away from the blast";
+    EXPECT_GT(crateBody->Velocity().y, 3) << "and mostly up";
+    EXPECT_EQ(playerBody->Velocity(), vec3(0)) << "the player's body never moves";
+    EXPECT_TRUE(ennemy->isDie);
 }
 
 }  // namespace
