@@ -77,7 +77,9 @@ def build_level(index, rng):
     is_boss = index == FIRST_BOSS or (index > FIRST_BOSS and index % BOSS_EVERY == FIRST_BOSS)
     is_bonus = not is_boss and index >= 5 and index % BONUS_EVERY == 9
     is_mission = not is_boss and not is_bonus and index >= 6 and index % MISSION_EVERY == 6
-    is_wave = not is_boss and not is_bonus and index >= 4 and index % 3 == 1
+    # Until levels have finish lines, every level that is not a boss fight is won by clearing its
+    # three waves: the only win a level without a boss has.
+    is_wave = not is_boss
     length = 40 + min(40, index // 4 * 2)
     width = 16
     children = [ground(length, width)]
@@ -109,8 +111,9 @@ def build_level(index, rng):
 
     n = difficulty(index)
     if is_wave:
+        # The first levels stay short: one enemy a wave, then the difficulty curve takes over.
         children.append(group("Wave1", n, 10))
-        children.append(group("Wave2", n + 1, 14, active=False))
+        children.append(group("Wave2", n if index < 8 else n + 1, 14, active=False))
         children.append(group("Wave3", n + 1, 18, active=False))
         manager["wave1"] = ["Wave1/%s" % m["name"] for m in children[-3]["children"]]
         manager["wave2"] = ["Wave2/%s" % m["name"] for m in children[-2]["children"]]

@@ -107,7 +107,9 @@ TEST(HudRun, FirstLevelStartsAtOnceAndReportsItsStart) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const json d = json::parse(ReadFile(dump));
     EXPECT_EQ(Component(d, "GameManager", "GameManager")["gameStart"], true);
-    EXPECT_EQ(Component(d, "Canvas", "Animator")["state"], "Playing");
+    // The first level is fought in waves: its start shows the first wave's banner.
+    EXPECT_EQ(Component(d, "Canvas", "Animator")["state"], "Bonus");
+    EXPECT_EQ(Component(d, "Canvas/HUD/Banner/WavePanel/Text", "Text")["text"], "关卡 1/3");
     EXPECT_EQ(Component(d, "Canvas/Hint", "Text")["text"], "注意躲避子弹");
     EXPECT_EQ(d["prefs"]["levelEnter"], 1);
     EXPECT_NE(ReadFile(dir / "data" / "analytics.jsonl").find("\"name\":\"lvl1\""), std::string::npos);
