@@ -60,6 +60,26 @@ BLADES = [("cube", 1.2, 0.12, 0.04), ("cube", 1.5, 0.08, 0.03), ("cube", 0.95, 0
 GUARDS = ["bar", "disc", "ball", "wide", "none"]
 
 
+def edge(centre, length):
+    """The cutting edge along a blade that points along +Z: a thin trigger over the blade, turned so
+    its +X runs along the blade and its up axis (the cut plane's normal) stays the blade's up. It
+    cuts props (SliceDetection) and enemy characters (LimbSliceEdge) alike."""
+    return {"name": "Edge", "layer": "Weapon", "position": [0, 0, round(centre, 3)], "rotation": [0, -90, 0],
+            "components": [
+                {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [round(length, 3), 0.1, 0.3]}},
+                {"type": "SliceDetection", "fields": {"swordNumber": 0}},
+                {"type": "LimbSliceEdge", "fields": {"cutMaterial": "Materials/CutDefault"}}]}
+
+
+def drawn_weapon_holder():
+    """The drawn weapon replaces the holder's children, so the holder itself is the edge: the
+    trigger covers the reach of a drawn blade in front of the hand."""
+    return {"name": "HomeMadeWeapon", "layer": "Weapon", "active": False, "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "center": [0, 0, 0.8], "size": [0.3, 0.1, 1.6]}},
+        {"type": "SliceDetection", "fields": {"swordNumber": 0}},
+        {"type": "LimbSliceEdge", "fields": {"cutMaterial": "Materials/CutDefault"}}]}
+
+
 def sword(index):
     """Sword 0 is the plain starting blade; the others vary shape and colour together."""
     blade = BLADES[index % len(BLADES)]
@@ -86,6 +106,7 @@ def sword(index):
         children.append(part("Guard", g[0], mat(guard_colour), (0, 0, start), g[1], g[2]))
     else:
         children.append(part("Pommel", "sphere", mat(guard_colour), (0, 0, -0.1), (0.09, 0.09, 0.09)))
+    children.append(edge(start + length / 2, length))
     return {"name": "Sword%d" % index, "layer": "Weapon", "children": children}
 
 
@@ -172,7 +193,7 @@ def skin(index):
         "components": [{"type": "SwordMesh", "fields": {
             "swordsMesh": swords, "homeMadeWeapon": "Body/ArmR/HandR/HomeMadeWeapon"}}],
         "children": [{"include": "Weapons/Sword%d" % w} for w in range(COUNT)] +
-                    [{"name": "HomeMadeWeapon", "layer": "Weapon", "active": False}],
+                    [drawn_weapon_holder()],
     })
 
     def leg(side, x):
@@ -213,7 +234,7 @@ def player():
             {"type": "CapsuleCollider", "fields": {"center": [0, 0.85, 0], "radius": 0.35, "height": 1.8}},
             {"type": "PlayerController", "fields": {
                 "speed": 6, "rotationSpeed": 50,
-                "cuttableLayer": ["Default", "Enemy", "Cuttable", "Hostage"],
+                "cuttableLayer": ["Enemy", "Cuttable", "CutPieces", "Hostage"],
                 "cutMaterial": "Materials/CutDefault",
                 "rangeCut": [[0.45, 0.45, 0.9]],
                 "skinChose": ["Skin%d" % s for s in range(COUNT)],

@@ -106,6 +106,9 @@ private:
     void GroundedEffect();
     // Every weapon model in the hands falls as a free body, detached from the hand.
     void DropWeapons();
+    // `cutPlane` again from the shown skin: the hands switch weapon models (and so edges) after the
+    // character's own start and whenever the selection changes.
+    void RefreshCutPlane();
     // The body, collider and blast every falling piece of a cut gets.
     engine::Rigidbody* MakeDebris(engine::Entity& piece, bool blast);
 };

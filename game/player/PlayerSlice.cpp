@@ -33,7 +33,20 @@ constexpr float kBlastForce = 150;
 constexpr float kBlastRadius = 20;
 }  // namespace
 
+void PlayerController::RefreshCutPlane() {
+    cutPlane.clear();
+    for (const Ref<Entity>& skin : skinChose) {
+        const Entity* shown = skin.Get();
+        if (!shown || !shown->ActiveInHierarchy()) continue;
+        for (SliceDetection* d : shown->GetComponentsInChildren<SliceDetection>()) cutPlane.emplace_back(d);
+        return;
+    }
+}
+
 void PlayerController::Slice(int swordNumber) {
+    const bool known = swordNumber >= 0 && swordNumber < static_cast<int>(cutPlane.size());
+    const SliceDetection* listed = known ? cutPlane[static_cast<size_t>(swordNumber)].Get() : nullptr;
+    if (!listed || !listed->GetEntity()->ActiveInHierarchy()) RefreshCutPlane();
     const auto edges = static_cast<int>(cutPlane.size());
     const auto ranges = static_cast<int>(rangeCut.size());
     if (swordNumber < 0 || swordNumber >= edges || swordNumber >= ranges) {

@@ -126,6 +126,26 @@ TEST_F(SliceScene, PlayerFindsItsEdgeAndTheEdgeItsPlayer) {
     EXPECT_EQ(edge->player.Get(), player.Get());
 }
 
+// The hand shows another weapon model, with its own edge, after the player has listed its edges:
+// the cut goes around the edge that is shown.
+TEST_F(SliceScene, CutFollowsTheEdgeOfTheWeaponShownNow) {
+    Entity* other = world->CreateEntity("Edge2", holder);
+    other->transform.SetLocalPosition(vec3(0, 0, 3));
+    other->AddComponent<BoxCollider>()->isTrigger = true;
+    auto* otherEdge = other->AddComponent<SliceDetection>();
+    other->SetActive(false);
+    world->Frame(0.02f);
+    edge->GetEntity()->SetActive(false);
+    other->SetActive(true);
+    Ref<Entity> near = Crate("Near", vec3(0, 1.2f, 1.5f));
+    Ref<Entity> far = Crate("Far", vec3(0, 1.2f, 4.5f));
+    player->Slice(0);
+    ASSERT_EQ(player->cutPlane.size(), 1u);
+    EXPECT_EQ(player->cutPlane[0].Get(), otherEdge);
+    EXPECT_TRUE(near->ActiveSelf());
+    EXPECT_FALSE(far->ActiveSelf());
+}
+
 // The cut splits what lies in the box around the edge, by the edge's plane, and leaves the rest.
 TEST_F(SliceScene, SliceSplitsWhatTheBoxHoldsIntoDebrisAndSwitchesItOff) {
     Ref<Entity> inside = Crate("Crate", vec3(0, 1.2f, 1.5f), vec3(1.5f, 1.5f, 1.5f));
