@@ -50,14 +50,16 @@ void PlayerController::Slice(int swordNumber) {
     const auto edges = static_cast<int>(cutPlane.size());
     const auto ranges = static_cast<int>(rangeCut.size());
     if (swordNumber < 0 || swordNumber >= edges || swordNumber >= ranges) {
-        Log::Error("PlayerController on " + GetEntity()->Path() + ": no cutting edge " + std::to_string(swordNumber) +
-                   " (" + std::to_string(edges) + " in cutPlane, " + std::to_string(ranges) + " in rangeCut)");
+        Log::Error("PlayerController on " + GetEntity()->Path() + ": no cutting edge " +
+                   std::to_string(swordNumber) + " (" + std::to_string(edges) + " in cutPlane, " +
+                   std::to_string(ranges) + " in rangeCut)");
         return;
     }
     SliceDetection* edge = cutPlane[static_cast<size_t>(swordNumber)].Get();
     if (!edge) return;
-    const auto found = Physics::OverlapBox(edge->GetTransform().Position(), rangeCut[static_cast<size_t>(swordNumber)],
-                                           GetTransform().Rotation(), cuttableLayer);
+    const auto found =
+        Physics::OverlapBox(edge->GetTransform().Position(), rangeCut[static_cast<size_t>(swordNumber)],
+                            GetTransform().Rotation(), cuttableLayer);
     if (found.empty()) return;
     // Cutting creates and switches off entities: hold what the query found by safe references.
     std::vector<Ref<Collider>> colliders(found.begin(), found.end());
@@ -131,7 +133,8 @@ Rigidbody* PlayerController::MakeDebris(Entity& piece, bool blast) {
     rb->interpolate = true;
     // Shaped by the piece's own mesh when it joins the physics world.
     piece.AddComponent<MeshCollider>()->convex = true;
-    if (blast) rb->AddExplosionForce(kBlastForce, GetTransform().Position(), kBlastRadius, 0, ForceMode::Force);
+    if (blast)
+        rb->AddExplosionForce(kBlastForce, GetTransform().Position(), kBlastRadius, 0, ForceMode::Force);
     return rb;
 }
 
@@ -147,7 +150,8 @@ void PlayerController::AddHullComponents(Entity* go) {
 
 void PlayerController::AddHullComponentsAddMass(Entity* go, float massToAdd) {
     if (!go) return;
-    if (GameDate::CalculateSumVolume(go, go->transform.LossyScale()) > cutCalculate) go->SetLayer(kLargePieceLayer);
+    if (GameDate::CalculateSumVolume(go, go->transform.LossyScale()) > cutCalculate)
+        go->SetLayer(kLargePieceLayer);
     Rigidbody* rb = MakeDebris(*go, false);
     rb->mass = massToAdd;
     rb->AddExplosionForce(kBlastForce, GetTransform().Position(), kBlastRadius, 0, ForceMode::Force);
@@ -155,7 +159,8 @@ void PlayerController::AddHullComponentsAddMass(Entity* go, float massToAdd) {
 
 void PlayerController::AddHullComponentsAndMaterial(Entity* go, const Asset<Material>& materialToPut) {
     if (!go) return;
-    if (GameDate::CalculateSumVolume(go, go->transform.LossyScale()) > cutCalculate) go->SetLayer(kLargePieceLayer);
+    if (GameDate::CalculateSumVolume(go, go->transform.LossyScale()) > cutCalculate)
+        go->SetLayer(kLargePieceLayer);
     Rigidbody* rb = MakeDebris(*go, false);
     rb->mass = 2;
     go->AddComponent<SetMaterialWhenCut>()->matCut = materialToPut;

@@ -48,7 +48,8 @@ void SliceDetection::OnTriggerEnter(Collider* other) {
             const vec3 edgePos = GetTransform().Position();
             vec3 at = edgePos;
             if (Entity* e = touched.Get())
-                if (const Collider* first = e->GetComponent<Collider>()) at = first->ClosestPointOnBounds(edgePos);
+                if (const Collider* first = e->GetComponent<Collider>())
+                    at = first->ClosestPointOnBounds(edgePos);
             PlayHitFeedback(*GetEntity(), p, at);
         }
         lastTimeDetection = now;

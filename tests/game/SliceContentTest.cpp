@@ -55,7 +55,8 @@ TEST_F(SliceContent, EverySwordAndTheDrawnWeaponHolderCarryACuttingEdge) {
 TEST_F(SliceContent, PlayerCutsWithTheEdgeOfTheSelectedSword) {
     store.SetInt("weaponSelect", 7);
     DateManager::Instance().LoadDate();
-    Entity* root = world->Instantiate(Template::Load("Player/Player").get(), vec3(20, 0, 0), quat(1, 0, 0, 0));
+    Entity* root =
+        world->Instantiate(Template::Load("Player/Player").get(), vec3(20, 0, 0), quat(1, 0, 0, 0));
     ASSERT_TRUE(root);
     world->Frame(1 / 30.f);
     auto* p = root->GetComponent<PlayerController>();
@@ -64,7 +65,8 @@ TEST_F(SliceContent, PlayerCutsWithTheEdgeOfTheSelectedSword) {
     Entity* sword = p->swordMesh.at(0)->currentWeapon.Get();
     ASSERT_EQ(sword->Name(), "Sword7");
     const vec3 at = sword->Find("Edge")->transform.Position();
-    Ref<Entity> crate = world->Instantiate(Template::Load("Props/Crate").get(), at + vec3(0, 0.2f, 0), quat(1, 0, 0, 0));
+    Ref<Entity> crate =
+        world->Instantiate(Template::Load("Props/Crate").get(), at + vec3(0, 0.2f, 0), quat(1, 0, 0, 0));
     Physics::SyncTransforms();
     p->Slice(0);
     ASSERT_EQ(p->cutPlane.size(), 1u);

@@ -6,10 +6,10 @@
 #include "engine/slicing/LimbSliceEdge.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/Hostage.h"
-#include "game/projectiles/Missile.h"
 #include "game/player/AddMassOnDestroy.h"
 #include "game/player/FxWhenSlice.h"
 #include "game/player/SetMaterialWhenCut.h"
+#include "game/projectiles/Missile.h"
 #include "tests/game/SliceTestScene.h"
 
 namespace game {
@@ -22,7 +22,8 @@ std::shared_ptr<Mesh> Cube(bool flipped) {
     auto mesh = MakePrimitive("cube");
     if (flipped)
         for (SubMesh& s : mesh->subMeshes)
-            for (size_t t = 0; t + 2 < s.indices.size(); t += 3) std::swap(s.indices[t + 1], s.indices[t + 2]);
+            for (size_t t = 0; t + 2 < s.indices.size(); t += 3)
+                std::swap(s.indices[t + 1], s.indices[t + 2]);
     return mesh;
 }
 
@@ -78,11 +79,21 @@ TEST_F(SliceScene, DebrisVariantsFollowTheirVolumeRules) {
         piece->transform.SetLocalScale(vec3(c.volume, 1, 1));
         piece->AddComponent<MeshFilter>()->SetMesh(Cube(false));
         switch (c.variant) {
-            case Generic: player->AddHullComponents(piece); break;
-            case Mass: player->AddHullComponentsAddMass(piece, 7); break;
-            case Material: player->AddHullComponentsAndMaterial(piece, red); break;
-            case Grass: player->AddHullGrassComponents(piece); break;
-            case Missile: player->AddHullComponentsMissile(piece, vec3(0, 0, 4)); break;
+            case Generic:
+                player->AddHullComponents(piece);
+                break;
+            case Mass:
+                player->AddHullComponentsAddMass(piece, 7);
+                break;
+            case Material:
+                player->AddHullComponentsAndMaterial(piece, red);
+                break;
+            case Grass:
+                player->AddHullGrassComponents(piece);
+                break;
+            case Missile:
+                player->AddHullComponentsMissile(piece, vec3(0, 0, 4));
+                break;
         }
         auto* rb = piece->GetComponent<Rigidbody>();
         auto* mc = piece->GetComponent<MeshCollider>();
@@ -167,8 +178,10 @@ TEST_F(SliceScene, SliceSplitsWhatTheBoxHoldsIntoDebrisAndSwitchesItOff) {
     ASSERT_EQ(lower.size(), 1u);
     ASSERT_EQ(upper.size(), 1u);
     // The plane is horizontal at y = 1 through a cube from 0.45 to 1.95: 0.55 and 0.95 of 1.5 x 1.5.
-    EXPECT_NEAR(GameDate::CalculateSumVolume(lower[0], lower[0]->transform.LossyScale()), 0.55f * 2.25f, 1e-3f);
-    EXPECT_NEAR(GameDate::CalculateSumVolume(upper[0], upper[0]->transform.LossyScale()), 0.95f * 2.25f, 1e-3f);
+    EXPECT_NEAR(GameDate::CalculateSumVolume(lower[0], lower[0]->transform.LossyScale()), 0.55f * 2.25f,
+                1e-3f);
+    EXPECT_NEAR(GameDate::CalculateSumVolume(upper[0], upper[0]->transform.LossyScale()), 0.95f * 2.25f,
+                1e-3f);
     EXPECT_EQ(lower[0]->Layer(), 0) << "1.24 is not above cutCalculate: the slicer's layer";
     EXPECT_EQ(upper[0]->Layer(), 9);
     for (Entity* piece : {lower[0], upper[0]}) {
@@ -203,7 +216,8 @@ TEST_F(SliceScene, MarkersPickTheDebrisVariant) {
     player->Slice(0);
     auto again = RootsNamed("Painted_upper_");
     ASSERT_EQ(again.size(), 2u);
-    for (Entity* piece : again) EXPECT_EQ(piece->GetComponent<MeshRenderer>()->materials.back().Get(), pink.Get());
+    for (Entity* piece : again)
+        EXPECT_EQ(piece->GetComponent<MeshRenderer>()->materials.back().Get(), pink.Get());
 
     for (Entity* e : RootsNamed("Painted")) world->DestroyImmediate(e);
 
@@ -352,12 +366,14 @@ TEST_F(SliceScene, LimbSlicerEdgePlaysTheHitFeedbackOnEveryEnemyItCuts) {
     }
     world->Frame(0.02f);
     // Both walk into the blade within the same 0.02 s.
-    for (const Ref<Entity>& enemy : enemies) enemy->transform.SetPosition(enemy->transform.Position() - vec3(0, 0, 7));
+    for (const Ref<Entity>& enemy : enemies)
+        enemy->transform.SetPosition(enemy->transform.Position() - vec3(0, 0, 7));
     world->Frame(0.02f);
     for (const Ref<Entity>& enemy : enemies) EXPECT_FALSE(enemy) << "cut and removed";
     const auto effects = RootsNamed("Confetti");
     ASSERT_EQ(effects.size(), 2u) << "one hit effect per enemy, no cool-down";
-    for (Entity* fx : effects) EXPECT_NEAR(fx->transform.Position().y, 1, 0.05f) << "on the enemy, at the blade";
+    for (Entity* fx : effects)
+        EXPECT_NEAR(fx->transform.Position().y, 1, 0.05f) << "on the enemy, at the blade";
     float most = 0;
     for (int i = 0; i < 8; ++i) {
         world->Frame(0.0125f);

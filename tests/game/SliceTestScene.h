@@ -4,10 +4,10 @@
 // whose hit particles are the confetti effect, and helpers to place cuttable crates.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
