@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Entity.h"
@@ -62,7 +63,17 @@ vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const vec3& p) {
     const Transform* parent = Parent();
-    localPosition_ = parent ? vec3(parent->WorldToLocal() * vec4(p, 1)) : p;
+    if (!parent) {
+        localPosition_ = p;
+    } else if (std::abs(glm::determinant(glm::mat3(parent->LocalToWorld()))) > 1e-12f) {
+        localPosition_ = vec3(parent->WorldToLocal() * vec4(p, 1));
+    } else {
+        // A parent scaled to nothing (a wave scaling in from zero) has no inverse: solve what can be
+        // solved and leave collapsed axes at 0 rather than filling the hierarchy with NaN.
+        const vec3 d = glm::inverse(parent->Rotation()) * (p - parent->Position());
+        const vec3 sc = parent->LossyScale();
+        for (int i = 0; i < 3; ++i) localPosition_[i] = std::abs(sc[i]) > 1e-12f ? d[i] / sc[i] : 0.0f;
+    }
     MarkDirty();
 }
 

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+
+namespace engine {
+namespace {
+
+TEST(Transform, WorldPlacementRoundTripsThroughParents) {
+    World world(false);
+    Entity* parent = world.CreateEntity("Parent");
+    parent->transform.SetLocalPosition(vec3(1, 2, 3));
+    parent->transform.SetLocalRotation(math::Euler(0, 90, 0));
+    parent->transform.SetLocalScale(vec3(2));
+    Entity* child = world.CreateEntity("Child", parent);
+    child->transform.SetPosition(vec3(5, 2, 3));
+    EXPECT_NEAR(glm::length(child->transform.Position() - vec3(5, 2, 3)), 0, 1e-5);
+    // Positive yaw turns +Z toward +X: the parent's forward is +X, so +X in world is local +Z / 2.
+    EXPECT_NEAR(glm::length(child->transform.LocalPosition() - vec3(0, 0, 2)), 0, 1e-5);
+    EXPECT_NEAR(glm::length(child->transform.Forward() - vec3(1, 0, 0)), 0, 1e-5);
+}
+
+TEST(Transform, PlacingUnderAParentScaledToNothingStaysFinite) {
+    World world(false);
+    Entity* parent = world.CreateEntity("Wave");
+    parent->transform.SetLocalPosition(vec3(0, 0, 10));
+    parent->transform.SetLocalScale(vec3(0));  // a wave about to scale in
+    Entity* gun = world.CreateEntity("Gun", parent);
+    gun->transform.SetPosition(vec3(1, 1, 12));
+    gun->transform.SetRotation(math::Euler(0, 45, 0));
+    EXPECT_TRUE(math::IsFinite(gun->transform.LocalPosition()));
+    EXPECT_TRUE(math::IsFinite(gun->transform.Position()));
+    EXPECT_TRUE(math::IsFinite(gun->transform.LocalRotation()));
+    // Once the parent has a size again, the child is where its local values put it.
+    parent->transform.SetLocalScale(vec3(1));
+    gun->transform.SetPosition(vec3(1, 1, 12));
+    EXPECT_NEAR(glm::length(gun->transform.LocalPosition() - vec3(1, 1, 2)), 0, 1e-5);
+}
+
+}  // namespace
+}  // namespace engine
