@@ -33,7 +33,6 @@ ENEMY_TEMPLATES = [
     (10, "Enemies/Ninja"), (14, "Enemies/Thrower"), (18, "Enemies/SpinTop"),
 ]
 PROP_TEMPLATES = ["Props/Crate", "Props/Barrel", "Props/Pillar", "Props/Fence", "Props/Grass01"]
-CUT_MATERIALS = ["Materials/CutRed", "Materials/CutOrange", "Materials/CutPink", "Materials/CutGreen"]
 
 
 def r3(v):
@@ -86,7 +85,9 @@ def build_level(index, rng):
     manager = {
         "isBossLvl": is_boss, "isMissionLvl": is_mission, "isBonusLvl": is_bonus,
         "isWaveLevel": is_wave,
-        "colorMatCutInThisLvl": CUT_MATERIALS[index % len(CUT_MATERIALS)],
+        # The cut face's colour tells the level's kind.
+        "colorMatCutInThisLvl": ("Materials/CutRed" if is_boss else "Materials/CutPink" if is_bonus
+                                 else "Materials/CutGreen" if is_mission else "Materials/CutOrange"),
     }
 
     # Props scattered along the arena, never on the start.
