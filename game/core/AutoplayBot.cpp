@@ -61,9 +61,12 @@ void AutoplayBot::FrameStart(World& world) {
     GameManager* gm = GameDate::gm.Get();
     PlayerController* player = gm ? gm->currentPlayer.Get() : nullptr;
     if (!gm || !player) return;  // still on the start-up scene
-    level_ = DateManager::Instance().Level() + 1;
-    kills_ = player->nbrKill;
-    if (outcomeFrame_ < 0 && (gm->gameWin || gm->gameLose)) outcomeFrame_ = frames_;
+    if (outcomeFrame_ < 0) {
+        // Read before the outcome: a win advances the progress to the next level.
+        level_ = DateManager::Instance().Level() + 1;
+        kills_ = player->nbrKill;
+        if (gm->gameWin || gm->gameLose) outcomeFrame_ = frames_;
+    }
     if (outcomeFrame_ >= 0) {
         Input::SetJoystickOverride(std::nullopt);
         if (frames_ - outcomeFrame_ >= kSettleFrames) {
