@@ -13,10 +13,12 @@ its own mesh, so that it can drop as debris on its own when the enemy is cut apa
     tools/enemygen.py --check    exit 1 when a committed file differs from what would be written
 """
 
-import argparse
 import json
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import genfiles  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -251,30 +253,12 @@ def render(doc):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--check", action="store_true", help="compare with the committed files instead of writing")
-    args = ap.parse_args()
+    args = genfiles.parse_args(__doc__)
     out = {path: render(doc) for path, doc in files().items()}
     for name, color in MATERIALS.items():
         out["Materials/" + name] = render({"name": name, "color": color})
-    stale = []
-    for path, text in sorted(out.items()):
-        full = os.path.join(ASSETS, path + ".json")
-        if args.check:
-            try:
-                with open(full, encoding="utf-8") as f:
-                    if f.read() != text:
-                        stale.append(full)
-            except FileNotFoundError:
-                stale.append(full)
-        else:
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(text)
-    if args.check and stale:
-        print("out of date (run tools/enemygen.py):", *stale, sep="\n  ", file=sys.stderr)
-        return 1
-    return 0
+    out = {os.path.join(ASSETS, path + ".json"): text for path, text in out.items()}
+    return genfiles.write_or_check(out, args.check, "enemygen.py")
 
 
 if __name__ == "__main__":

@@ -9,11 +9,13 @@ Levels listed in tools/levels/hand/ (Level<N>.json) are hand-made and copied as 
     tools/levelgen.py --check    exit 1 when a committed level differs from what would be written
 """
 
-import argparse
 import json
 import os
 import random
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import genfiles  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LEVELS = os.path.join(ROOT, "assets", "Levels")
@@ -149,12 +151,9 @@ def render(doc):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--check", action="store_true", help="compare with the committed files instead of writing")
-    args = ap.parse_args()
+    args = genfiles.parse_args(__doc__)
     rng = random.Random(SEED)
-    os.makedirs(LEVELS, exist_ok=True)
-    stale = []
+    out = {}
     for index in range(COUNT):
         number = index + 1
         doc = build_level(index, rng)  # drawn for every level so hand-made ones don't shift the rest
@@ -164,21 +163,8 @@ def main():
                 text = f.read()
         else:
             text = render(doc)
-        path = os.path.join(LEVELS, "Level%d.json" % number)
-        if args.check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
-                        stale.append(path)
-            except FileNotFoundError:
-                stale.append(path)
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    if args.check and stale:
-        print("out of date (run tools/levelgen.py):", *stale, sep="\n  ", file=sys.stderr)
-        return 1
-    return 0
+        out[os.path.join(LEVELS, "Level%d.json" % number)] = text
+    return genfiles.write_or_check(out, args.check, "levelgen.py")
 
 
 if __name__ == "__main__":

@@ -15,10 +15,12 @@ up to date.
     tools/playergen.py --check    exit 1 when a committed file differs from what would be written
 """
 
-import argparse
 import json
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import genfiles  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -264,28 +266,9 @@ def outputs():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--check", action="store_true", help="compare with the committed files instead of writing")
-    args = ap.parse_args()
-    stale = []
-    for rel, text in sorted(outputs().items()):
-        path = os.path.join(ASSETS, rel)
-        if args.check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
-                        stale.append(rel)
-            except OSError:
-                stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-    if args.check:
-        for rel in stale:
-            print("out of date: assets/" + rel, file=sys.stderr)
-        return 1 if stale else 0
-    return 0
+    args = genfiles.parse_args(__doc__)
+    out = {os.path.join(ASSETS, rel): text for rel, text in outputs().items()}
+    return genfiles.write_or_check(out, args.check, "playergen.py")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,33 @@
+"""Shared by the content generators: write their files, or check the committed ones match."""
+
+import argparse
+import os
+import sys
+
+
+def parse_args(doc):
+    ap = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--check", action="store_true", help="compare with the committed files instead of writing")
+    return ap.parse_args()
+
+
+def write_or_check(outputs, check, generator):
+    """outputs maps absolute paths to their text. Returns the exit code: 1 when a check finds a
+    file missing or different, else 0."""
+    stale = []
+    for path, text in sorted(outputs.items()):
+        if check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != text:
+                        stale.append(path)
+            except OSError:
+                stale.append(path)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    if stale:
+        print("out of date (run tools/%s):" % generator, *stale, sep="\n  ", file=sys.stderr)
+        return 1
+    return 0
