@@ -122,8 +122,8 @@ def gun():
     # A little below the hand when aiming (the hand's -Z then points down): shots fly at chest height.
     socket = entity("GunSocket", [0, -0.15, -0.2], rotation=[90, 0, 0])
     weapon = mesh("Gun", "cube", "Materials/Gun", [0, 1.2, 0.5], [0.12, 0.18, 0.55])
-    weapon["components"] += [comp("BoxCollider", isTrigger=True),
-                             comp("WeaponFollowPosAndRot", target="Body/ArmR/HandR/GunSocket", power=3)]
+    # No collider while held: a gun hurts by what it fires, never by touch. It gets one when it drops.
+    weapon["components"] += [comp("WeaponFollowPosAndRot", target="Body/ArmR/HandR/GunSocket", power=3)]
     weapon["children"] = [entity("Muzzle", [0, 0, 0.6], components=[MUZZLE_FLASH])]
     return socket, weapon
 

@@ -4,14 +4,20 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/projectiles/BouncyMissile.h"
+#include "game/projectiles/FollowerMissile.h"
+#include "game/projectiles/Missile.h"
 
 namespace game {
 
@@ -25,8 +31,44 @@ bool gEnabled = false;
 constexpr long kPlanEvery = 45;
 // Frames let run after the outcome, so the win's progress advance is in the report.
 constexpr long kSettleFrames = 5;
+// The gun's wind-up before a volley leaves, and the thrower's (seconds of game time).
+constexpr float kGunWindUp = 0.75f;
+constexpr float kThrowWindUp = 2.5f;
 
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
+
+// A ninja dashes within this range; its blade then runs between these points of its frame
+// (x to its right, y up, z ahead), as the enemy animator's dash pose holds it.
+constexpr float kDashRange = 10.5f;
+constexpr vec3 kDashBladeFrom{0.4f, 1.57f, 0.94f};
+constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
+
+std::uint64_t Key(const Object& o) { return (std::uint64_t(o.Id().index) << 32) | o.Id().generation; }
+
+// The flight speed of what an enemy launches, read from its projectile template.
+float LaunchSpeed(const EnnemyController& e) {
+    if (Template* t = e.missileShoot.Get(); t && t->Root())
+        if (auto* m = t->Root()->GetComponent<Missile>()) return m->speed;
+    return 0;
+}
+
+// The enemy's kind, for reports.
+const char* Kind(const EnnemyController& e) {
+    if (e.gunEnnemy) return "gun";
+    if (e.swordEnnemy) return "sword";
+    if (e.shurikenMode) return "shuriken";
+    if (e.ninjaEnnemy) return "ninja";
+    if (e.spinEnnemy) return "spin";
+    if (e.flammeEnnemy) return "fire";
+    if (e.throwObject) return "throw";
+    return "watcher";
+}
+
+// A point is standable when ground lies below it.
+bool Standable(const vec3& p) {
+    return Physics::Raycast(p + vec3(0, 1, 0), vec3(0, -1, 0), 3.f, LayerMask::Layer(0),
+                            QueryTriggerInteraction::Ignore);
+}
 }  // namespace
 
 AutoplayBot::AutoplayBot(World& world) : world_(world) {}
@@ -38,21 +80,123 @@ AutoplayBot::~AutoplayBot() {
 void AutoplayBot::Enable(bool on) { gEnabled = on; }
 bool AutoplayBot::Enabled() { return gEnabled; }
 
-vec2 AutoplayBot::Steer(vec3 from, vec3 to, vec3 threat, vec3 threatVelocity) {
-    vec3 want = math::Normalized(Flat(to - from));
-    const vec3 flight = Flat(threatVelocity);
-    if (glm::length(flight) > 1e-3f) {
-        const vec3 toMe = Flat(from - threat);
-        const float ahead = glm::dot(toMe, math::Normalized(flight));
-        // Coming at us and close: step off its line, to the side we already stand on.
-        if (ahead > 0 && glm::length(toMe) < 6) {
-            vec3 side = math::Normalized(glm::cross(vec3(0, 1, 0), flight));
-            if (glm::dot(side, toMe) < 0) side = -side;
-            want = math::Normalized(want * 0.3f + side);
+BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
+    BotSituation s;
+    s.player = player.GetTransform().Position();
+    s.playerSpeed = player.speed;
+    s.lastStick = lastStick_;
+    s.standable = Standable;
+    const double now = world.time.time;
+    float closest = std::numeric_limits<float>::max();
+    closest_.clear();
+    auto near = [&](const vec3& p, const std::string& what) {
+        const float d = glm::length(Flat(p - s.player));
+        if (d < closest) {
+            closest = d;
+            closest_ = what;
         }
+    };
+
+    float best = std::numeric_limits<float>::max();
+    growing_ = false;
+    for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
+        if (e->isDie) continue;
+        const vec3 at = e->GetTransform().Position();
+        float& size = sizes_[Key(*e)];
+        const float scale = e->GetTransform().LossyScale().y;
+        growing_ = growing_ || std::abs(scale - size) > 1e-4f;
+        size = scale;
+        const std::string name = e->GetEntity()->Name() + " (" + Kind(*e) + ")";
+        near(at, name);
+        if (Entity* w = e->weaponMesh.Get()) near(w->transform.Position(), name + " weapon");
+        const float d = glm::length(Flat(at - s.player));
+        if (d < best) {
+            best = d;
+            s.target = at;
+            s.hasTarget = true;
+        }
+        // A shot about to leave: from the gun's muzzle, or the thrower's hand.
+        const bool engaged = glm::distance(at, s.player) < e->rangeDetectPlayer;
+        const float bodyRadius = 0.35f * e->GetTransform().LossyScale().x;
+        // A held blade: dangerous wherever it is; it comes along as its enemy runs at the player.
+        Entity* w = e->weaponMesh.Get();
+        if (w && w->GetComponent<Collider>()) {
+            BotThreat b;
+            b.kind = BotThreat::Kind::Blade;
+            const vec3 half = w->transform.Forward() * (w->transform.LossyScale().z / 2);
+            b.position = w->transform.Position() - half;
+            b.tip = w->transform.Position() + half;
+            b.radius = 0.1f;
+            if (engaged && (e->ninjaEnnemy || e->spinEnnemy || e->swordEnnemy)) b.ownerSpeed = e->speedRun;
+            if (engaged && !e->spinEnnemy) b.ownerTurn = e->speedRotation;
+            if (e->swordEnnemy) b.ownerStopsWithin = 1;
+            // A ninja within range dashes at twice its speed as soon as its timer allows, its blade
+            // held straight ahead at chest height (the enemy animator's dash pose).
+            if (engaged && e->ninjaEnnemy && glm::distance(at, s.player) <= kDashRange) {
+                b.ownerSpeed = 2 * e->initialSpeed;
+                const vec3 f = math::Normalized(Flat(e->GetTransform().Forward())), r(f.z, 0, -f.x);
+                const float k = e->GetTransform().LossyScale().y;
+                b.position = at + (r * kDashBladeFrom.x + vec3(0, kDashBladeFrom.y, 0) + f * kDashBladeFrom.z) * k;
+                b.tip = at + (r * kDashBladeTo.x + vec3(0, kDashBladeTo.y, 0) + f * kDashBladeTo.z) * k;
+            }
+            if (e->spinEnnemy) b.spin = std::max(glm::length(Flat(b.position - at)), glm::length(Flat(b.tip - at)));
+            b.owned = true;
+            b.owner = at;
+            b.ownerFacing = e->GetTransform().Forward();
+            b.ownerRadius = bodyRadius;
+            b.what = name + " weapon";
+            if (getenv("BOTDEBUG")) {
+                const vec3 f = math::Normalized(Flat(e->GetTransform().Forward())), r(f.z, 0, -f.x);
+                auto loc = [&](vec3 q) { q -= at; return vec3(glm::dot(q, r), q.y, glm::dot(q, f)); };
+                const vec3 la = loc(b.position), lb = loc(b.tip);
+                fprintf(stderr, "  blade %s speed=%.1f local a=(%.2f %.2f %.2f) b=(%.2f %.2f %.2f)\n", name.c_str(), e->speedRun, la.x, la.y, la.z, lb.x, lb.y, lb.z);
+            }
+            s.threats.push_back(b);
+        }
+        const bool gun = e->gunEnnemy, thrower = !gun && e->throwObject;
+        if (!gun && !thrower) continue;
+        auto& started = attackStarted_[Key(*e)];
+        if (!e->isAttacking) started = -1;
+        else if (started < 0) started = now;
+        if (!engaged) continue;
+        const float windUp = thrower ? kThrowWindUp : (e->firstAttackWithoutWait ? 0.f : kGunWindUp);
+        const double leaves = e->isAttacking ? started + windUp
+                                             : std::max(now, double(e->lastTimeAttack + e->timeBetweenAttack)) + windUp;
+        if (leaves < now) continue;  // already fired: its projectile is in flight below
+        BotThreat shot;
+        shot.kind = BotThreat::Kind::Shot;
+        Entity* muzzle = e->launchProj.Get();
+        shot.position = muzzle ? muzzle->transform.Position() : at + vec3(0, 1.2f, 0);
+        shot.owned = true;
+        shot.owner = at;
+        shot.ownerRadius = bodyRadius;
+        shot.firesIn = float(leaves - now);
+        shot.speed = LaunchSpeed(*e);
+        shot.what = name + " shot";
+        if (shot.speed > 0) s.threats.push_back(shot);
     }
-    if (glm::length(want) < 1e-3f) want = vec3(0, 0, 1);
-    return {want.x, want.z};  // the stick's x moves along world X, its y along world Z
+
+    for (Missile* m : world.FindObjectsOfType<Missile>()) {
+        const Transform& t = m->GetTransform();
+        BotThreat threat;
+        threat.position = t.Position();
+        threat.what = m->GetEntity()->Name();
+        near(threat.position, threat.what);
+        if (auto* homing = dynamic_cast<FollowerMissile*>(m)) {
+            threat.kind = BotThreat::Kind::Homing;
+            threat.velocity = t.Forward() * m->speed;
+            threat.turnRate = homing->speedRotation;
+            threat.homingAfter = homing->canFollow ? 0.f : homing->waitTimeBeforeFollowMin;
+        } else if (dynamic_cast<BouncyMissile*>(m) || (m->isThrowingObject && m->isFall)) {
+            auto* rb = m->GetEntity()->GetComponent<Rigidbody>();
+            threat.velocity = rb ? rb->Velocity() : vec3(0);
+        } else {
+            threat.velocity = (m->isThrowingObject ? m->forwardForThrowingObj : t.Forward()) * m->speed;
+        }
+        threat.radius = 0.3f;
+        s.threats.push_back(threat);
+    }
+    return s;
 }
 
 void AutoplayBot::FrameStart(World& world) {
@@ -79,42 +223,30 @@ void AutoplayBot::FrameStart(World& world) {
         Input::SetJoystickOverride(std::nullopt);
         return;
     }
-    const vec3 me = player->GetTransform().Position();
-    vec3 target = me + vec3(0, 0, 10);
-    float best = std::numeric_limits<float>::max();
-    for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
-        if (e->isDie) continue;
-        const float d = glm::length(Flat(e->GetTransform().Position() - me));
-        if (d < best) {
-            best = d;
-            target = e->GetTransform().Position();
-        }
+    const BotSituation s = Read(world, *player);
+    if (gm->gameStart && (!s.hasTarget || growing_)) {
+        // Between waves the thumb comes off and the level waits until the next one has grown to
+        // its size (that tween runs on real time): only then can its weapons be read.
+        Input::SetJoystickOverride(std::nullopt);
+        return;
     }
-    // The nearest projectile: anything flying whose component says it is a missile.
-    vec3 threat(0), threatVelocity(0);
-    float nearest = std::numeric_limits<float>::max();
-    world.ForEachEntity([&](Entity& e) {
-        if (!e.ActiveInHierarchy()) return;
-        for (const auto& c : e.Components()) {
-            if (c->TypeName().find("Missile") == std::string_view::npos) continue;
-            const float d = glm::length(Flat(e.transform.Position() - me));
-            if (d >= nearest) continue;
-            nearest = d;
-            threat = e.transform.Position();
-            auto* rb = e.GetComponent<Rigidbody>();
-            threatVelocity = rb ? rb->Velocity() : e.transform.Forward();
-        }
-    });
-    Input::SetJoystickOverride(Steer(me, target, threat, threatVelocity));
+    const BotPlan plan = AutoplayPlanner::Choose(s);
+    if (getenv("BOTDEBUG")) {
+        fprintf(stderr, "F%ld p=(%.2f %.2f %.2f) tgt=(%.2f %.2f) stick=(%.2f %.2f) hit=%.2f %s closest=%s threats=%zu\n", frames_, s.player.x, s.player.y, s.player.z, s.target.x, s.target.z, plan.stick.x, plan.stick.y, plan.hitIn, plan.danger.c_str(), closest_.c_str(), s.threats.size());
+        for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) if (!e->isDie && e->weaponMesh.Get()) { auto w = e->weaponMesh.Get()->transform.Position(); auto q=e->GetTransform().Position(); fprintf(stderr, "   %s at (%.2f %.2f %.2f) weapon (%.2f %.2f %.2f)\n", e->GetEntity()->Name().c_str(), q.x,q.y,q.z,w.x,w.y,w.z);}
+    }
+    lastStick_ = plan.stick;
+    Input::SetJoystickOverride(plan.stick);
 }
 
 void AutoplayBot::Report(const std::string& result) {
     reported_ = true;
-    const nlohmann::ordered_json line = {{"level", level_},
-                                         {"result", result},
-                                         {"frames", frames_},
-                                         {"kills", kills_},
-                                         {"coins", DateManager::Instance().Money()}};
+    nlohmann::ordered_json line = {{"level", level_},
+                                   {"result", result},
+                                   {"frames", frames_},
+                                   {"kills", kills_},
+                                   {"coins", DateManager::Instance().Money()}};
+    if (result == "lose" && !closest_.empty()) line["cause"] = closest_;
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
 }

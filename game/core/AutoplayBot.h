@@ -1,13 +1,17 @@
 #pragma once
 // The autoplay bot: plays a level through the same input path as a thumb (the joystick's
-// override), for content checks and soak runs. It drags toward the nearest living enemy, lifts
-// the thumb now and then to plan, sidesteps projectiles coming at it, and reports the outcome as
-// one JSON line on stdout: {"level", "result", "frames", "kills", "coins"}.
+// override), for content checks and soak runs. Each frame it reads the field (projectiles in
+// flight, shots about to leave a gun, the ground's edges), lets the planner pick a safe line
+// toward the nearest living enemy, lifts the thumb now and then as a player does, and reports
+// the outcome as one JSON line on stdout: {"level", "result", "frames", "kills", "coins"}, plus
+// "cause" on a loss (what was closest to the player when it died).
 
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
+#include "game/core/AutoplayPlanner.h"
 
 namespace game {
 
@@ -24,11 +28,8 @@ public:
 
     void FrameStart(engine::World& world) override;
 
-    // The deflection the bot gives for a player at `from`, heading for `to`, with a projectile
-    // threat (position and velocity; zero velocity for none). Pure, for tests.
-    static engine::vec2 Steer(engine::vec3 from, engine::vec3 to, engine::vec3 threat, engine::vec3 threatVelocity);
-
 private:
+    BotSituation Read(engine::World& world, PlayerController& player);
     void Report(const std::string& result);
 
     engine::World& world_;
@@ -37,6 +38,14 @@ private:
     bool reported_ = false;
     int level_ = 0;
     int kills_ = 0;
+    engine::vec2 lastStick_{0, 1};
+    // When each gunner's current attack began (scaled time), to know when its shot leaves.
+    std::unordered_map<std::uint64_t, double> attackStarted_;
+    // Each enemy's size on the last frame: a wave that is still growing in is waited for.
+    std::unordered_map<std::uint64_t, float> sizes_;
+    bool growing_ = false;
+    // What came closest to the player on the last frame: the likely cause of a loss.
+    std::string closest_;
 };
 
 }  // namespace game

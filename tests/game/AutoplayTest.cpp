@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/AutoplayBot.h"
+#include "game/core/AutoplayPlanner.h"
 
 namespace game {
 namespace {
@@ -14,20 +15,100 @@ namespace {
 using engine::vec2;
 using engine::vec3;
 
-TEST(AutoplayBot, SteersAtTheTargetAndOffAProjectilesLine) {
-    // No threat: straight at the target, full deflection.
-    vec2 d = AutoplayBot::Steer(vec3(0), vec3(0, 0, 10), vec3(0), vec3(0));
-    EXPECT_NEAR(d.x, 0, 1e-5);
-    EXPECT_NEAR(d.y, 1, 1e-5);
-    d = AutoplayBot::Steer(vec3(0), vec3(5, 3, 0), vec3(0), vec3(0));
-    EXPECT_NEAR(d.x, 1, 1e-5) << "height is ignored";
-    // A missile flying at us along -Z from the front-left: the bot steps to its own side.
-    d = AutoplayBot::Steer(vec3(0.5f, 0, 0), vec3(0, 0, 10), vec3(0, 0, 4), vec3(0, 0, -8));
-    EXPECT_GT(d.x, 0.5f);
-    EXPECT_NEAR(glm::length(d), 1, 1e-4);
-    // A missile flying away is no threat.
-    d = AutoplayBot::Steer(vec3(0), vec3(0, 0, 10), vec3(0, 0, 2), vec3(0, 0, 8));
-    EXPECT_NEAR(d.x, 0, 1e-5);
+BotThreat Straight(vec3 at, vec3 velocity) {
+    BotThreat t;
+    t.position = at;
+    t.velocity = velocity;
+    return t;
+}
+
+TEST(AutoplayPlanner, TimeToHitFollowsEachKindOfThreat) {
+    const vec3 me(0), ahead(0, 0, 1), left(-1, 0, 0);
+    // A missile at chest height flying at us along -Z from 7 units: closing at 6 + 7.
+    const BotThreat missile = Straight({0, 1, 7}, {0, 0, -7});
+    EXPECT_NEAR(AutoplayPlanner::TimeToHit(missile, me, ahead, 6), (7 - 1.0f) / 13, 0.05f);
+    EXPECT_LT(AutoplayPlanner::TimeToHit(missile, me, left, 6), 0) << "stepping aside clears its line";
+    EXPECT_LT(AutoplayPlanner::TimeToHit(Straight({0, 1, 3}, {0, 0, 7}), me, left, 6), 0) << "flying away";
+    EXPECT_LT(AutoplayPlanner::TimeToHit(Straight({0, 1, 3}, {0, -7, -3}), me, left, 6), 0)
+        << "a missile diving into the ground ends there";
+
+    // A homing missile behind us turns and catches a player who stands in its way...
+    BotThreat homing = Straight({2.5f, 1, -1}, {0, 0, 6});
+    homing.kind = BotThreat::Kind::Homing;
+    homing.turnRate = 2.5f;
+    EXPECT_GE(AutoplayPlanner::TimeToHit(homing, me, vec3(1, 0, 0), 6), 0);
+    // ...but not while it still flies straight.
+    homing.homingAfter = 5;
+    EXPECT_LT(AutoplayPlanner::TimeToHit(homing, me, left, 6), 0);
+
+    // A gunner 6 units ahead about to fire: running at it meets the shot, unless the blade gets
+    // there first; a late shot is beaten by the blade.
+    BotThreat shot;
+    shot.kind = BotThreat::Kind::Shot;
+    shot.position = {0, 1.2f, 5.5f};
+    shot.speed = 7;
+    shot.owned = true;
+    shot.owner = {0, 0, 6};
+    shot.firesIn = 0.2f;
+    EXPECT_GE(AutoplayPlanner::TimeToHit(shot, me, ahead, 6), 0);
+    shot.firesIn = 1.0f;
+    EXPECT_LT(AutoplayPlanner::TimeToHit(shot, me, ahead, 6), 0);
+}
+
+TEST(AutoplayPlanner, BladesHitUnlessTheirEnemyIsCutFirst) {
+    const vec3 me(0), ahead(0, 0, 1);
+    BotThreat blade;
+    blade.kind = BotThreat::Kind::Blade;
+    blade.owned = true;
+    blade.owner = {0, 0, 4};
+    // Held out to the enemy's side, away from our line: our blade reaches its body first.
+    blade.position = {-0.4f, 1, 4};
+    blade.tip = {-1.6f, 1, 4};
+    EXPECT_LT(AutoplayPlanner::TimeToHit(blade, me, ahead, 6), 0);
+    // Pointed at us and longer than our reach: it gets there first.
+    blade.position = {0, 1, 3.6f};
+    blade.tip = {0, 1, 1.6f};
+    EXPECT_GE(AutoplayPlanner::TimeToHit(blade, me, ahead, 6), 0);
+    // A spinning enemy sweeps a circle wider than our reach.
+    blade.spin = 2.2f;
+    blade.position = {0.4f, 0.6f, 4};
+    blade.tip = {2.2f, 0.6f, 4};
+    EXPECT_GE(AutoplayPlanner::TimeToHit(blade, me, ahead, 6), 0);
+
+    struct Case { vec3 enemy; bool cut; const char* why; };
+    for (const Case& c : {Case{{0.4f, 0, 1.2f}, true, "ahead, on the blade's side"},
+                          Case{{0, 0, 0.5f}, true, "run into"},
+                          Case{{-1.2f, 0, 1}, false, "ahead on the left, clear of the blade"},
+                          Case{{0.4f, 0, -1.2f}, false, "behind"},
+                          Case{{0.4f, 0, 2.2f}, false, "out of reach"}})
+        EXPECT_EQ(AutoplayPlanner::Cuts(me, ahead, c.enemy, 0.35f), c.cut) << c.why;
+}
+
+TEST(AutoplayPlanner, ChoosesASafeLineTowardTheTarget) {
+    BotSituation s;
+    s.hasTarget = true;
+    s.target = {5, 0, 0};
+    BotPlan p = AutoplayPlanner::Choose(s);
+    EXPECT_NEAR(p.stick.x, 1, 1e-3);
+    EXPECT_NEAR(glm::length(p.stick), 1, 1e-4) << "full deflection: time runs at its fastest for us";
+    EXPECT_LT(p.hitIn, 0);
+
+    // A missile comes along our line: the plan leaves it and still gains on the target.
+    s.threats.push_back(Straight({4, 1, 0}, {-7, 0, 0}));
+    p = AutoplayPlanner::Choose(s);
+    EXPECT_LT(p.hitIn, 0);
+    EXPECT_GT(p.stick.x, 0) << "still toward the target";
+    EXPECT_GT(std::abs(p.stick.y), 0.3f) << "off the missile's line";
+
+    // Ground only on the left: the plan stays on it rather than walk off.
+    s.threats.clear();
+    s.standable = [](const vec3& at) { return at.x < 1; };
+    p = AutoplayPlanner::Choose(s);
+    EXPECT_LT(p.stick.x, 0.3f);
+
+    // Nothing to chase: onward into the level.
+    BotSituation empty;
+    EXPECT_NEAR(AutoplayPlanner::Choose(empty).stick.y, 1, 1e-3);
 }
 
 TEST(AutoplayBot, ReportsOneJsonLinePerLevelFromTheRealProgram) {

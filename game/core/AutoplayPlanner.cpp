@@ -1,0 +1,206 @@
+#include "game/core/AutoplayPlanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+
+// The player's body: a capsule standing on the player's position.
+constexpr float kBodyRadius = 0.35f;
+constexpr float kBodyLow = 0.35f;
+constexpr float kBodyHigh = 1.35f;
+// Room kept between a projectile and the body: the frame steps are coarse and aims drift.
+constexpr float kMargin = 0.35f;
+// Candidate lines are scored on the progress they make in this long.
+constexpr float kProgressTime = 0.5f;
+
+float DistanceToBody(vec3 point, vec3 feet) {
+    const float y = std::clamp(point.y, feet.y + kBodyLow, feet.y + kBodyHigh);
+    return glm::length(point - vec3(feet.x, y, feet.z));
+}
+
+vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
+
+// The shortest distance between the segment a..b and the body's axis.
+float SegmentToBody(vec3 a, vec3 b, vec3 feet) {
+    float best = std::numeric_limits<float>::max();
+    for (int i = 0; i <= 8; ++i) best = std::min(best, DistanceToBody(glm::mix(a, b, i / 8.f), feet));
+    return best;
+}
+
+// The blade: from a little right of the body, ahead, as far as the hand and blade reach.
+constexpr float kBladeSide = 0.42f;
+constexpr float kBladeHalfWidth = 0.15f;
+constexpr float kBladeReach = 1.35f;
+
+}  // namespace
+
+bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius) {
+    const vec3 rel = Flat(enemy - me);
+    if (glm::length(rel) < kBodyRadius + radius) return true;
+    const vec3 right(heading.z, 0, -heading.x);
+    const float ahead = glm::dot(rel, heading), side = glm::dot(rel, right);
+    return ahead > 0 && ahead < kBladeReach + radius && side > kBladeSide - kBladeHalfWidth - radius &&
+           side < kBladeSide + kBladeHalfWidth + radius;
+}
+
+float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
+                                 float* cutAt) {
+    const float reach = kBodyRadius + threat.radius + kMargin;
+    vec3 pos = threat.position;
+    vec3 vel = threat.velocity;
+    const bool blade = threat.kind == BotThreat::Kind::Blade;
+    // A blade's enemy: where it stands and faces, and the weapon's ends in its frame
+    // (x to its right, y up, z ahead).
+    vec3 owner = threat.owner, facing = math::Normalized(Flat(threat.ownerFacing));
+    if (glm::length(facing) < 1e-4f) facing = vec3(0, 0, 1);
+    auto local = [&](const vec3& world) {
+        const vec3 r = world - owner;
+        return vec3(glm::dot(r, vec3(facing.z, 0, -facing.x)), r.y, glm::dot(r, facing));
+    };
+    const vec3 a = local(threat.position), b = local(threat.tip);
+    bool flying = threat.kind != BotThreat::Kind::Shot;
+    for (float t = 0; t <= kHorizon; t += kStep) {
+        const vec3 me = path.At(from, speed, t);
+        const vec3 heading = path.HeadingAt(t);
+        const vec3 enemy = blade ? owner : threat.owner + threat.ownerVelocity * t;
+        if (threat.owned && Cuts(me, heading, enemy, threat.ownerRadius)) {
+            if (cutAt) *cutAt = t;
+            return -1;  // the enemy falls before its weapon or its shot gets there
+        }
+        if (blade) {
+            // The weapon keeps its place in its enemy's frame as the enemy turns and runs.
+            const vec3 right(facing.z, 0, -facing.x);
+            auto place = [&](const vec3& l) { return owner + right * l.x + vec3(0, l.y, 0) + facing * l.z; };
+            if (threat.spin > 0) {
+                const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+                const bool level = lo < me.y + kBodyHigh + kBodyRadius && hi > me.y + kBodyLow - kBodyRadius;
+                if (level && glm::length(Flat(me - owner)) < threat.spin + kBodyRadius + kMargin) return t;
+            } else if (SegmentToBody(place(a), place(b), me) < kBodyRadius + threat.radius + kMargin) {
+                return t;
+            }
+            const vec3 want = Flat(me - owner);
+            const float d = glm::length(want);
+            if (d > 1e-4f) {
+                const float share = std::min(1.f, kStep * threat.ownerTurn);
+                facing = math::Normalized(glm::mix(facing, want / d, share));
+                if (glm::length(facing) < 1e-4f) facing = want / d;
+                if (d > threat.ownerStopsWithin)
+                    owner += (threat.ownerStopsWithin > 0 ? facing : want / d) * (threat.ownerSpeed * kStep);
+            }
+            continue;
+        }
+        if (!flying) {
+            if (t + 1e-4f < threat.firesIn) continue;
+            // It fires where the player stands then, at chest height.
+            vec3 aim = me + vec3(0, 0.9f, 0) - pos;
+            if (glm::length(aim) < 1e-4f) return t;
+            vel = glm::normalize(aim) * threat.speed;
+            flying = true;
+        }
+        if (DistanceToBody(pos, me) < reach) return t;
+        if (threat.kind == BotThreat::Kind::Homing && t >= threat.homingAfter) {
+            const vec3 want = me - pos;
+            const float v = glm::length(vel);
+            if (glm::length(want) > 1e-4f && v > 1e-4f) {
+                // Each physics step turns a share of the remaining turn; a frame holds several steps.
+                const float share = 1 - std::pow(1 - std::min(1.f, 0.02f * threat.turnRate), kStep / 0.02f);
+                vel = glm::normalize(glm::mix(vel / v, glm::normalize(want), share)) * v;
+            }
+        }
+        pos += vel * kStep;
+        if (pos.y < 0.02f) return -1;  // into the ground: it explodes there
+    }
+    return -1;
+}
+
+namespace {
+
+struct Scored {
+    float score = -std::numeric_limits<float>::max();
+    BotPath path;
+    float hit = -1;
+    std::string danger;
+};
+
+}  // namespace
+
+BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
+    const vec3 toTarget = Flat(s.target - s.player);
+    const float targetDistance = glm::length(toTarget);
+    const vec3 last = glm::length(s.lastStick) > 1e-4f ? glm::normalize(vec3(s.lastStick.x, 0, s.lastStick.y))
+                                                       : vec3(0, 0, 1);
+    auto score = [&](const BotPath& path) {
+        Scored r;
+        r.path = path;
+        float firstCut = -1;
+        for (const BotThreat& t : s.threats) {
+            float cut = -1;
+            const float when = TimeToHit(t, s.player, path, s.playerSpeed, &cut);
+            if (when >= 0 && (r.hit < 0 || when < r.hit)) {
+                r.hit = when;
+                r.danger = t.what;
+            }
+            if (cut >= 0 && (firstCut < 0 || cut < firstCut)) firstCut = cut;
+        }
+        // Walking off the ground loses the level as surely as a hit, only later.
+        float edge = -1;
+        if (s.standable) {
+            for (float t : {0.25f, 0.5f, 0.8f}) {
+                if (!s.standable(path.At(s.player, s.playerSpeed, t))) {
+                    edge = t;
+                    break;
+                }
+            }
+        }
+        float v;
+        if (s.hasTarget) {
+            const float after = glm::length(Flat(s.target - path.At(s.player, s.playerSpeed, kProgressTime)));
+            v = targetDistance - after;
+        } else {
+            v = path.first.z;  // onward, into the level
+        }
+        v += 0.3f * glm::dot(path.first, last);  // keep a line rather than dither between equals
+        if (firstCut >= 0 && (r.hit < 0 || firstCut < r.hit)) v += 10 - 4 * firstCut;
+        if (edge >= 0) v -= 200 - 50 * edge;
+        if (r.hit >= 0) v -= 1000 - 200 * r.hit;
+        r.score = v;
+        return r;
+    };
+    auto direction = [](int k, int n) {
+        const float a = 2 * math::kPi * k / n;
+        return vec3(std::sin(a), 0, std::cos(a));
+    };
+
+    Scored best;
+    for (int k = 0; k < kHeadings; ++k) {
+        const vec3 h = direction(k, kHeadings);
+        Scored r = score(BotPath{h, 1e9f, h});
+        if (r.score > best.score) best = std::move(r);
+    }
+    // Close to danger a straight line may not do: step aside first, then go in.
+    bool near = false;
+    for (const BotThreat& t : s.threats)
+        near = near || glm::length(Flat((t.owned ? t.owner : t.position) - s.player)) < 8;
+    if (near) {
+        for (int k = 0; k < kTurnHeadings; ++k)
+            for (float turn : {0.2f, 0.45f})
+                for (int j = 0; j < kTurnHeadings; ++j) {
+                    if (j == k) continue;
+                    Scored r = score(BotPath{direction(k, kTurnHeadings), turn, direction(j, kTurnHeadings)});
+                    if (r.score > best.score) best = std::move(r);
+                }
+    }
+    BotPlan plan;
+    plan.stick = {best.path.first.x, best.path.first.z};
+    plan.hitIn = best.hit;
+    plan.danger = best.danger;
+    return plan;
+}
+
+}  // namespace game
