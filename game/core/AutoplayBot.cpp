@@ -224,6 +224,7 @@ void AutoplayBot::FrameStart(World& world) {
         return;
     }
     const BotSituation s = Read(world, *player);
+    if (getenv("BOTDEBUG") && (!s.hasTarget || growing_)) fprintf(stderr, "F%ld wait: target=%d growing=%d\n", frames_, s.hasTarget, growing_);
     if (gm->gameStart && (!s.hasTarget || growing_)) {
         // Between waves the thumb comes off and the level waits until the next one has grown to
         // its size (that tween runs on real time): only then can its weapons be read.

@@ -149,15 +149,24 @@ void GameManager::InitialiseGame() {
     }
 }
 
+namespace {
+// A boss the blade cut apart is destroyed, not merely dead: a reference that was set and no longer
+// finds its boss counts as a dead boss, or a level won by a cut could never end.
+template <class T>
+bool IsDead(const Ref<T>& boss) {
+    if (T* b = boss.Get()) return b->isDie;
+    return static_cast<bool>(boss.Id());
+}
+}  // namespace
+
 void GameManager::Update() {
     PlayerController* player = currentPlayer.Get();
     if (!lvlStart && player && player->joystick && player->joystick->IsDragging() && uiManager)
         uiManager->StartGame();
     LevelManager* lvl = currentLvl.Get();
     if (lvl && player) {
-        if (lvl->isBossLvl && lvl->bossOfLvl && lvl->bossOfLvl->isDie && !player->isDie && !gameWin)
-            StartCoroutine(WinBossLvl());
-        if (lvl->isBossLvlRobot && lvl->robotBossOfLvl && lvl->robotBossOfLvl->isDie && !player->isDie && !gameWin)
+        if (lvl->isBossLvl && IsDead(lvl->bossOfLvl) && !player->isDie && !gameWin) StartCoroutine(WinBossLvl());
+        if (lvl->isBossLvlRobot && IsDead(lvl->robotBossOfLvl) && !player->isDie && !gameWin)
             StartCoroutine(WinBossLvl());
     }
     if (!gameStart || gameWin || gameLose) return;

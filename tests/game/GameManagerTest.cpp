@@ -185,6 +185,19 @@ TEST_F(GameSceneTest, BossDeathAfterThePlayerDiedStartsNoBossWin) {
     EXPECT_TRUE(gm->gameWin);
 }
 
+TEST_F(GameSceneTest, ABossCutApartWinsTheLevel) {
+    Build(2);
+    Input::SetJoystickOverride(vec2(1, 0));
+    Frames(150);
+    ASSERT_TRUE(gm->gameStart);
+    // The limb slicer destroys the boss it cuts: the level must still see a dead boss.
+    world->Destroy(gm->currentLvl->bossOfLvl->GetEntity());
+    Frames(2);
+    EXPECT_TRUE(gm->gameWin);
+    Frames(70);  // the boss win's 2 s real-time wait
+    EXPECT_TRUE(player->isWin);
+}
+
 TEST_F(GameSceneTest, BossIntroCameraKeepsItsPriorityAndTheInGameCameraStillWins) {
     Build(2);
     Input::SetJoystickOverride(vec2(1, 0));
