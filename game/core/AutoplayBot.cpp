@@ -14,6 +14,8 @@
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/player/PlayerController.h"
+#include "game/player/SliceDetection.h"
+#include "engine/physics/BoxCollider.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
@@ -40,6 +42,8 @@ vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 // A ninja dashes within this range; its blade then runs between these points of its frame
 // (x to its right, y up, z ahead), as the enemy animator's dash pose holds it.
 constexpr float kDashRange = 10.5f;
+// Between waves the bot waits within this distance of where it started.
+constexpr float kHomeRadius = 2.f;
 constexpr vec3 kDashBladeFrom{0.4f, 1.57f, 0.94f};
 constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
 
@@ -225,14 +229,31 @@ void AutoplayBot::FrameStart(World& world) {
     }
     const BotSituation s = Read(world, *player);
     if (getenv("BOTDEBUG") && (!s.hasTarget || growing_)) fprintf(stderr, "F%ld wait: target=%d growing=%d\n", frames_, s.hasTarget, growing_);
-    if (gm->gameStart && (!s.hasTarget || growing_)) {
-        // Between waves the thumb comes off and the level waits until the next one has grown to
-        // its size (that tween runs on real time): only then can its weapons be read.
+    if (!gm->gameStart) start_ = s.player;
+    BotSituation plan_for = s;
+    if (gm->gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
+        // Between waves: back toward the start, out of the way of wherever the next wave appears.
+        plan_for.hasTarget = true;
+        plan_for.target = start_;
+    } else if (gm->gameStart && (!s.hasTarget || growing_)) {
+        // Then the thumb comes off and the level waits until the next wave has grown to its size
+        // (that tween runs on real time): only then can its weapons be read.
         Input::SetJoystickOverride(std::nullopt);
         return;
     }
-    const BotPlan plan = AutoplayPlanner::Choose(s);
+    const BotPlan plan = AutoplayPlanner::Choose(plan_for);
     if (getenv("BOTDEBUG")) {
+        for (SliceDetection* sd : player->cutPlane) if (sd) {
+            const Transform& et = sd->GetTransform();
+            const vec3 f = math::Normalized(Flat(player->GetTransform().Forward())), r(f.z, 0, -f.x);
+            auto loc = [&](vec3 q) { q -= s.player; return vec3(glm::dot(q, r), q.y, glm::dot(q, f)); };
+            const vec3 half = et.Right() * (et.LossyScale().x * 0.5f);
+            auto* box = sd->GetEntity()->GetComponent<BoxCollider>();
+            const float len = box ? box->size.x : 1;
+            const vec3 a = loc(et.Position() - et.Right() * (len / 2)), b = loc(et.Position() + et.Right() * (len / 2));
+            (void)half;
+            fprintf(stderr, "  edge a=(%.2f %.2f %.2f) b=(%.2f %.2f %.2f)\n", a.x, a.y, a.z, b.x, b.y, b.z);
+        }
         fprintf(stderr, "F%ld p=(%.2f %.2f %.2f) tgt=(%.2f %.2f) stick=(%.2f %.2f) hit=%.2f %s closest=%s threats=%zu\n", frames_, s.player.x, s.player.y, s.player.z, s.target.x, s.target.z, plan.stick.x, plan.stick.y, plan.hitIn, plan.danger.c_str(), closest_.c_str(), s.threats.size());
         for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) if (!e->isDie && e->weaponMesh.Get()) { auto w = e->weaponMesh.Get()->transform.Position(); auto q=e->GetTransform().Position(); fprintf(stderr, "   %s at (%.2f %.2f %.2f) weapon (%.2f %.2f %.2f)\n", e->GetEntity()->Name().c_str(), q.x,q.y,q.z,w.x,w.y,w.z);}
     }

@@ -44,6 +44,7 @@ private:
     // Each enemy's size on the last frame: a wave that is still growing in is waited for.
     std::unordered_map<std::uint64_t, float> sizes_;
     bool growing_ = false;
+    engine::vec3 start_{0};  // where the player stood when the level started
     // What came closest to the player on the last frame: the likely cause of a loss.
     std::string closest_;
 };

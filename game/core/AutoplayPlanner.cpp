@@ -36,7 +36,7 @@ float SegmentToBody(vec3 a, vec3 b, vec3 feet) {
 // The blade: from a little right of the body, ahead, as far as the hand and blade reach.
 constexpr float kBladeSide = 0.42f;
 constexpr float kBladeHalfWidth = 0.15f;
-constexpr float kBladeReach = 1.35f;
+constexpr float kBladeReach = 1.0f;  // the tip swings from 1.0 to 1.7 ahead as the arm runs
 
 }  // namespace
 
