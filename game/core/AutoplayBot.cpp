@@ -133,7 +133,14 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
             b.radius = 0.1f;
             if (engaged && (e->ninjaEnnemy || e->spinEnnemy || e->swordEnnemy)) b.ownerSpeed = e->speedRun;
             if (engaged && !e->spinEnnemy) b.ownerTurn = e->speedRotation;
-            if (e->swordEnnemy) b.ownerStopsWithin = 1;
+            if (e->swordEnnemy) {
+                b.ownerStopsWithin = 1;
+                // A runner's blade swings as far ahead as it swings behind: take it at its most forward.
+                const vec3 f = math::Normalized(Flat(e->GetTransform().Forward()));
+                auto ahead = [&](vec3 p) { return p + f * std::max(0.f, -2 * glm::dot(p - at, f)); };
+                b.position = ahead(b.position);
+                b.tip = ahead(b.tip);
+            }
             // A ninja within range dashes at twice its speed as soon as its timer allows, its blade
             // held straight ahead at chest height (the enemy animator's dash pose).
             if (engaged && e->ninjaEnnemy && glm::distance(at, s.player) <= kDashRange) {
