@@ -14,8 +14,6 @@
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/player/PlayerController.h"
-#include "game/player/SliceDetection.h"
-#include "engine/physics/BoxCollider.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
@@ -84,13 +82,99 @@ AutoplayBot::~AutoplayBot() {
 void AutoplayBot::Enable(bool on) { gEnabled = on; }
 bool AutoplayBot::Enabled() { return gEnabled; }
 
+namespace {
+
+// A held blade: dangerous wherever it is; it comes along as its enemy turns and runs at the player.
+BotThreat BladeThreat(const EnnemyController& e, Entity& weapon, const vec3& player, bool engaged) {
+    const Transform& self = e.GetTransform();
+    const vec3 at = self.Position();
+    const vec3 f = math::Normalized(Flat(self.Forward())), r(f.z, 0, -f.x);
+    BotThreat b;
+    b.kind = BotThreat::Kind::Blade;
+    const vec3 half = weapon.transform.Forward() * (weapon.transform.LossyScale().z / 2);
+    b.position = weapon.transform.Position() - half;
+    b.tip = weapon.transform.Position() + half;
+    b.radius = 0.1f;
+    if (engaged && (e.ninjaEnnemy || e.spinEnnemy || e.swordEnnemy)) b.ownerSpeed = e.speedRun;
+    if (engaged && !e.spinEnnemy) b.ownerTurn = e.speedRotation;
+    if (e.swordEnnemy) {
+        b.ownerStopsWithin = 1;
+        // A runner's blade swings as far ahead as it swings behind: take it at its most forward.
+        auto ahead = [&](vec3 p) { return p + f * std::max(0.f, -2 * glm::dot(p - at, f)); };
+        b.position = ahead(b.position);
+        b.tip = ahead(b.tip);
+    }
+    // A ninja within range dashes at twice its speed as soon as its timer allows, its blade held
+    // straight ahead at chest height (the enemy animator's dash pose).
+    if (engaged && e.ninjaEnnemy && glm::distance(at, player) <= kDashRange) {
+        b.ownerSpeed = 2 * e.initialSpeed;
+        const float k = self.LossyScale().y;
+        b.position = at + (r * kDashBladeFrom.x + vec3(0, kDashBladeFrom.y, 0) + f * kDashBladeFrom.z) * k;
+        b.tip = at + (r * kDashBladeTo.x + vec3(0, kDashBladeTo.y, 0) + f * kDashBladeTo.z) * k;
+    }
+    if (e.spinEnnemy) b.spin = std::max(glm::length(Flat(b.position - at)), glm::length(Flat(b.tip - at)));
+    b.owned = true;
+    b.owner = at;
+    b.ownerFacing = self.Forward();
+    b.ownerRadius = 0.35f * self.LossyScale().x;
+    return b;
+}
+
+// What flies: straight, homing, thrown, or bouncing.
+BotThreat ProjectileThreat(Missile& m) {
+    const Transform& t = m.GetTransform();
+    BotThreat threat;
+    threat.position = t.Position();
+    threat.radius = 0.3f;
+    threat.what = m.GetEntity()->Name();
+    if (auto* homing = dynamic_cast<FollowerMissile*>(&m)) {
+        threat.kind = BotThreat::Kind::Homing;
+        threat.velocity = t.Forward() * m.speed;
+        threat.turnRate = homing->speedRotation;
+        threat.homingAfter = homing->canFollow ? 0.f : homing->waitTimeBeforeFollowMin;
+    } else if (dynamic_cast<BouncyMissile*>(&m) || (m.isThrowingObject && m.isFall)) {
+        auto* rb = m.GetEntity()->GetComponent<Rigidbody>();
+        threat.velocity = rb ? rb->Velocity() : vec3(0);
+    } else {
+        threat.velocity = (m.isThrowingObject ? m.forwardForThrowingObj : t.Forward()) * m.speed;
+    }
+    return threat;
+}
+
+}  // namespace
+
+std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, double now, bool engaged) {
+    // A shot about to leave: from the gun's muzzle, or the thrower's hand.
+    const bool gun = e.gunEnnemy, thrower = !gun && e.throwObject;
+    if (!gun && !thrower) return std::nullopt;
+    double& started = attackStarted_[Key(e)];
+    if (!e.isAttacking) started = -1;
+    else if (started < 0) started = now;
+    if (!engaged) return std::nullopt;
+    const float windUp = thrower ? kThrowWindUp : (e.firstAttackWithoutWait ? 0.f : kGunWindUp);
+    const double leaves = e.isAttacking ? started + windUp
+                                        : std::max(now, double(e.lastTimeAttack + e.timeBetweenAttack)) + windUp;
+    if (leaves < now) return std::nullopt;  // already fired: its projectile is in flight
+    BotThreat shot;
+    shot.kind = BotThreat::Kind::Shot;
+    const vec3 at = e.GetTransform().Position();
+    Entity* muzzle = e.launchProj.Get();
+    shot.position = muzzle ? muzzle->transform.Position() : at + vec3(0, 1.2f, 0);
+    shot.owned = true;
+    shot.owner = at;
+    shot.ownerRadius = 0.35f * e.GetTransform().LossyScale().x;
+    shot.firesIn = float(leaves - now);
+    shot.speed = LaunchSpeed(e);
+    if (shot.speed <= 0) return std::nullopt;
+    return shot;
+}
+
 BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
     BotSituation s;
     s.player = player.GetTransform().Position();
     s.playerSpeed = player.speed;
     s.lastStick = lastStick_;
     s.standable = Standable;
-    const double now = world.time.time;
     float closest = std::numeric_limits<float>::max();
     closest_.clear();
     auto near = [&](const vec3& p, const std::string& what) {
@@ -112,100 +196,28 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         size = scale;
         const std::string name = e->GetEntity()->Name() + " (" + Kind(*e) + ")";
         near(at, name);
-        if (Entity* w = e->weaponMesh.Get()) near(w->transform.Position(), name + " weapon");
         const float d = glm::length(Flat(at - s.player));
         if (d < best) {
             best = d;
             s.target = at;
             s.hasTarget = true;
         }
-        // A shot about to leave: from the gun's muzzle, or the thrower's hand.
         const bool engaged = glm::distance(at, s.player) < e->rangeDetectPlayer;
-        const float bodyRadius = 0.35f * e->GetTransform().LossyScale().x;
-        // A held blade: dangerous wherever it is; it comes along as its enemy runs at the player.
-        Entity* w = e->weaponMesh.Get();
-        if (w && w->GetComponent<Collider>()) {
-            BotThreat b;
-            b.kind = BotThreat::Kind::Blade;
-            const vec3 half = w->transform.Forward() * (w->transform.LossyScale().z / 2);
-            b.position = w->transform.Position() - half;
-            b.tip = w->transform.Position() + half;
-            b.radius = 0.1f;
-            if (engaged && (e->ninjaEnnemy || e->spinEnnemy || e->swordEnnemy)) b.ownerSpeed = e->speedRun;
-            if (engaged && !e->spinEnnemy) b.ownerTurn = e->speedRotation;
-            if (e->swordEnnemy) {
-                b.ownerStopsWithin = 1;
-                // A runner's blade swings as far ahead as it swings behind: take it at its most forward.
-                const vec3 f = math::Normalized(Flat(e->GetTransform().Forward()));
-                auto ahead = [&](vec3 p) { return p + f * std::max(0.f, -2 * glm::dot(p - at, f)); };
-                b.position = ahead(b.position);
-                b.tip = ahead(b.tip);
-            }
-            // A ninja within range dashes at twice its speed as soon as its timer allows, its blade
-            // held straight ahead at chest height (the enemy animator's dash pose).
-            if (engaged && e->ninjaEnnemy && glm::distance(at, s.player) <= kDashRange) {
-                b.ownerSpeed = 2 * e->initialSpeed;
-                const vec3 f = math::Normalized(Flat(e->GetTransform().Forward())), r(f.z, 0, -f.x);
-                const float k = e->GetTransform().LossyScale().y;
-                b.position = at + (r * kDashBladeFrom.x + vec3(0, kDashBladeFrom.y, 0) + f * kDashBladeFrom.z) * k;
-                b.tip = at + (r * kDashBladeTo.x + vec3(0, kDashBladeTo.y, 0) + f * kDashBladeTo.z) * k;
-            }
-            if (e->spinEnnemy) b.spin = std::max(glm::length(Flat(b.position - at)), glm::length(Flat(b.tip - at)));
-            b.owned = true;
-            b.owner = at;
-            b.ownerFacing = e->GetTransform().Forward();
-            b.ownerRadius = bodyRadius;
+        Entity* weapon = e->weaponMesh.Get();
+        if (weapon && weapon->GetComponent<Collider>()) {
+            near(weapon->transform.Position(), name + " weapon");
+            BotThreat b = BladeThreat(*e, *weapon, s.player, engaged);
             b.what = name + " weapon";
-            if (getenv("BOTDEBUG")) {
-                const vec3 f = math::Normalized(Flat(e->GetTransform().Forward())), r(f.z, 0, -f.x);
-                auto loc = [&](vec3 q) { q -= at; return vec3(glm::dot(q, r), q.y, glm::dot(q, f)); };
-                const vec3 la = loc(b.position), lb = loc(b.tip);
-                fprintf(stderr, "  blade %s speed=%.1f local a=(%.2f %.2f %.2f) b=(%.2f %.2f %.2f)\n", name.c_str(), e->speedRun, la.x, la.y, la.z, lb.x, lb.y, lb.z);
-            }
-            s.threats.push_back(b);
+            s.threats.push_back(std::move(b));
         }
-        const bool gun = e->gunEnnemy, thrower = !gun && e->throwObject;
-        if (!gun && !thrower) continue;
-        auto& started = attackStarted_[Key(*e)];
-        if (!e->isAttacking) started = -1;
-        else if (started < 0) started = now;
-        if (!engaged) continue;
-        const float windUp = thrower ? kThrowWindUp : (e->firstAttackWithoutWait ? 0.f : kGunWindUp);
-        const double leaves = e->isAttacking ? started + windUp
-                                             : std::max(now, double(e->lastTimeAttack + e->timeBetweenAttack)) + windUp;
-        if (leaves < now) continue;  // already fired: its projectile is in flight below
-        BotThreat shot;
-        shot.kind = BotThreat::Kind::Shot;
-        Entity* muzzle = e->launchProj.Get();
-        shot.position = muzzle ? muzzle->transform.Position() : at + vec3(0, 1.2f, 0);
-        shot.owned = true;
-        shot.owner = at;
-        shot.ownerRadius = bodyRadius;
-        shot.firesIn = float(leaves - now);
-        shot.speed = LaunchSpeed(*e);
-        shot.what = name + " shot";
-        if (shot.speed > 0) s.threats.push_back(shot);
+        if (auto shot = ShotThreat(*e, world.time.time, engaged)) {
+            shot->what = name + " shot";
+            s.threats.push_back(std::move(*shot));
+        }
     }
-
     for (Missile* m : world.FindObjectsOfType<Missile>()) {
-        const Transform& t = m->GetTransform();
-        BotThreat threat;
-        threat.position = t.Position();
-        threat.what = m->GetEntity()->Name();
-        near(threat.position, threat.what);
-        if (auto* homing = dynamic_cast<FollowerMissile*>(m)) {
-            threat.kind = BotThreat::Kind::Homing;
-            threat.velocity = t.Forward() * m->speed;
-            threat.turnRate = homing->speedRotation;
-            threat.homingAfter = homing->canFollow ? 0.f : homing->waitTimeBeforeFollowMin;
-        } else if (dynamic_cast<BouncyMissile*>(m) || (m->isThrowingObject && m->isFall)) {
-            auto* rb = m->GetEntity()->GetComponent<Rigidbody>();
-            threat.velocity = rb ? rb->Velocity() : vec3(0);
-        } else {
-            threat.velocity = (m->isThrowingObject ? m->forwardForThrowingObj : t.Forward()) * m->speed;
-        }
-        threat.radius = 0.3f;
-        s.threats.push_back(threat);
+        s.threats.push_back(ProjectileThreat(*m));
+        near(s.threats.back().position, s.threats.back().what);
     }
     return s;
 }
@@ -234,36 +246,19 @@ void AutoplayBot::FrameStart(World& world) {
         Input::SetJoystickOverride(std::nullopt);
         return;
     }
-    const BotSituation s = Read(world, *player);
-    if (getenv("BOTDEBUG") && (!s.hasTarget || growing_)) fprintf(stderr, "F%ld wait: target=%d growing=%d\n", frames_, s.hasTarget, growing_);
+    BotSituation s = Read(world, *player);
     if (!gm->gameStart) start_ = s.player;
-    BotSituation plan_for = s;
     if (gm->gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
         // Between waves: back toward the start, out of the way of wherever the next wave appears.
-        plan_for.hasTarget = true;
-        plan_for.target = start_;
+        s.hasTarget = true;
+        s.target = start_;
     } else if (gm->gameStart && (!s.hasTarget || growing_)) {
         // Then the thumb comes off and the level waits until the next wave has grown to its size
         // (that tween runs on real time): only then can its weapons be read.
         Input::SetJoystickOverride(std::nullopt);
         return;
     }
-    const BotPlan plan = AutoplayPlanner::Choose(plan_for);
-    if (getenv("BOTDEBUG")) {
-        for (SliceDetection* sd : player->cutPlane) if (sd) {
-            const Transform& et = sd->GetTransform();
-            const vec3 f = math::Normalized(Flat(player->GetTransform().Forward())), r(f.z, 0, -f.x);
-            auto loc = [&](vec3 q) { q -= s.player; return vec3(glm::dot(q, r), q.y, glm::dot(q, f)); };
-            const vec3 half = et.Right() * (et.LossyScale().x * 0.5f);
-            auto* box = sd->GetEntity()->GetComponent<BoxCollider>();
-            const float len = box ? box->size.x : 1;
-            const vec3 a = loc(et.Position() - et.Right() * (len / 2)), b = loc(et.Position() + et.Right() * (len / 2));
-            (void)half;
-            fprintf(stderr, "  edge a=(%.2f %.2f %.2f) b=(%.2f %.2f %.2f)\n", a.x, a.y, a.z, b.x, b.y, b.z);
-        }
-        fprintf(stderr, "F%ld p=(%.2f %.2f %.2f) tgt=(%.2f %.2f) stick=(%.2f %.2f) hit=%.2f %s closest=%s threats=%zu\n", frames_, s.player.x, s.player.y, s.player.z, s.target.x, s.target.z, plan.stick.x, plan.stick.y, plan.hitIn, plan.danger.c_str(), closest_.c_str(), s.threats.size());
-        for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) if (!e->isDie && e->weaponMesh.Get()) { auto w = e->weaponMesh.Get()->transform.Position(); auto q=e->GetTransform().Position(); fprintf(stderr, "   %s at (%.2f %.2f %.2f) weapon (%.2f %.2f %.2f)\n", e->GetEntity()->Name().c_str(), q.x,q.y,q.z,w.x,w.y,w.z);}
-    }
+    const BotPlan plan = AutoplayPlanner::Choose(s);
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);
 }

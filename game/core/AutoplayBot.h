@@ -6,6 +6,7 @@
 // the outcome as one JSON line on stdout: {"level", "result", "frames", "kills", "coins"}, plus
 // "cause" on a loss (what was closest to the player when it died).
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +16,7 @@
 
 namespace game {
 
+class EnnemyController;
 class PlayerController;
 
 class AutoplayBot : public engine::System {
@@ -30,6 +32,8 @@ public:
 
 private:
     BotSituation Read(engine::World& world, PlayerController& player);
+    // The next shot of a gun or a throw, while it has not left yet.
+    std::optional<BotThreat> ShotThreat(const EnnemyController& e, double now, bool engaged);
     void Report(const std::string& result);
 
     engine::World& world_;
