@@ -12,9 +12,13 @@ bin=${STILLCUT:-build/stillcut}
 [[ -x "$bin" ]] || { echo "error: $bin not found; build it first (see README)" >&2; exit 2; }
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+wins=0
 for ((n = first; n <= last; ++n)); do
   rm -rf "$data/run"
   # Ninety seconds of game time at most per level (30 frames a second).
-  "$bin" --headless --scene 1 --autoplay --frames 2700 --data-dir "$data/run" \
-         --pref lvlV20=$((n - 1)) --pref lvlGA=$n "$@" 2>/dev/null
+  line=$("$bin" --headless --scene 1 --autoplay --frames 2700 --data-dir "$data/run" \
+         --pref lvlV20=$((n - 1)) --pref lvlGA=$n "$@" 2>/dev/null)
+  echo "$line"
+  [[ "$line" == *'"result":"win"'* ]] && wins=$((wins + 1))
 done
+echo "won $wins of $((last - first + 1))" >&2

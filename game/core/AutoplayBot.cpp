@@ -229,10 +229,11 @@ void AutoplayBot::FrameStart(World& world) {
     PlayerController* player = gm ? gm->currentPlayer.Get() : nullptr;
     if (!gm || !player) return;  // still on the start-up scene
     if (outcomeFrame_ < 0) {
-        // Read before the outcome: a win advances the progress to the next level.
-        level_ = DateManager::Instance().Level() + 1;
-        kills_ = player->nbrKill;
-        if (gm->gameWin || gm->gameLose) outcomeFrame_ = frames_;
+        kills_ = player->nbrKill;  // the kill that ends a level still counts; none after it
+        if (gm->gameWin || gm->gameLose)
+            outcomeFrame_ = frames_;
+        else  // a win advances the progress to the next level at the end of the frame that decides it
+            level_ = DateManager::Instance().Level() + 1;
     }
     if (outcomeFrame_ >= 0) {
         Input::SetJoystickOverride(std::nullopt);

@@ -26,11 +26,28 @@ float DistanceToBody(vec3 point, vec3 feet) {
 
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
-// The shortest distance between the segment a..b and the body's axis.
+// The shortest distance between the segment a..b and the body's axis (a vertical segment), by
+// the closest points of two segments.
 float SegmentToBody(vec3 a, vec3 b, vec3 feet) {
-    float best = std::numeric_limits<float>::max();
-    for (int i = 0; i <= 8; ++i) best = std::min(best, DistanceToBody(glm::mix(a, b, i / 8.f), feet));
-    return best;
+    const vec3 p(feet.x, feet.y + kBodyLow, feet.z);
+    const vec3 d1 = b - a, d2(0, kBodyHigh - kBodyLow, 0), r = a - p;
+    const float aa = glm::dot(d1, d1), ee = glm::dot(d2, d2), f = glm::dot(d2, r);
+    float s = 0, t = 0;
+    if (aa < 1e-8f) {
+        t = std::clamp(f / ee, 0.f, 1.f);
+    } else {
+        const float c = glm::dot(d1, r), bb = glm::dot(d1, d2), denom = aa * ee - bb * bb;
+        s = denom > 1e-8f ? std::clamp((bb * f - c * ee) / denom, 0.f, 1.f) : 0.f;
+        t = (bb * s + f) / ee;
+        if (t < 0) {
+            t = 0;
+            s = std::clamp(-c / aa, 0.f, 1.f);
+        } else if (t > 1) {
+            t = 1;
+            s = std::clamp((bb - c) / aa, 0.f, 1.f);
+        }
+    }
+    return glm::length((a + d1 * s) - (p + d2 * t));
 }
 
 // The blade: from a little right of the body, ahead, as far as the hand and blade reach.
@@ -135,16 +152,31 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
     const float targetDistance = glm::length(toTarget);
     const vec3 last = glm::length(s.lastStick) > 1e-4f ? glm::normalize(vec3(s.lastStick.x, 0, s.lastStick.y))
                                                        : vec3(0, 0, 1);
+    // Only what can meet the player within the horizon is played forward.
+    std::vector<const BotThreat*> threats;
+    for (const BotThreat& t : s.threats) {
+        const vec3 at = t.kind == BotThreat::Kind::Blade ? t.owner : t.position;
+        float extent = t.radius + 1;
+        float speed = glm::length(t.velocity);
+        if (t.kind == BotThreat::Kind::Blade) {
+            extent += std::max({t.spin, glm::length(t.position - t.owner), glm::length(t.tip - t.owner)});
+            speed = t.ownerSpeed;
+        } else if (t.kind == BotThreat::Kind::Shot) {
+            speed = t.speed;
+        }
+        if (glm::length(Flat(at - s.player)) < (s.playerSpeed + speed) * kHorizon + extent + kBodyRadius + kMargin)
+            threats.push_back(&t);
+    }
     auto score = [&](const BotPath& path) {
         Scored r;
         r.path = path;
         float firstCut = -1;
-        for (const BotThreat& t : s.threats) {
+        for (const BotThreat* t : threats) {
             float cut = -1;
-            const float when = TimeToHit(t, s.player, path, s.playerSpeed, &cut);
+            const float when = TimeToHit(*t, s.player, path, s.playerSpeed, &cut);
             if (when >= 0 && (r.hit < 0 || when < r.hit)) {
                 r.hit = when;
-                r.danger = t.what;
+                r.danger = t->what;
             }
             if (cut >= 0 && (firstCut < 0 || cut < firstCut)) firstCut = cut;
         }
@@ -185,8 +217,7 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
     }
     // Close to danger a straight line may not do: step aside first, then go in.
     bool near = false;
-    for (const BotThreat& t : s.threats)
-        near = near || glm::length(Flat((t.owned ? t.owner : t.position) - s.player)) < 8;
+    for (const BotThreat* t : threats) near = near || glm::length(Flat((t->owned ? t->owner : t->position) - s.player)) < 8;
     if (near) {
         for (int k = 0; k < kTurnHeadings; ++k)
             for (float turn : {0.2f, 0.45f})
