@@ -82,6 +82,7 @@ void Entity::SetParent(Entity* parent, bool worldPositionStays) {
     const vec3 pos = transform.Position();
     const quat rot = transform.Rotation();
     const vec3 scale = transform.LossyScale();
+    const uint64_t version = transform.Version();
 
     std::unique_ptr<Entity> self;
     if (parent_) {
@@ -121,9 +122,8 @@ void Entity::SetParent(Entity* parent, bool worldPositionStays) {
         vec3 local = scale;
         for (int i = 0; i < 3; ++i) local[i] = parentScale[i] != 0 ? scale[i] / parentScale[i] : scale[i];
         transform.SetLocalScale(local);
-    } else {
-        transform.MarkDirty();
     }
+    transform.KeepVersionGrowing(version);
     if (!world_) return;
     const bool nowActive = activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
     if (nowActive && !wasActive)
@@ -138,9 +138,10 @@ void Entity::DetachChildren() {
 
 Entity* Entity::AdoptChild(std::unique_ptr<Entity> child) {
     Entity* c = child.get();
+    const uint64_t version = c->transform.Version();
     c->parent_ = this;
     children_.push_back(std::move(child));
-    c->transform.MarkDirty();
+    c->transform.KeepVersionGrowing(version);
     return c;
 }
 

@@ -13,9 +13,26 @@ Transform* Transform::Parent() const {
 }
 
 void Transform::MarkDirty() {
+    ++ownVersion_;
+    MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
+    if (dirty_) return;
     dirty_ = true;
-    ++version_;
-    for (const auto& child : entity_->Children()) child->transform.MarkDirty();
+    for (const auto& child : entity_->Children()) child->transform.MarkSubtreeDirty();
+}
+
+uint64_t Transform::Version() const {
+    const Transform* parent = Parent();
+    return ownVersion_ + (parent ? parent->Version() : 0);
+}
+
+void Transform::KeepVersionGrowing(uint64_t before) {
+    const Transform* parent = Parent();
+    const uint64_t above = parent ? parent->Version() : 0;
+    if (ownVersion_ + above <= before) ownVersion_ = before - above;
+    MarkDirty();
 }
 
 const glm::mat4& Transform::LocalToWorld() const {

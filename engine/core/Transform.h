@@ -59,12 +59,19 @@ public:
     glm::mat4 WorldToLocal() const;
 
     // Grows every time this transform's world placement changes (its own moves and its
-    // ancestors'); the physics layer compares it to notice moves made by game code.
-    uint64_t Version() const { return version_; }
+    // ancestors'); the physics layer compares it to notice moves made by game code. It is the sum
+    // of the own-change counts along the parent chain, so a move costs nothing below the moved
+    // transform however large its subtree (the player carries thousands of weapon models).
+    uint64_t Version() const;
 
 private:
     friend class Entity;
+    // An own change: counts it and marks the cached world matrices of the subtree stale.
     void MarkDirty();
+    // Stale matrices below: a transform already stale has a stale subtree, so the walk stops there.
+    void MarkSubtreeDirty();
+    // After a change of parent: the sum along the new chain must still exceed `before`.
+    void KeepVersionGrowing(uint64_t before);
 
     Entity* entity_;
     vec3 localPosition_{0};
@@ -72,7 +79,7 @@ private:
     vec3 localScale_{1};
     mutable glm::mat4 localToWorld_{1};
     mutable bool dirty_ = true;
-    uint64_t version_ = 0;
+    uint64_t ownVersion_ = 0;
 };
 
 }  // namespace engine

@@ -540,6 +540,24 @@ void World::ForEachEntity(const std::function<void(Entity&)>& fn) {
             });
 }
 
+namespace {
+// Pre-order over active entities only: an inactive entity's whole subtree is inactive, so the walk
+// skips it (the player carries dozens of inactive skins, each with its own weapons).
+template <class Fn>
+void ActivePreOrder(Entity& e, const Fn& fn) {
+    if (!e.ActiveInHierarchy()) return;
+    fn(e);
+    for (size_t i = 0; i < e.Children().size(); ++i) ActivePreOrder(*e.Children()[i], fn);
+}
+}  // namespace
+
+void World::ForEachActiveEntity(const std::function<void(Entity&)>& fn) {
+    for (Scene* s : {active_.get(), persistent_.get()})
+        for (size_t i = 0; i < s->roots_.size(); ++i) ActivePreOrder(*s->roots_[i], [&](Entity& e) {
+                if (!e.destroyed_) fn(e);
+            });
+}
+
 Entity* World::Find(std::string_view nameOrPath) {
     if (nameOrPath.find('/') != std::string_view::npos) {
         for (Scene* s : {active_.get(), persistent_.get()})

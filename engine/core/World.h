@@ -59,24 +59,32 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) {
         T* found = nullptr;
-        ForEachEntity([&](Entity& e) {
-            if (found || (!includeInactive && !e.ActiveInHierarchy())) return;
-            found = e.GetComponent<T>();
-        });
+        auto visit = [&](Entity& e) {
+            if (!found) found = e.GetComponent<T>();
+        };
+        if (includeInactive)
+            ForEachEntity(visit);
+        else
+            ForEachActiveEntity(visit);
         return found;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
         std::vector<T*> out;
-        ForEachEntity([&](Entity& e) {
-            if (!includeInactive && !e.ActiveInHierarchy()) return;
+        auto visit = [&](Entity& e) {
             for (T* t : e.GetComponents<T>()) out.push_back(t);
-        });
+        };
+        if (includeInactive)
+            ForEachEntity(visit);
+        else
+            ForEachActiveEntity(visit);
         return out;
     }
     // An active entity by name, or by path from a root ("Canvas/BeginPanel").
     Entity* Find(std::string_view nameOrPath);
     void ForEachEntity(const std::function<void(Entity&)>& fn);
+    // The same order, over entities active in the hierarchy only.
+    void ForEachActiveEntity(const std::function<void(Entity&)>& fn);
 
     // ---- scenes
     void SetSceneList(std::vector<std::string> templatePaths);  // index -> "Scenes/Game"

@@ -47,11 +47,10 @@ constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
 
 std::uint64_t Key(const Object& o) { return (std::uint64_t(o.Id().index) << 32) | o.Id().generation; }
 
-// The flight speed of what an enemy launches, read from its projectile template.
-float LaunchSpeed(const EnnemyController& e) {
-    if (Template* t = e.missileShoot.Get(); t && t->Root())
-        if (auto* m = t->Root()->GetComponent<Missile>()) return m->speed;
-    return 0;
+// What an enemy launches, read from its projectile template.
+const Missile* Launched(const EnnemyController& e) {
+    if (Template* t = e.missileShoot.Get(); t && t->Root()) return t->Root()->GetComponent<Missile>();
+    return nullptr;
 }
 
 // The enemy's kind, for reports.
@@ -67,7 +66,7 @@ const char* Kind(const EnnemyController& e) {
 }
 
 // A point is standable when ground lies below it.
-bool Standable(const vec3& p) {
+bool GroundBelow(const vec3& p) {
     return Physics::Raycast(p + vec3(0, 1, 0), vec3(0, -1, 0), 3.f, LayerMask::Layer(0),
                             QueryTriggerInteraction::Ignore);
 }
@@ -162,11 +161,30 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, doub
     shot.position = muzzle ? muzzle->transform.Position() : at + vec3(0, 1.2f, 0);
     shot.owned = true;
     shot.owner = at;
+    shot.ownerFacing = e.GetTransform().Forward();
+    shot.ownerTurn = e.speedRotation;
     shot.ownerRadius = 0.35f * e.GetTransform().LossyScale().x;
     shot.firesIn = float(leaves - now);
-    shot.speed = LaunchSpeed(e);
-    if (shot.speed <= 0) return std::nullopt;
+    const Missile* launched = Launched(e);
+    if (!launched || launched->speed <= 0) return std::nullopt;
+    shot.speed = launched->speed;
+    if (auto* homing = dynamic_cast<const FollowerMissile*>(launched)) {
+        shot.homes = true;
+        shot.turnRate = homing->speedRotation;
+        shot.homingAfter = homing->waitTimeBeforeFollowMin;
+    }
     return shot;
+}
+
+std::vector<float> AutoplayBot::VolleySpread(const EnnemyController& e) {
+    // A throw is one object; a gun's volley spreads its missiles as the attack routine does (a
+    // boss's two-missile spread is drawn from 20 to 44 degrees: its middle stands for it).
+    if (!e.gunEnnemy) return {0};
+    switch (e.nbrMissileShootSameTime) {
+        case 2: return e.isBossFollowMissile ? std::vector<float>{-32, 32} : std::vector<float>{-10, 10};
+        case 3: return {0, -20, 20};
+        default: return {0};
+    }
 }
 
 BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
@@ -174,7 +192,14 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
     s.player = player.GetTransform().Position();
     s.playerSpeed = player.speed;
     s.lastStick = lastStick_;
-    s.standable = Standable;
+    // The ground of a level stays where it is: each spot is looked up once, on a grid finer
+    // than a step.
+    s.standable = [this](const vec3& p) {
+        const auto cell = std::make_pair(int(std::floor(p.x * 4)), int(std::floor(p.z * 4)));
+        auto it = ground_.find(cell);
+        if (it == ground_.end()) it = ground_.emplace(cell, GroundBelow(vec3((cell.first + 0.5f) / 4, p.y, (cell.second + 0.5f) / 4))).first;
+        return it->second;
+    };
     float closest = std::numeric_limits<float>::max();
     closest_.clear();
     auto near = [&](const vec3& p, const std::string& what) {
@@ -212,7 +237,10 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         }
         if (auto shot = ShotThreat(*e, world.time.time, engaged)) {
             shot->what = name + " shot";
-            s.threats.push_back(std::move(*shot));
+            for (float yaw : VolleySpread(*e)) {
+                s.threats.push_back(*shot);
+                s.threats.back().yaw = yaw;
+            }
         }
     }
     for (Missile* m : world.FindObjectsOfType<Missile>()) {

@@ -6,9 +6,11 @@
 // the outcome as one JSON line on stdout: {"level", "result", "frames", "kills", "coins"}, plus
 // "cause" on a loss (what was closest to the player when it died).
 
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
@@ -34,6 +36,8 @@ private:
     BotSituation Read(engine::World& world, PlayerController& player);
     // The next shot of a gun or a throw, while it has not left yet.
     std::optional<BotThreat> ShotThreat(const EnnemyController& e, double now, bool engaged);
+    // The turns of a volley's projectiles from the shooter's facing, degrees.
+    static std::vector<float> VolleySpread(const EnnemyController& e);
     void Report(const std::string& result);
 
     engine::World& world_;
@@ -48,7 +52,8 @@ private:
     // Each enemy's size on the last frame: a wave that is still growing in is waited for.
     std::unordered_map<std::uint64_t, float> sizes_;
     bool growing_ = false;
-    engine::vec3 start_{0};  // where the player stood when the level started
+    engine::vec3 start_{0};
+    std::map<std::pair<int, int>, bool> ground_;  // ground below each quarter-unit cell  // where the player stood when the level started
     // What came closest to the player on the last frame: the likely cause of a loss.
     std::string closest_;
 };

@@ -82,6 +82,7 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
     };
     const vec3 a = local(threat.position), b = local(threat.tip);
     bool flying = threat.kind != BotThreat::Kind::Shot;
+    float firedAt = 0;
     for (float t = 0; t <= kHorizon; t += kStep) {
         const vec3 me = path.At(from, speed, t);
         const vec3 heading = path.HeadingAt(t);
@@ -113,15 +114,22 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             continue;
         }
         if (!flying) {
+            // The shooter keeps turning toward the player until it fires along its facing.
+            const vec3 want = Flat(me - owner);
+            if (glm::length(want) > 1e-4f)
+                facing = math::Normalized(glm::mix(facing, glm::normalize(want), std::min(1.f, kStep * threat.ownerTurn)));
+            if (glm::length(facing) < 1e-4f) facing = vec3(0, 0, 1);
             if (t + 1e-4f < threat.firesIn) continue;
-            // It fires where the player stands then, at chest height.
-            vec3 aim = me + vec3(0, 0.9f, 0) - pos;
-            if (glm::length(aim) < 1e-4f) return t;
-            vel = glm::normalize(aim) * threat.speed;
+            const vec3 right(facing.z, 0, -facing.x);
+            pos = owner + right * a.x + vec3(0, a.y, 0) + facing * a.z;  // the muzzle, carried round
+            const float yaw = glm::radians(threat.yaw);
+            vel = (facing * std::cos(yaw) + right * std::sin(yaw)) * threat.speed;
             flying = true;
+            firedAt = t;
         }
         if (DistanceToBody(pos, me) < reach) return t;
-        if (threat.kind == BotThreat::Kind::Homing && t >= threat.homingAfter) {
+        const bool homes = threat.kind == BotThreat::Kind::Homing || threat.homes;
+        if (homes && t - firedAt >= threat.homingAfter) {
             const vec3 want = me - pos;
             const float v = glm::length(vel);
             if (glm::length(want) > 1e-4f && v > 1e-4f) {
@@ -142,6 +150,7 @@ struct Scored {
     float score = -std::numeric_limits<float>::max();
     BotPath path;
     float hit = -1;
+    float cut = -1;  // when the line first cuts an enemy before any hit; -1: never
     std::string danger;
 };
 
@@ -198,7 +207,10 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             v = path.first.z;  // onward, into the level
         }
         v += 0.3f * glm::dot(path.first, last);  // keep a line rather than dither between equals
-        if (firstCut >= 0 && (r.hit < 0 || firstCut < r.hit)) v += 10 - 4 * firstCut;
+        if (firstCut >= 0 && (r.hit < 0 || firstCut < r.hit)) {
+            r.cut = firstCut;
+            v += 10 - 4 * firstCut;
+        }
         if (edge >= 0) v -= 200 - 50 * edge;
         if (r.hit >= 0) v -= 1000 - 200 * r.hit;
         r.score = v;
@@ -215,9 +227,9 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         Scored r = score(BotPath{h, 1e9f, h});
         if (r.score > best.score) best = std::move(r);
     }
-    // Close to danger a straight line may not do: step aside first, then go in.
     bool near = false;
     for (const BotThreat* t : threats) near = near || glm::length(Flat((t->owned ? t->owner : t->position) - s.player)) < 8;
+    // Close to danger a straight line may not do: step aside first, then go in.
     if (near) {
         for (int k = 0; k < kTurnHeadings; ++k)
             for (float turn : {0.2f, 0.45f})

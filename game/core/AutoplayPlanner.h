@@ -16,7 +16,8 @@ struct BotThreat {
     enum class Kind {
         Straight,  // flies along `velocity`
         Homing,    // flies along `velocity`, then turns toward the player after `homingAfter` seconds
-        Shot,      // a shot not fired yet: leaves `position` in `firesIn` s toward the player at `speed`
+        Shot,      // a shot not fired yet: leaves `position` in `firesIn` s along its enemy's facing
+                   // (which turns toward the player meanwhile), `yaw` degrees aside, at `speed`
         Blade,     // an enemy's held weapon, the segment `position`..`tip`, carried as its enemy turns
                    // toward the player and runs at it; with `spin` > 0 it sweeps a circle of that
                    // radius around the enemy instead
@@ -29,6 +30,8 @@ struct BotThreat {
     float homingAfter = 0;        // homing: seconds of straight flight left
     float firesIn = 0;            // shot: seconds before it leaves
     float speed = 0;              // shot: flight speed once fired
+    float yaw = 0;                // shot: turn from the enemy's facing, degrees (a volley's spread)
+    bool homes = false;           // shot: a homing missile (`turnRate`, `homingAfter` once fired)
     engine::vec3 tip{0};          // blade: the weapon's far end
     float spin = 0;               // blade: radius of the circle a spinning enemy's weapon sweeps
     // Shots and blades belong to an enemy: cutting it first (or running into it) ends the threat.
@@ -36,8 +39,9 @@ struct BotThreat {
     engine::vec3 owner{0};
     engine::vec3 ownerVelocity{0};  // shot: how its enemy moves meanwhile
     float ownerRadius = 0.35f;
-    // Blade: how its enemy moves. It turns toward the player by `ownerTurn` of the remaining turn
-    // per second and runs at `ownerSpeed` (toward the player; a sword runner stops within 1 unit).
+    // Blade and shot: how its enemy moves. It turns toward the player by `ownerTurn` of the
+    // remaining turn per second and runs at `ownerSpeed` (toward the player; a sword runner stops
+    // within 1 unit).
     engine::vec3 ownerFacing{0, 0, 1};
     float ownerTurn = 0;
     float ownerSpeed = 0;

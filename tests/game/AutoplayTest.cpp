@@ -49,10 +49,24 @@ TEST(AutoplayPlanner, TimeToHitFollowsEachKindOfThreat) {
     shot.speed = 7;
     shot.owned = true;
     shot.owner = {0, 0, 6};
+    shot.ownerFacing = {0, 0, -1};
     shot.firesIn = 0.2f;
     EXPECT_GE(AutoplayPlanner::TimeToHit(shot, me, ahead, 6), 0);
     shot.firesIn = 1.0f;
     EXPECT_LT(AutoplayPlanner::TimeToHit(shot, me, ahead, 6), 0);
+    // It leaves along its shooter's facing: turned away it misses a player standing off its line,
+    // unless the shooter turns round in time; a volley's side shot finds a player its middle misses.
+    const vec3 aside(-2, 0, 1);
+    shot.firesIn = 0.2f;
+    shot.ownerFacing = {1, 0, 0};
+    EXPECT_LT(AutoplayPlanner::TimeToHit(shot, aside, ahead, 0), 0);
+    shot.ownerTurn = 20;
+    EXPECT_GE(AutoplayPlanner::TimeToHit(shot, aside, ahead, 0), 0);
+    shot.ownerTurn = 0;
+    shot.ownerFacing = {0, 0, -1};
+    EXPECT_LT(AutoplayPlanner::TimeToHit(shot, {3, 0, 0}, ahead, 0), 0);
+    shot.yaw = -28;  // negative turns toward the shooter's left: +X for a shooter facing -Z
+    EXPECT_GE(AutoplayPlanner::TimeToHit(shot, {3, 0, 0}, ahead, 0), 0);
 }
 
 TEST(AutoplayPlanner, BladesHitUnlessTheirEnemyIsCutFirst) {

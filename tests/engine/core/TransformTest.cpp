@@ -36,5 +36,39 @@ TEST(Transform, PlacingUnderAParentScaledToNothingStaysFinite) {
     EXPECT_NEAR(glm::length(gun->transform.LocalPosition() - vec3(1, 1, 2)), 0, 1e-5);
 }
 
+// What the physics layer relies on: every move of an ancestor shows in a descendant's version,
+// whether or not the descendant's placement was read in between, and a change of parent never
+// makes a version go back.
+TEST(Transform, VersionsGrowWithEveryMoveAboveAndAcrossParents) {
+    World world(false);
+    Entity* root = world.CreateEntity("Root");
+    Entity* mid = world.CreateEntity("Mid", root);
+    Entity* leaf = world.CreateEntity("Leaf", mid);
+    leaf->transform.SetLocalPosition(vec3(0, 0, 1));
+    uint64_t seen = leaf->transform.Version();
+    for (int move = 1; move <= 3; ++move) {
+        root->transform.SetLocalPosition(vec3(move, 0, 0));  // the leaf is not read in between
+        EXPECT_GT(leaf->transform.Version(), seen) << move;
+        seen = leaf->transform.Version();
+    }
+    EXPECT_NEAR(glm::length(leaf->transform.Position() - vec3(3, 0, 1)), 0, 1e-5);
+    mid->transform.SetLocalRotation(math::Euler(0, 90, 0));
+    EXPECT_NEAR(glm::length(leaf->transform.Position() - vec3(4, 0, 0)), 0, 1e-5)
+        << "a stale matrix below a moved transform is never kept";
+
+    // A busy parent gives a high version; moving under a quiet one must not lower it.
+    for (int i = 0; i < 50; ++i) root->transform.SetLocalPosition(vec3(i, 0, 0));
+    Entity* quiet = world.CreateEntity("Quiet");
+    for (bool stays : {true, false}) {
+        seen = leaf->transform.Version();
+        leaf->SetParent(stays ? quiet : root, stays);
+        EXPECT_GT(leaf->transform.Version(), seen) << stays;
+    }
+    leaf->SetParent(quiet, true);
+    seen = leaf->transform.Version();
+    quiet->transform.SetLocalPosition(vec3(0, 5, 0));
+    EXPECT_GT(leaf->transform.Version(), seen);
+}
+
 }  // namespace
 }  // namespace engine
