@@ -3,7 +3,8 @@
 
 Deterministic: the same seed and the same code give the same files, byte for byte, so the output
 is committed and `tools/levelgen.py --check` tells whether the committed files are up to date.
-Levels listed in tools/levels/hand/ (Level<N>.json) are hand-made and copied as they are.
+Levels listed in tools/levels/hand/ (Level<N>.json) are hand-made and copied as they are: today
+levels 1-12, the opening every new player sees (docs/autoplay.md says what each teaches).
 
     tools/levelgen.py            write every level
     tools/levelgen.py --check    exit 1 when a committed level differs from what would be written
