@@ -54,6 +54,12 @@ def ground(length, width):
     }
 
 
+def rest_height(template):
+    """The height a prop template stands at on the ground (its own position's y)."""
+    with open(os.path.join(ROOT, "assets", template + ".json"), encoding="utf-8") as f:
+        return json.load(f).get("position", [0, 0, 0])[1]
+
+
 def place(template, name, pos, yaw=0.0, active=True):
     e = {"include": template, "name": name, "position": r3(pos)}
     if yaw:
@@ -99,7 +105,7 @@ def build_level(index, rng):
         t = rng.choice(PROP_TEMPLATES)
         x = rng.uniform(-width / 2 + 1.5, width / 2 - 1.5)
         z = rng.uniform(5, length - 8)
-        props.append(place(t, "Prop%d" % k, (x, 0, z), rng.uniform(0, 360)))
+        props.append(place(t, "Prop%d" % k, (x, rest_height(t), z), rng.uniform(0, 360)))
     if index == 0:
         # The first level opens with crates straight ahead: the first thing a player does is cut.
         props.append(place("Props/Crate", "StartCrate0", (0, 0, 3.5)))
