@@ -288,6 +288,11 @@ void AutoplayBot::FrameStart(World& world) {
         return;
     }
     const BotPlan plan = AutoplayPlanner::Choose(s);
+    if (getenv("BOTDEBUG")) {
+        fprintf(stderr, "F%ld p=(%.2f %.2f) f=(%.2f %.2f) tgt=(%.2f %.2f) stick=(%.2f %.2f) hit=%.2f %s closest=%s\n", frames_, s.player.x, s.player.z, player->GetTransform().Forward().x, player->GetTransform().Forward().z, s.target.x, s.target.z, plan.stick.x, plan.stick.y, plan.hitIn, plan.danger.c_str(), closest_.c_str());
+        for (const BotThreat& t : s.threats) if (glm::length(Flat((t.owned ? t.owner : t.position) - s.player)) < 4)
+            fprintf(stderr, "    %s owner=(%.2f %.2f) a=(%.2f %.2f %.2f) b=(%.2f %.2f %.2f) spin=%.2f\n", t.what.c_str(), t.owner.x, t.owner.z, t.position.x, t.position.y, t.position.z, t.tip.x, t.tip.y, t.tip.z, t.spin);
+    }
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);
 }

@@ -16,6 +16,9 @@ constexpr float kBodyLow = 0.35f;
 constexpr float kBodyHigh = 1.35f;
 // Room kept between a projectile and the body: the frame steps are coarse and aims drift.
 constexpr float kMargin = 0.35f;
+// Lines passing a threat closer than this (beyond the margin) lose score, by this much a unit.
+constexpr float kRoomWanted = 0.5f;
+constexpr float kRoomWeight = 4.f;
 // Candidate lines are scored on the progress they make in this long.
 constexpr float kProgressTime = 0.5f;
 
@@ -53,6 +56,8 @@ float SegmentToBody(vec3 a, vec3 b, vec3 feet) {
 // The blade: from a little right of the body, ahead, as far as the hand and blade reach.
 constexpr float kBladeSide = 0.42f;
 constexpr float kBladeHalfWidth = 0.15f;
+constexpr float kBladeFrom = 0.3f;
+constexpr float kBladeDoubt = 0.1f;
 constexpr float kBladeReach = 1.0f;  // the tip swings from 1.0 to 1.7 ahead as the arm runs
 
 }  // namespace
@@ -62,12 +67,20 @@ bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius) {
     if (glm::length(rel) < kBodyRadius + radius) return true;
     const vec3 right(heading.z, 0, -heading.x);
     const float ahead = glm::dot(rel, heading), side = glm::dot(rel, right);
-    return ahead > 0 && ahead < kBladeReach + radius && side > kBladeSide - kBladeHalfWidth - radius &&
-           side < kBladeSide + kBladeHalfWidth + radius;
+    // Trusted only clear of the hilt and of the blade's edges: the arm swings as it runs.
+    return ahead > kBladeFrom && ahead < kBladeReach + radius - kBladeDoubt &&
+           side > kBladeSide - kBladeHalfWidth - radius + kBladeDoubt &&
+           side < kBladeSide + kBladeHalfWidth + radius - kBladeDoubt;
 }
 
 float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
-                                 float* cutAt) {
+                                 float* cutAt, float* gap) {
+    float closest = std::numeric_limits<float>::max();
+    // Every way out reports the room left on the way.
+    auto done = [&](float when) {
+        if (gap) *gap = closest;
+        return when;
+    };
     const float reach = kBodyRadius + threat.radius + kMargin;
     vec3 pos = threat.position;
     vec3 vel = threat.velocity;
@@ -89,7 +102,7 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         const vec3 enemy = blade ? owner : threat.owner + threat.ownerVelocity * t;
         if (threat.owned && Cuts(me, heading, enemy, threat.ownerRadius)) {
             if (cutAt) *cutAt = t;
-            return -1;  // the enemy falls before its weapon or its shot gets there
+            return done(-1);  // the enemy falls before its weapon or its shot gets there
         }
         if (blade) {
             // The weapon keeps its place in its enemy's frame as the enemy turns and runs.
@@ -98,9 +111,15 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             if (threat.spin > 0) {
                 const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
                 const bool level = lo < me.y + kBodyHigh + kBodyRadius && hi > me.y + kBodyLow - kBodyRadius;
-                if (level && glm::length(Flat(me - owner)) < threat.spin + kBodyRadius + kMargin) return t;
-            } else if (SegmentToBody(place(a), place(b), me) < kBodyRadius + threat.radius + kMargin) {
-                return t;
+                if (level) {
+                    const float room = glm::length(Flat(me - owner)) - (threat.spin + kBodyRadius + kMargin);
+                    closest = std::min(closest, room);
+                    if (room < 0) return done(t);
+                }
+            } else {
+                const float room = SegmentToBody(place(a), place(b), me) - (kBodyRadius + threat.radius + kMargin);
+                closest = std::min(closest, room);
+                if (room < 0) return done(t);
             }
             const vec3 want = Flat(me - owner);
             const float d = glm::length(want);
@@ -127,7 +146,9 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             flying = true;
             firedAt = t;
         }
-        if (DistanceToBody(pos, me) < reach) return t;
+        const float room = DistanceToBody(pos, me) - reach;
+        closest = std::min(closest, room);
+        if (room < 0) return done(t);
         const bool homes = threat.kind == BotThreat::Kind::Homing || threat.homes;
         if (homes && t - firedAt >= threat.homingAfter) {
             const vec3 want = me - pos;
@@ -139,9 +160,9 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             }
         }
         pos += vel * kStep;
-        if (pos.y < 0.02f) return -1;  // into the ground: it explodes there
+        if (pos.y < 0.02f) return done(-1);  // into the ground: it explodes there
     }
-    return -1;
+    return done(-1);
 }
 
 namespace {
@@ -151,6 +172,7 @@ struct Scored {
     BotPath path;
     float hit = -1;
     float cut = -1;  // when the line first cuts an enemy before any hit; -1: never
+    float room = std::numeric_limits<float>::max();  // the least room left to any threat
     std::string danger;
 };
 
@@ -181,8 +203,9 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         r.path = path;
         float firstCut = -1;
         for (const BotThreat* t : threats) {
-            float cut = -1;
-            const float when = TimeToHit(*t, s.player, path, s.playerSpeed, &cut);
+            float cut = -1, room = 0;
+            const float when = TimeToHit(*t, s.player, path, s.playerSpeed, &cut, &room);
+            r.room = std::min(r.room, room);
             if (when >= 0 && (r.hit < 0 || when < r.hit)) {
                 r.hit = when;
                 r.danger = t->what;
@@ -213,6 +236,8 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         }
         if (edge >= 0) v -= 200 - 50 * edge;
         if (r.hit >= 0) v -= 1000 - 200 * r.hit;
+        // Predictions are rough: of two safe lines, the one that passes further off is better.
+        else v -= kRoomWeight * std::max(0.f, kRoomWanted - r.room);
         r.score = v;
         return r;
     };

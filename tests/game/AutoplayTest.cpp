@@ -74,14 +74,14 @@ TEST(AutoplayPlanner, BladesHitUnlessTheirEnemyIsCutFirst) {
     BotThreat blade;
     blade.kind = BotThreat::Kind::Blade;
     blade.owned = true;
-    blade.owner = {0, 0, 4};
+    blade.owner = {0.4f, 0, 4};
     // Held out to the enemy's side, away from our line: our blade reaches its body first.
-    blade.position = {-0.4f, 1, 4};
-    blade.tip = {-1.6f, 1, 4};
+    blade.position = {0, 1, 4};
+    blade.tip = {-1.2f, 1, 4};
     EXPECT_LT(AutoplayPlanner::TimeToHit(blade, me, ahead, 6), 0);
     // Pointed at us and longer than our reach: it gets there first.
-    blade.position = {0, 1, 3.6f};
-    blade.tip = {0, 1, 1.6f};
+    blade.position = {0.4f, 1, 3.6f};
+    blade.tip = {0.4f, 1, 1.6f};
     EXPECT_GE(AutoplayPlanner::TimeToHit(blade, me, ahead, 6), 0);
     // A spinning enemy sweeps a circle wider than our reach.
     blade.spin = 2.2f;
