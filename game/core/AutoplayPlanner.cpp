@@ -18,7 +18,7 @@ constexpr float kBodyHigh = 1.35f;
 constexpr float kMargin = 0.35f;
 // Lines passing a threat closer than this (beyond the margin) lose score, by this much a unit.
 constexpr float kRoomWanted = 0.5f;
-constexpr float kRoomWeight = 4.f;
+constexpr float kRoomWeight = 8.f;
 // Candidate lines are scored on the progress they make in this long.
 constexpr float kProgressTime = 0.5f;
 
