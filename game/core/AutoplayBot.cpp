@@ -213,7 +213,20 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
     float best = std::numeric_limits<float>::max();
     growing_ = false;
     for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
-        if (e->isDie) continue;
+        if (e->isDie) {
+            // A ragdoll's attack runs to its end: the throw or the volley still leaves its hand.
+            if (!e->isAttacking) continue;
+            if (auto shot = ShotThreat(*e, world.time.time, true)) {
+                shot->owned = false;
+                shot->ownerTurn = 0;
+                shot->what = e->GetEntity()->Name() + " (" + Kind(*e) + ", dead) shot";
+                for (float yaw : VolleySpread(*e)) {
+                    s.threats.push_back(*shot);
+                    s.threats.back().yaw = yaw;
+                }
+            }
+            continue;
+        }
         const vec3 at = e->GetTransform().Position();
         float& size = sizes_[Key(*e)];
         const float scale = e->GetTransform().LossyScale().y;
@@ -290,7 +303,7 @@ void AutoplayBot::FrameStart(World& world) {
     const BotPlan plan = AutoplayPlanner::Choose(s);
     if (getenv("BOTDEBUG")) {
         fprintf(stderr, "F%ld p=(%.2f %.2f) f=(%.2f %.2f) tgt=(%.2f %.2f) stick=(%.2f %.2f) hit=%.2f %s closest=%s\n", frames_, s.player.x, s.player.z, player->GetTransform().Forward().x, player->GetTransform().Forward().z, s.target.x, s.target.z, plan.stick.x, plan.stick.y, plan.hitIn, plan.danger.c_str(), closest_.c_str());
-        for (const BotThreat& t : s.threats) if (glm::length(Flat((t.owned ? t.owner : t.position) - s.player)) < 4)
+        for (const BotThreat& t : s.threats) if (glm::length(Flat((t.owned ? t.owner : t.position) - s.player)) < 40)
             fprintf(stderr, "    %s owner=(%.2f %.2f) a=(%.2f %.2f %.2f) b=(%.2f %.2f %.2f) spin=%.2f\n", t.what.c_str(), t.owner.x, t.owner.z, t.position.x, t.position.y, t.position.z, t.tip.x, t.tip.y, t.tip.z, t.spin);
     }
     lastStick_ = plan.stick;
