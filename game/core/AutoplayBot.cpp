@@ -21,6 +21,7 @@ STILLCUT_REGISTER_SYSTEM(AutoplayBot, -200);
 
 namespace {
 bool gEnabled = false;
+std::optional<AutoplayBot::Outcome> gLastOutcome;
 // Every this many frames the thumb comes off the stick for one frame, as a player's does.
 constexpr long kPlanEvery = 45;
 // Frames let run after the outcome, so the win's progress advance is in the report.
@@ -37,6 +38,14 @@ AutoplayBot::~AutoplayBot() {
 
 void AutoplayBot::Enable(bool on) { gEnabled = on; }
 bool AutoplayBot::Enabled() { return gEnabled; }
+const std::optional<AutoplayBot::Outcome>& AutoplayBot::LastOutcome() { return gLastOutcome; }
+void AutoplayBot::ForgetLastOutcome() { gLastOutcome.reset(); }
+
+std::string AutoplayBot::Line(const Outcome& o) {
+    const nlohmann::ordered_json line = {
+        {"level", o.level}, {"result", o.result}, {"frames", o.frames}, {"kills", o.kills}, {"coins", o.coins}};
+    return line.dump();
+}
 
 vec2 AutoplayBot::Steer(vec3 from, vec3 to, vec3 threat, vec3 threatVelocity) {
     vec3 want = math::Normalized(Flat(to - from));
@@ -110,12 +119,8 @@ void AutoplayBot::FrameStart(World& world) {
 
 void AutoplayBot::Report(const std::string& result) {
     reported_ = true;
-    const nlohmann::ordered_json line = {{"level", level_},
-                                         {"result", result},
-                                         {"frames", frames_},
-                                         {"kills", kills_},
-                                         {"coins", DateManager::Instance().Money()}};
-    std::printf("%s\n", line.dump().c_str());
+    gLastOutcome = Outcome{level_, result, frames_, kills_, DateManager::Instance().Money()};
+    std::printf("%s\n", Line(*gLastOutcome).c_str());
     std::fflush(stdout);
 }
 
