@@ -41,4 +41,14 @@ std::size_t MainThreadQueue::Pending() const {
     return tasks.size();
 }
 
+std::size_t MainThreadQueue::Discard() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex);
+        dropped.swap(tasks);
+    }
+    // Destroyed outside the lock: a captured object's destructor may post.
+    return dropped.size();
+}
+
 }  // namespace engine

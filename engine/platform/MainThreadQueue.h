@@ -26,6 +26,11 @@ public:
 
     std::size_t Pending() const;
 
+    // Drops the pending tasks without running them, as the end of a process does; returns how
+    // many there were. For a program that runs several sessions one after the other: callbacks
+    // meant for a finished session must not reach the next one.
+    std::size_t Discard();
+
 private:
     mutable std::mutex mutex;
     std::vector<std::function<void()>> tasks;

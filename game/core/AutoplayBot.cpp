@@ -27,6 +27,7 @@ STILLCUT_REGISTER_SYSTEM(AutoplayBot, -200);
 
 namespace {
 bool gEnabled = false;
+std::optional<AutoplayBot::Outcome> gLastOutcome;
 // Every this many frames the thumb comes off the stick for one frame, as a player's does.
 constexpr long kPlanEvery = 45;
 // Frames let run after the outcome, so the win's progress advance is in the report.
@@ -80,6 +81,15 @@ AutoplayBot::~AutoplayBot() {
 
 void AutoplayBot::Enable(bool on) { gEnabled = on; }
 bool AutoplayBot::Enabled() { return gEnabled; }
+const std::optional<AutoplayBot::Outcome>& AutoplayBot::LastOutcome() { return gLastOutcome; }
+void AutoplayBot::ForgetLastOutcome() { gLastOutcome.reset(); }
+
+std::string AutoplayBot::Line(const Outcome& o) {
+    nlohmann::ordered_json line = {
+        {"level", o.level}, {"result", o.result}, {"frames", o.frames}, {"kills", o.kills}, {"coins", o.coins}};
+    if (!o.cause.empty()) line["cause"] = o.cause;
+    return line.dump();
+}
 
 namespace {
 
@@ -301,24 +311,15 @@ void AutoplayBot::FrameStart(World& world) {
         return;
     }
     const BotPlan plan = AutoplayPlanner::Choose(s);
-    if (getenv("BOTDEBUG")) {
-        fprintf(stderr, "F%ld p=(%.2f %.2f) f=(%.2f %.2f) tgt=(%.2f %.2f) stick=(%.2f %.2f) hit=%.2f %s closest=%s\n", frames_, s.player.x, s.player.z, player->GetTransform().Forward().x, player->GetTransform().Forward().z, s.target.x, s.target.z, plan.stick.x, plan.stick.y, plan.hitIn, plan.danger.c_str(), closest_.c_str());
-        for (const BotThreat& t : s.threats) if (glm::length(Flat((t.owned ? t.owner : t.position) - s.player)) < 40)
-            fprintf(stderr, "    %s owner=(%.2f %.2f) a=(%.2f %.2f %.2f) b=(%.2f %.2f %.2f) spin=%.2f\n", t.what.c_str(), t.owner.x, t.owner.z, t.position.x, t.position.y, t.position.z, t.tip.x, t.tip.y, t.tip.z, t.spin);
-    }
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);
 }
 
 void AutoplayBot::Report(const std::string& result) {
     reported_ = true;
-    nlohmann::ordered_json line = {{"level", level_},
-                                   {"result", result},
-                                   {"frames", frames_},
-                                   {"kills", kills_},
-                                   {"coins", DateManager::Instance().Money()}};
-    if (result == "lose" && !closest_.empty()) line["cause"] = closest_;
-    std::printf("%s\n", line.dump().c_str());
+    gLastOutcome = Outcome{level_, result, frames_, kills_, DateManager::Instance().Money(),
+                           result == "lose" ? closest_ : std::string()};
+    std::printf("%s\n", Line(*gLastOutcome).c_str());
     std::fflush(stdout);
 }
 

@@ -30,6 +30,22 @@ public:
     static void Enable(bool on);
     static bool Enabled();
 
+    // What a run reported: the fields of its line.
+    struct Outcome {
+        int level = 0;
+        std::string result;  // "win", "lose" or "timeout"
+        long frames = 0;
+        int kills = 0;
+        float coins = 0;
+        std::string cause;  // on a loss: what was closest to the player just before
+    };
+    // The last report made in this process, none before the first: a program that plays many
+    // levels in one process reads results here instead of parsing its own stdout.
+    static const std::optional<Outcome>& LastOutcome();
+    static void ForgetLastOutcome();
+    // The JSON line printed for an outcome (without the line break).
+    static std::string Line(const Outcome& outcome);
+
     void FrameStart(engine::World& world) override;
 
 private:

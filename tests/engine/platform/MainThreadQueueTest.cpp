@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -72,6 +73,25 @@ TEST(MainThreadQueue, PostsFromATaskWaitForTheNextDrainAndThrowsAreContained) {
     EXPECT_TRUE(cap.ContainsError("reward failed"));
     EXPECT_EQ(queue.Drain(), 1u);
     EXPECT_EQ(order.back(), "reposted");
+}
+
+TEST(MainThreadQueue, DiscardDropsPendingTasksUnrunAndLaterPostsStillRun) {
+    MainThreadQueue queue;
+    int runs = 0;
+    queue.Post([&] { ++runs; });
+    // A task holding the last reference to something that posts when it goes.
+    auto poster = std::shared_ptr<int>(new int(0), [&](int* p) {
+        delete p;
+        queue.Post([&] { runs += 10; });
+    });
+    queue.Post([poster] {});
+    poster.reset();
+    EXPECT_EQ(queue.Discard(), 2u);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(queue.Pending(), 1u) << "what the dropped task posted on its way out";
+    EXPECT_EQ(queue.Drain(), 1u);
+    EXPECT_EQ(runs, 10);
+    EXPECT_EQ(queue.Discard(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+// The autoplay bot on every level, in this one process and on one thread, one level after the
+// other. Each level runs the way tools/autoplay.sh runs the program: the same command line
+// (headless, scene 1, autoplay, at most 2700 frames, prefs lvlV20=N-1 and lvlGA=N) read by the
+// program's own option parser and run by its own App, in a data folder of its own.
+//
+// Counters: `total_s`, the wall time of the 188 levels (aim under 2 minutes); `slowest_ms_frame`,
+// the largest wall time of a level divided by its frames (aim under 0.5 ms), and `slowest_level`,
+// the level it belongs to (the N of lvlGA=N); `wins` out of `levels`; `frames`, all frames
+// played, and `mean_ms_frame`, the whole pass over them.
+//
+// The bot's lines are thrown away; with STILLCUT_AUTOPLAY_LINES=FILE they are written there, to
+// compare with what tools/autoplay.sh prints (the same bytes when every level starts as in a new
+// process).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/app/App.h"
+#include "engine/app/Options.h"
+#include "engine/core/Log.h"
+#include "engine/input/Clipboard.h"
+#include "engine/input/Gamepad.h"
+#include "engine/input/Input.h"
+#include "engine/input/Pointer.h"
+#include "engine/input/TextInput.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/platform/Services.h"
+#include "game/core/AutoplayBot.h"
+#include "game/core/GameDate.h"
+#include "game/progress/DateManager.h"
+
+namespace {
+
+constexpr int kLevels = game::DateManager::kLevelCount;
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "stillcut-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// While alive, whatever the run prints on stdout goes to `file` (appended), or nowhere.
+class StdoutTo {
+public:
+    explicit StdoutTo(const char* file) {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        const int fd = file ? ::open(file, O_WRONLY | O_CREAT | O_APPEND, 0644) : ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && fd >= 0) ::dup2(fd, STDOUT_FILENO);
+        if (fd >= 0) ::close(fd);
+    }
+    ~StdoutTo() {
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    StdoutTo(const StdoutTo&) = delete;
+    StdoutTo& operator=(const StdoutTo&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// What a new process starts with and a finished run leaves behind. The App itself re-seeds the
+// random generator, reloads the project settings, reopens the preference store (its memory
+// replaced by the new folder's file), clears the platform services and, on its way out, the
+// cached templates; the rest is process-wide and survives the run.
+void StartAsANewProcess() {
+    // A run cut short by the frame limit leaves the bot's deflection on the stick.
+    engine::Input::Reset();
+    engine::Pointer::Reset();
+    engine::Gamepad::Reset();
+    engine::TextInput::Clear();
+    engine::Clipboard::SetBackend(nullptr);
+    // Callbacks the last frame posted were meant for a world that is gone.
+    engine::MainThreadQueue::Main().Discard();
+    engine::Services::Clear();
+    // The progress instance outlives scenes, and the unlock caches outlive a reload of the store.
+    game::DateManager::Instance().Reset();
+    game::GameDate::Reset();
+    game::GlobalDate::Reset();
+    game::AutoplayBot::ForgetLastOutcome();
+}
+
+engine::Options LevelOptions(int level, const std::string& dataDir) {
+    const std::vector<std::string> args = {"stillcut",   "--headless", "--scene", "1",
+                                           "--autoplay", "--frames",   "2700",    "--data-dir",
+                                           dataDir,      "--pref",     "lvlV20=" + std::to_string(level - 1),
+                                           "--pref",     "lvlGA=" + std::to_string(level)};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    engine::ParseResult parsed = engine::ParseOptions(static_cast<int>(argv.size()), argv.data());
+    if (!parsed.error.empty()) engine::Log::Error("bench_autoplay: " + parsed.error);
+    return parsed.options;
+}
+
+void AutoplayAllLevels(benchmark::State& state) {
+    const char* linesFile = std::getenv("STILLCUT_AUTOPLAY_LINES");
+    if (linesFile) std::filesystem::remove(linesFile);
+    for (auto _ : state) {
+        ScratchFolder scratch;
+        if (scratch.path.empty()) {
+            state.SkipWithError("cannot make a temporary folder");
+            return;
+        }
+        double slowest = 0;
+        int slowestLevel = 0, wins = 0;
+        long frames = 0;
+        std::string error;
+        engine::Log::SetQuiet(true);
+        const auto start = std::chrono::steady_clock::now();
+        for (int level = 1; level <= kLevels && error.empty(); ++level) {
+            const std::string dataDir = scratch.path + "/level" + std::to_string(level);
+            StartAsANewProcess();
+            const auto levelStart = std::chrono::steady_clock::now();
+            int exitCode;
+            {
+                StdoutTo out(linesFile);
+                exitCode = engine::App(LevelOptions(level, dataDir)).Run();
+            }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - levelStart).count();
+            // A process ends here: the store's file is let go before its folder is removed.
+            engine::PreferenceStore::Main().Close();
+            std::error_code ec;
+            std::filesystem::remove_all(dataDir, ec);
+
+            const auto& outcome = game::AutoplayBot::LastOutcome();
+            if (exitCode != 0 || !outcome || outcome->frames <= 0) {
+                error = "level " + std::to_string(level) + ": exit code " + std::to_string(exitCode) +
+                        (outcome ? "" : ", no report from the bot");
+                break;
+            }
+            frames += outcome->frames;
+            wins += outcome->result == "win";
+            const double perFrame = seconds * 1000 / static_cast<double>(outcome->frames);
+            if (perFrame > slowest) {
+                slowest = perFrame;
+                slowestLevel = level;
+            }
+        }
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        engine::Log::SetQuiet(false);
+        StartAsANewProcess();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.counters["total_s"] = total;
+        state.counters["slowest_ms_frame"] = slowest;
+        state.counters["slowest_level"] = slowestLevel;
+        state.counters["wins"] = wins;
+        state.counters["levels"] = kLevels;
+        state.counters["frames"] = static_cast<double>(frames);
+        state.counters["mean_ms_frame"] = total * 1000 / static_cast<double>(frames);
+    }
+}
+BENCHMARK(AutoplayAllLevels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
