@@ -106,10 +106,6 @@ def build_level(index, rng):
         x = rng.uniform(-width / 2 + 1.5, width / 2 - 1.5)
         z = rng.uniform(5, length - 8)
         props.append(place(t, "Prop%d" % k, (x, rest_height(t), z), rng.uniform(0, 360)))
-    if index == 0:
-        # The first level opens with crates straight ahead: the first thing a player does is cut.
-        props.append(place("Props/Crate", "StartCrate0", (0, 0, 3.5)))
-        props.append(place("Props/Crate", "StartCrate1", (0.6, 0, 5.5), 20))
     children.append({"name": "Props", "children": props})
 
     # Enemies face the player's start (-Z), in groups further and further along the level.

@@ -62,9 +62,9 @@ constexpr float kBladeReach = 1.0f;  // the tip swings from 1.0 to 1.7 ahead as 
 
 }  // namespace
 
-bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius) {
+bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius, bool runningIntoCounts) {
     const vec3 rel = Flat(enemy - me);
-    if (glm::length(rel) < kBodyRadius + radius) return true;
+    if (runningIntoCounts && glm::length(rel) < kBodyRadius + radius) return true;
     const vec3 right(heading.z, 0, -heading.x);
     const float ahead = glm::dot(rel, heading), side = glm::dot(rel, right);
     // Trusted only clear of the hilt and of the blade's edges: the arm swings as it runs.
@@ -100,7 +100,9 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         const vec3 me = path.At(from, speed, t);
         const vec3 heading = path.HeadingAt(t);
         const vec3 enemy = blade ? owner : threat.owner + threat.ownerVelocity * t;
-        if (threat.owned && Cuts(me, heading, enemy, threat.ownerRadius)) {
+        // Running into an enemy kills it as a ragdoll, and a ragdoll's attack still runs to its
+        // end: only the blade, which removes the enemy, stops a shot on its way.
+        if (threat.owned && Cuts(me, heading, enemy, threat.ownerRadius, blade)) {
             if (cutAt) *cutAt = t;
             return done(-1);  // the enemy falls before its weapon or its shot gets there
         }

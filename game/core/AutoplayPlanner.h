@@ -99,8 +99,10 @@ public:
     }
 
     // Whether a player at `me` heading along `heading` cuts (or runs into) an enemy of body radius
-    // `radius` at `enemy`: the blade is held in the right hand, pointing ahead.
-    static bool Cuts(engine::vec3 me, engine::vec3 heading, engine::vec3 enemy, float radius);
+    // `radius` at `enemy`: the blade is held in the right hand, pointing ahead. Running into it
+    // counts only when `runningIntoCounts`.
+    static bool Cuts(engine::vec3 me, engine::vec3 heading, engine::vec3 enemy, float radius,
+                     bool runningIntoCounts = true);
 };
 
 }  // namespace game

@@ -45,15 +45,21 @@ TEST(AutoplayPlanner, TimeToHitFollowsEachKindOfThreat) {
     // there first; a late shot is beaten by the blade.
     BotThreat shot;
     shot.kind = BotThreat::Kind::Shot;
-    shot.position = {0, 1.2f, 5.5f};
+    shot.position = {0.4f, 1.2f, 5.5f};
     shot.speed = 7;
     shot.owned = true;
-    shot.owner = {0, 0, 6};
+    shot.owner = {0.4f, 0, 6};  // where our right-hand blade lines up with it
     shot.ownerFacing = {0, 0, -1};
     shot.firesIn = 0.2f;
     EXPECT_GE(AutoplayPlanner::TimeToHit(shot, me, ahead, 6), 0);
     shot.firesIn = 1.0f;
     EXPECT_LT(AutoplayPlanner::TimeToHit(shot, me, ahead, 6), 0);
+    // Running into a shooter square on only knocks it down: its ragdoll still fires.
+    BotThreat square = shot;
+    square.owner = {0, 0, 3};
+    square.position = {0, 1.2f, 2.5f};
+    square.firesIn = 0.4f;
+    EXPECT_GE(AutoplayPlanner::TimeToHit(square, me, ahead, 6), 0);
     // It leaves along its shooter's facing: turned away it misses a player standing off its line,
     // unless the shooter turns round in time; a volley's side shot finds a player its middle misses.
     const vec3 aside(-2, 0, 1);
