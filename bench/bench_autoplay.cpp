@@ -5,8 +5,10 @@
 //
 // Counters: `total_s`, the wall time of the 188 levels (aim under 2 minutes); `slowest_ms_frame`,
 // the largest wall time of a level divided by its frames (aim under 0.5 ms), and `slowest_level`,
-// the level it belongs to (the N of lvlGA=N); `wins` out of `levels`; `frames`, all frames
-// played, and `mean_ms_frame`, the whole pass over them.
+// the level it belongs to (the N of lvlGA=N); `slowest_game_ms_frame` and `slowest_game_level`,
+// the same without the time the bot spends reading the field and planning, and `bot_ms_frame`,
+// that time over all frames; `wins` out of `levels`; `frames`, all frames played, and
+// `mean_ms_frame`, the whole pass over them.
 //
 // The bot's lines are thrown away; with STILLCUT_AUTOPLAY_LINES=FILE they are written there, to
 // compare with what tools/autoplay.sh prints (the same bytes when every level starts as in a new
@@ -123,8 +125,8 @@ void AutoplayAllLevels(benchmark::State& state) {
             state.SkipWithError("cannot make a temporary folder");
             return;
         }
-        double slowest = 0;
-        int slowestLevel = 0, wins = 0;
+        double slowest = 0, slowestGame = 0, thinking = 0;
+        int slowestLevel = 0, slowestGameLevel = 0, wins = 0;
         long frames = 0;
         std::string error;
         engine::Log::SetQuiet(true);
@@ -157,6 +159,13 @@ void AutoplayAllLevels(benchmark::State& state) {
                 slowest = perFrame;
                 slowestLevel = level;
             }
+            // The game alone: the level's time less what the bot spent thinking.
+            const double gamePerFrame = (seconds - outcome->thinking) * 1000 / static_cast<double>(outcome->frames);
+            if (gamePerFrame > slowestGame) {
+                slowestGame = gamePerFrame;
+                slowestGameLevel = level;
+            }
+            thinking += outcome->thinking;
         }
         const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         engine::Log::SetQuiet(false);
@@ -172,6 +181,9 @@ void AutoplayAllLevels(benchmark::State& state) {
         state.counters["levels"] = kLevels;
         state.counters["frames"] = static_cast<double>(frames);
         state.counters["mean_ms_frame"] = total * 1000 / static_cast<double>(frames);
+        state.counters["slowest_game_ms_frame"] = slowestGame;
+        state.counters["slowest_game_level"] = slowestGameLevel;
+        state.counters["bot_ms_frame"] = thinking * 1000 / static_cast<double>(frames);
     }
 }
 BENCHMARK(AutoplayAllLevels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,5 +1,6 @@
 #include "game/core/AutoplayBot.h"
 
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -298,6 +299,12 @@ void AutoplayBot::FrameStart(World& world) {
         Input::SetJoystickOverride(std::nullopt);
         return;
     }
+    const auto thinking = std::chrono::steady_clock::now();
+    struct Clock {
+        std::chrono::steady_clock::time_point since;
+        double& total;
+        ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(); }
+    } clock{thinking, thinkSeconds_};
     BotSituation s = Read(world, *player);
     if (!gm->gameStart) start_ = s.player;
     if (gm->gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
@@ -318,7 +325,7 @@ void AutoplayBot::FrameStart(World& world) {
 void AutoplayBot::Report(const std::string& result) {
     reported_ = true;
     gLastOutcome = Outcome{level_, result, frames_, kills_, DateManager::Instance().Money(),
-                           result == "lose" ? closest_ : std::string()};
+                           result == "lose" ? closest_ : std::string(), thinkSeconds_};
     std::printf("%s\n", Line(*gLastOutcome).c_str());
     std::fflush(stdout);
 }

@@ -38,6 +38,7 @@ public:
         int kills = 0;
         float coins = 0;
         std::string cause;  // on a loss: what was closest to the player just before
+        double thinking = 0;  // wall seconds the bot spent reading the field and planning
     };
     // The last report made in this process, none before the first: a program that plays many
     // levels in one process reads results here instead of parsing its own stdout.
@@ -68,6 +69,7 @@ private:
     // Each enemy's size on the last frame: a wave that is still growing in is waited for.
     std::unordered_map<std::uint64_t, float> sizes_;
     bool growing_ = false;
+    double thinkSeconds_ = 0;
     engine::vec3 start_{0};
     std::map<std::pair<int, int>, bool> ground_;  // ground below each quarter-unit cell  // where the player stood when the level started
     // What came closest to the player on the last frame: the likely cause of a loss.

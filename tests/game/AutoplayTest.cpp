@@ -131,29 +131,46 @@ TEST(AutoplayPlanner, ChoosesASafeLineTowardTheTarget) {
     EXPECT_NEAR(AutoplayPlanner::Choose(empty).stick.y, 1, 1e-3);
 }
 
-TEST(AutoplayBot, ReportsOneJsonLinePerLevelFromTheRealProgram) {
+// The real program, one level a run, as tools/autoplay.sh plays them.
+nlohmann::json PlayLevel(int level, int frames) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("stillcut-bot-" + std::to_string(::getpid()));
-    for (int level : {1, 4}) {
-        std::filesystem::remove_all(dir);
-        const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --autoplay --frames 90" +
-                                " --data-dir " + dir.string() + " --pref lvlV20=" + std::to_string(level - 1) +
-                                " 2>/dev/null";
-        FILE* out = popen(cmd.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string text;
-        char buf[512];
-        while (fgets(buf, sizeof buf, out)) text += buf;
-        const int status = pclose(out);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-        ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-        const auto line = nlohmann::json::parse(text);
-        EXPECT_EQ(line["level"], level);
-        EXPECT_TRUE(line["result"] == "win" || line["result"] == "lose" || line["result"] == "timeout");
-        EXPECT_GT(line["frames"].get<int>(), 0);
-        EXPECT_TRUE(line.contains("kills") && line.contains("coins"));
-    }
     std::filesystem::remove_all(dir);
+    const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --autoplay --frames " +
+                            std::to_string(frames) + " --data-dir " + dir.string() +
+                            " --pref lvlV20=" + std::to_string(level - 1) + " 2>/dev/null";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out) return nullptr;
+    std::string text;
+    char buf[512];
+    while (fgets(buf, sizeof buf, out)) text += buf;
+    const int status = pclose(out);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+TEST(AutoplayBot, ReportsARunCutShortAsATimeout) {
+    const auto line = PlayLevel(4, 90);  // the boss intro alone takes longer
+    ASSERT_TRUE(line.is_object());
+    EXPECT_EQ(line["level"], 4);
+    EXPECT_EQ(line["result"], "timeout");
+    EXPECT_EQ(line["frames"], 90);
+    EXPECT_TRUE(line.contains("kills") && line.contains("coins"));
+}
+
+// The opening levels teach the game: the bot, playing like a careful player, wins each of them,
+// boss level included, and reports the level it played rather than the one a win leads to.
+TEST(AutoplayBot, WinsTheOpeningLevels) {
+    for (int level : {1, 2, 3, 4}) {
+        const auto line = PlayLevel(level, 2700);
+        ASSERT_TRUE(line.is_object()) << level;
+        EXPECT_EQ(line["level"], level);
+        EXPECT_EQ(line["result"], "win") << line.dump();
+        EXPECT_GT(line["kills"].get<int>(), 0) << level;
+        EXPECT_FALSE(line.contains("cause")) << "only a loss names a cause";
+    }
 }
 
 }  // namespace
