@@ -206,9 +206,10 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
     // The ground of a level stays where it is: each spot is looked up once, on a grid finer
     // than a step.
     s.standable = [this](const vec3& p) {
-        const auto cell = std::make_pair(int(std::floor(p.x * 4)), int(std::floor(p.z * 4)));
+        const int x = int(std::floor(p.x * 4)), z = int(std::floor(p.z * 4));
+        const std::uint64_t cell = (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
         auto it = ground_.find(cell);
-        if (it == ground_.end()) it = ground_.emplace(cell, GroundBelow(vec3((cell.first + 0.5f) / 4, p.y, (cell.second + 0.5f) / 4))).first;
+        if (it == ground_.end()) it = ground_.emplace(cell, GroundBelow(vec3((x + 0.5f) / 4, p.y, (z + 0.5f) / 4))).first;
         return it->second;
     };
     float closest = std::numeric_limits<float>::max();

@@ -6,7 +6,6 @@
 // the outcome as one JSON line on stdout: {"level", "result", "frames", "kills", "coins"}, plus
 // "cause" on a loss (what was closest to the player when it died).
 
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -71,7 +70,7 @@ private:
     bool growing_ = false;
     double thinkSeconds_ = 0;
     engine::vec3 start_{0};
-    std::map<std::pair<int, int>, bool> ground_;  // ground below each quarter-unit cell  // where the player stood when the level started
+    std::unordered_map<std::uint64_t, bool> ground_;  // ground below each quarter-unit cell  // where the player stood when the level started
     // What came closest to the player on the last frame: the likely cause of a loss.
     std::string closest_;
 };

@@ -64,6 +64,8 @@ constexpr float kBladeReach = 1.0f;  // the tip swings from 1.0 to 1.7 ahead as 
 
 bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius, bool runningIntoCounts) {
     const vec3 rel = Flat(enemy - me);
+    const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * radius;
+    if (glm::dot(rel, rel) > within * within) return false;
     if (runningIntoCounts && glm::length(rel) < kBodyRadius + radius) return true;
     const vec3 right(heading.z, 0, -heading.x);
     const float ahead = glm::dot(rel, heading), side = glm::dot(rel, right);
@@ -94,6 +96,12 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         return vec3(glm::dot(r, vec3(facing.z, 0, -facing.x)), r.y, glm::dot(r, facing));
     };
     const vec3 a = local(threat.position), b = local(threat.tip);
+    // How far the weapon reaches from its enemy: beyond that (and the room wanted) the exact test
+    // cannot matter.
+    const float extent = std::max({threat.spin, glm::length(Flat(a)), glm::length(Flat(b))});
+    // Each physics step turns a homing missile by a share of the remaining turn; a frame holds
+    // several steps.
+    const float homingShare = 1 - std::pow(1 - std::min(1.f, 0.02f * threat.turnRate), kStep / 0.02f);
     bool flying = threat.kind != BotThreat::Kind::Shot;
     float firedAt = 0;
     for (float t = 0; t <= kHorizon; t += kStep) {
@@ -110,7 +118,10 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             // The weapon keeps its place in its enemy's frame as the enemy turns and runs.
             const vec3 right(facing.z, 0, -facing.x);
             auto place = [&](const vec3& l) { return owner + right * l.x + vec3(0, l.y, 0) + facing * l.z; };
-            if (threat.spin > 0) {
+            const float apart = glm::length(Flat(me - owner)) - extent - (kBodyRadius + threat.radius + kMargin);
+            if (apart >= kRoomWanted) {
+                closest = std::min(closest, apart);
+            } else if (threat.spin > 0) {
                 const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
                 const bool level = lo < me.y + kBodyHigh + kBodyRadius && hi > me.y + kBodyLow - kBodyRadius;
                 if (level) {
@@ -125,10 +136,12 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             }
             const vec3 want = Flat(me - owner);
             const float d = glm::length(want);
-            if (d > 1e-4f) {
-                const float share = std::min(1.f, kStep * threat.ownerTurn);
-                facing = math::Normalized(glm::mix(facing, want / d, share));
-                if (glm::length(facing) < 1e-4f) facing = want / d;
+            if (d > 1e-4f && threat.ownerTurn > 0) {
+                const vec3 turned = glm::mix(facing, want / d, std::min(1.f, kStep * threat.ownerTurn));
+                const float n = glm::length(turned);
+                facing = n > 1e-4f ? turned / n : want / d;
+            }
+            if (d > 1e-4f && threat.ownerSpeed > 0) {
                 if (d > threat.ownerStopsWithin)
                     owner += (threat.ownerStopsWithin > 0 ? facing : want / d) * (threat.ownerSpeed * kStep);
             }
@@ -156,9 +169,7 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             const vec3 want = me - pos;
             const float v = glm::length(vel);
             if (glm::length(want) > 1e-4f && v > 1e-4f) {
-                // Each physics step turns a share of the remaining turn; a frame holds several steps.
-                const float share = 1 - std::pow(1 - std::min(1.f, 0.02f * threat.turnRate), kStep / 0.02f);
-                vel = glm::normalize(glm::mix(vel / v, glm::normalize(want), share)) * v;
+                vel = glm::normalize(glm::mix(vel / v, glm::normalize(want), homingShare)) * v;
             }
         }
         pos += vel * kStep;
@@ -200,6 +211,9 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         if (glm::length(Flat(at - s.player)) < (s.playerSpeed + speed) * kHorizon + extent + kBodyRadius + kMargin)
             threats.push_back(&t);
     }
+    Scored best;
+    // `best` so far is a safe line: one that is hit can no longer beat it, and is dropped at its
+    // first hit (the nearest threats are played first, so that comes early).
     auto score = [&](const BotPath& path) {
         Scored r;
         r.path = path;
@@ -211,6 +225,7 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             if (when >= 0 && (r.hit < 0 || when < r.hit)) {
                 r.hit = when;
                 r.danger = t->what;
+                if (best.hit < 0 && best.score > -std::numeric_limits<float>::max()) return r;
             }
             if (cut >= 0 && (firstCut < 0 || cut < firstCut)) firstCut = cut;
         }
@@ -248,7 +263,10 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         return vec3(std::sin(a), 0, std::cos(a));
     };
 
-    Scored best;
+    std::sort(threats.begin(), threats.end(), [&](const BotThreat* x, const BotThreat* y) {
+        auto far = [&](const BotThreat* t) { return glm::length(Flat((t->owned ? t->owner : t->position) - s.player)); };
+        return far(x) < far(y);
+    });
     for (int k = 0; k < kHeadings; ++k) {
         const vec3 h = direction(k, kHeadings);
         Scored r = score(BotPath{h, 1e9f, h});
