@@ -227,7 +227,7 @@ def files():
     # The top's blade is short: the circle it sweeps stays inside the player's reach, so a player who
     # runs straight in cuts the top before its blade comes round.
     out["Enemies/SpinTop"] = enemy("SpinTop", dict(common, spinEnnemy=True, speedRun=2, dirr=[0, 720, 0],
-                                                   speeddT=1), sword(8, 0.5, "side"), body_mat="Materials/SpinTop",
+                                                   speeddT=1), sword(8, 0.35, "side"), body_mat="Materials/SpinTop",
                                    hat=helmet())
     rock = mesh("Rock", "sphere", "Materials/Rock", [0, -0.2, 0], [0.35, 0.35, 0.35])
     out["Enemies/Thrower"] = enemy(
