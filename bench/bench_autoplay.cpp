@@ -41,23 +41,12 @@
 #include "game/core/AutoplayBot.h"
 #include "game/core/GameDate.h"
 #include "game/progress/DateManager.h"
+#include "bench/ScratchFolder.h"
 
 namespace {
 
 constexpr int kLevels = game::DateManager::kLevelCount;
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stillcut-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
 
 // While alive, whatever the run prints on stdout goes to `file` (appended), or nowhere.
 class StdoutTo {
