@@ -39,11 +39,11 @@ constexpr float kThrowWindUp = 2.5f;
 
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
+// Between waves the bot waits within this distance of where it started.
+constexpr float kHomeRadius = 2.f;
 // A ninja dashes within this range; its blade then runs between these points of its frame
 // (x to its right, y up, z ahead), as the enemy animator's dash pose holds it.
 constexpr float kDashRange = 10.5f;
-// Between waves the bot waits within this distance of where it started.
-constexpr float kHomeRadius = 2.f;
 constexpr vec3 kDashBladeFrom{0.4f, 1.57f, 0.94f};
 constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
 
@@ -300,19 +300,19 @@ void AutoplayBot::FrameStart(World& world) {
         Input::SetJoystickOverride(std::nullopt);
         return;
     }
-    const auto thinking = std::chrono::steady_clock::now();
-    struct Clock {
-        std::chrono::steady_clock::time_point since;
-        double& total;
-        ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(); }
-    } clock{thinking, thinkSeconds_};
-    BotSituation s = Read(world, *player);
-    if (!gm->gameStart) start_ = s.player;
-    if (gm->gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
+    const auto started = std::chrono::steady_clock::now();
+    Drive(world, *gm, *player);
+    thinkSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& player) {
+    BotSituation s = Read(world, player);
+    if (!gm.gameStart) start_ = s.player;
+    if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
         // Between waves: back toward the start, out of the way of wherever the next wave appears.
         s.hasTarget = true;
         s.target = start_;
-    } else if (gm->gameStart && (!s.hasTarget || growing_)) {
+    } else if (gm.gameStart && (!s.hasTarget || growing_)) {
         // Then the thumb comes off and the level waits until the next wave has grown to its size
         // (that tween runs on real time): only then can its weapons be read.
         Input::SetJoystickOverride(std::nullopt);

@@ -18,6 +18,7 @@
 namespace game {
 
 class EnnemyController;
+class GameManager;
 class PlayerController;
 
 class AutoplayBot : public engine::System {
@@ -49,6 +50,8 @@ public:
     void FrameStart(engine::World& world) override;
 
 private:
+    // One frame of play: read the field, plan, set the stick.
+    void Drive(engine::World& world, const GameManager& gm, PlayerController& player);
     BotSituation Read(engine::World& world, PlayerController& player);
     // The next shot of a gun or a throw, while it has not left yet.
     std::optional<BotThreat> ShotThreat(const EnnemyController& e, double now, bool engaged);
