@@ -25,11 +25,6 @@
 namespace engine {
 
 namespace {
-WindowHostFactory& HostFactory() {
-    static WindowHostFactory factory;
-    return factory;
-}
-
 void WritePref(PreferenceStore& store, const std::string& key, const std::string& text) {
     // 42 is an int, 4.5 a float, anything else text.
     char* end = nullptr;
@@ -61,7 +56,6 @@ std::vector<BootHook>& BootHooks() {
     return hooks;
 }
 
-void SetWindowHostFactory(WindowHostFactory factory) { HostFactory() = std::move(factory); }
 void AddBootHook(BootHook hook) { BootHooks().push_back(std::move(hook)); }
 
 App::App(Options options) : options_(std::move(options)) {}
@@ -94,7 +88,7 @@ int App::Run() {
 
     std::unique_ptr<WindowHost> host;
     if (!options_.headless) {
-        if (HostFactory()) host = HostFactory()();
+        host = CreateWindowHost();
         if (!host) {
             Log::Warning("this build has no window; running headless (see stillcut --help)");
         } else if (!host->Open()) {
@@ -125,6 +119,13 @@ int App::Run() {
     for (const auto& [k, v] : options_.prefs) WritePref(platform.Preferences(), k, v);
 
     ProjectSettings& settings = ProjectSettings::Get();
+    // The run's settings last as long as the run: a program that runs the app more than once
+    // (the tests, a benchmark) finds the project's own settings again afterwards.
+    struct SettingsRestore {
+        ProjectSettings& settings;
+        ProjectSettings saved;
+        ~SettingsRestore() { settings = saved; }
+    } settingsRestore{settings, settings};
     settings.Load(Resources::AssetsDir() + "/ProjectSettings.json");
     Random::InitState(options_.seed.value_or(headless ? 1ull
                                                       : static_cast<unsigned long long>(

@@ -10,6 +10,9 @@ namespace engine {
 
 namespace {
 thread_local World* tCurrent = nullptr;
+// The worlds alive on this thread, oldest first: when the current one goes, the most recent one
+// left takes over, whatever order the others were destroyed in.
+thread_local std::vector<World*> tLive;
 
 template <class Fn>
 void PreOrder(Entity& e, const Fn& fn) {
@@ -24,7 +27,8 @@ Time& Time::Get() {
     return tCurrent ? tCurrent->time : fallback;
 }
 
-World::World(bool withSystems) : previous_(tCurrent) {
+World::World(bool withSystems) {
+    tLive.push_back(this);
     tCurrent = this;
     time.frameCount = -1;  // the first Frame() is frame 0
     active_ = std::make_unique<Scene>(this, -1, "Untitled");
@@ -42,7 +46,8 @@ World::~World() {
     active_.reset();
     persistent_.reset();
     systems_.clear();
-    tCurrent = saved == this ? previous_ : saved;
+    std::erase(tLive, this);
+    tCurrent = saved != this ? saved : tLive.empty() ? nullptr : tLive.back();
 }
 
 World& World::Current() {
