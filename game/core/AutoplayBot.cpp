@@ -31,7 +31,8 @@ bool gEnabled = false;
 std::optional<AutoplayBot::Outcome> gLastOutcome;
 // Every this many frames the thumb comes off the stick for one frame, as a player's does.
 constexpr long kPlanEvery = 45;
-// Frames let run after the outcome, so the win's progress advance is in the report.
+// Frames let run after the outcome at least; a win is reported only once it has run to its end
+// (a boss level's win sequence takes two seconds more), so every "win" has moved the progress on.
 constexpr long kSettleFrames = 5;
 // The gun's wind-up before a volley leaves, and the thrower's (seconds of game time).
 constexpr float kGunWindUp = 0.75f;
@@ -290,7 +291,8 @@ void AutoplayBot::FrameStart(World& world) {
     }
     if (outcomeFrame_ >= 0) {
         Input::SetJoystickOverride(std::nullopt);
-        if (frames_ - outcomeFrame_ >= kSettleFrames) {
+        const bool ended = gm->gameWin ? gm->WinCompleted() : true;
+        if (ended && frames_ - outcomeFrame_ >= kSettleFrames) {
             Report(gm->gameWin ? "win" : "lose");
             world.RequestQuit();
         }

@@ -40,7 +40,10 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         Frames(2);
         ASSERT_FALSE(AutoplayBot::LastOutcome()) << "nothing is reported while the level runs";
         player->nbrKill = 4;  // after the player's start, which zeroes it
-        (c.win ? gm->gameWin : gm->gameLose) = true;
+        if (c.win)
+            player->Win();  // the game's own win: it moves the progress on at the end of the frame
+        else
+            gm->gameLose = true;
         ::testing::internal::CaptureStdout();
         Frames(8);
         const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -57,7 +60,30 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         EXPECT_EQ(line["result"], c.result);
         EXPECT_EQ(line["level"], 7);
         EXPECT_EQ(line["frames"], outcome->frames);
+        if (c.win) {
+            EXPECT_EQ(DateManager::Instance().Level(), 7) << "a reported win has moved the progress on";
+        }
     }
+}
+
+// A level whose win has begun but not run to its end (a boss's two-second win sequence, here
+// never finished) is no win yet: the run that stops there reports a timeout.
+TEST_F(AutoplayOutcome, AWinIsReportedOnlyOnceItHasMovedTheProgressOn) {
+    Progress(6, 7);
+    BuildLevel();
+    GameDate::gm = gm;
+    Frames(2);
+    gm->gameWin = true;
+    Frames(20);
+    EXPECT_FALSE(AutoplayBot::LastOutcome());
+    EXPECT_FALSE(world->QuitRequested());
+    ::testing::internal::CaptureStdout();
+    world.reset();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(AutoplayBot::LastOutcome());
+    EXPECT_EQ(AutoplayBot::LastOutcome()->result, "timeout");
+    EXPECT_EQ(printed, AutoplayBot::Line(*AutoplayBot::LastOutcome()) + "\n");
+    EXPECT_EQ(DateManager::Instance().Level(), 6);
 }
 
 TEST_F(AutoplayOutcome, ARunStoppedBeforeTheEndIsATimeoutAndForgettingClearsIt) {
