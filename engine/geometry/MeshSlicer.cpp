@@ -17,10 +17,6 @@ namespace {
 constexpr std::int8_t kBelow = -1, kOn = 0, kAbove = 1, kInvalid = 2;
 constexpr int kLowerCap = 0, kUpperCap = 1;
 
-inline bool Finite(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Open-addressing map from 64-bit keys, cleared in time proportional to what was inserted so a
 // large table from one big cut costs nothing on the next small one.
 template <class V>
@@ -381,7 +377,7 @@ void MeshSlicer::WorldPlaneToLocal(const glm::mat4& localToWorld, glm::vec3& poi
 std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoint, glm::vec3 planeNormal,
                                             std::shared_ptr<Material> crossSectionMaterial) {
     const float normalLength = glm::length(planeNormal);
-    if (!Finite(planePoint) || !Finite(planeNormal) || !(normalLength > 1e-20f)) {
+    if (!math::IsFinite(planePoint) || !math::IsFinite(planeNormal) || !(normalLength > 1e-20f)) {
         Log::Error("mesh slicer: cutting plane for mesh '" + mesh.name +
                    "' has no usable point or normal (zero or not a finite number)");
         return std::nullopt;
