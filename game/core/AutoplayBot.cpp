@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/app/App.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -25,6 +26,14 @@ namespace game {
 using namespace engine;
 
 STILLCUT_REGISTER_SYSTEM(AutoplayBot, -200);
+
+namespace {
+// The bot sits above the game: the game does not know it, so it reads --autoplay itself.
+const bool kAutoplayBoot = [] {
+    AddBootHook([](const Options& options) { AutoplayBot::Enable(options.autoplay); });
+    return true;
+}();
+}  // namespace
 
 namespace {
 bool gEnabled = false;
