@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/core/AutoplayBot.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "tests/game/HudFixture.h"
 
 namespace game::test {

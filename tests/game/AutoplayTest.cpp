@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/PreferenceStore.h"
-#include "game/core/AutoplayBot.h"
-#include "game/core/AutoplayPlanner.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/AutoplayPlanner.h"
 
 namespace game {
 namespace {

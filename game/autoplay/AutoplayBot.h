@@ -13,7 +13,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
-#include "game/core/AutoplayPlanner.h"
+#include "game/autoplay/AutoplayPlanner.h"
 
 namespace game {
 

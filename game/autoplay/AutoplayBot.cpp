@@ -1,4 +1,4 @@
-#include "game/core/AutoplayBot.h"
+#include "game/autoplay/AutoplayBot.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "game/core/AutoplayPlanner.h"
+#include "game/autoplay/AutoplayPlanner.h"
 
 #include <algorithm>
 #include <cmath>
