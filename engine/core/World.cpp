@@ -162,11 +162,9 @@ void World::DontDestroyOnLoad(Entity* entity) {
     if (!entity || !entity->world_) return;
     Entity* root = entity->Root();
     if (root->scene_ == persistent_.get()) return;
-    Scene* from = root->scene_;
-    auto it = std::find_if(from->roots_.begin(), from->roots_.end(), [&](const auto& p) { return p.get() == root; });
-    if (it == from->roots_.end()) return;
-    persistent_->roots_.push_back(std::move(*it));
-    from->roots_.erase(it);
+    std::unique_ptr<Entity> owned = root->scene_->TakeRoot(root);
+    if (!owned) return;
+    persistent_->roots_.push_back(std::move(owned));
     PreOrder(*root, [&](Entity& e) { e.scene_ = persistent_.get(); });
 }
 
@@ -178,13 +176,28 @@ void World::OnComponentAttached(Component& c) {
     c.worldIndex_ = behaviours_.size();
     behaviours_.push_back(&c);
     c.Awake();
-    if (c.enabled_ && !c.destroyed_ && c.entity_->activeInHierarchy_) {
-        c.enabledCalled_ = true;
-        c.OnEnable();
-    }
-    if (!c.started_ && !c.pendingStart_) {
-        c.pendingStart_ = true;
-        pendingStarts_.push_back(&c);
+    if (c.enabled_ && !c.destroyed_ && c.entity_->activeInHierarchy_) CallOnEnable(c);
+    QueueStart(c);
+}
+
+void World::CallOnEnable(Component& c) {
+    if (c.enabledCalled_) return;
+    c.enabledCalled_ = true;
+    c.OnEnable();
+}
+
+void World::QueueStart(Component& c) {
+    if (c.started_ || c.pendingStart_) return;
+    c.pendingStart_ = true;
+    pendingStarts_.push_back(&c);
+}
+
+template <class Fn>
+void World::ForEachRunning(const Fn& fn) {
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
     }
 }
 
@@ -197,12 +210,8 @@ void World::Activate(Entity& root) {
             if (!c.awoken_) {
                 OnComponentAttached(c);
             } else if (c.enabled_ && !c.enabledCalled_) {
-                c.enabledCalled_ = true;
-                c.OnEnable();
-                if (!c.started_ && !c.pendingStart_) {
-                    c.pendingStart_ = true;
-                    pendingStarts_.push_back(&c);
-                }
+                CallOnEnable(c);
+                QueueStart(c);
             }
         }
     });
@@ -233,14 +242,8 @@ void World::EnableComponent(Component& c) {
         OnComponentAttached(c);
         return;
     }
-    if (!c.enabledCalled_) {
-        c.enabledCalled_ = true;
-        c.OnEnable();
-    }
-    if (!c.started_ && !c.pendingStart_) {
-        c.pendingStart_ = true;
-        pendingStarts_.push_back(&c);
-    }
+    CallOnEnable(c);
+    QueueStart(c);
 }
 
 void World::DisableComponent(Component& c) {
@@ -267,13 +270,7 @@ void World::FlushStarts() {
     pendingStarts_ = std::move(waiting);
 }
 
-void World::CallOnBehaviours(const std::function<void(Component&)>& fn) {
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
-    }
-}
+void World::CallOnBehaviours(const std::function<void(Component&)>& fn) { ForEachRunning(fn); }
 
 void World::RunPhysicsSteps() {
     physicsAccumulator_ += time.deltaTime;
@@ -285,11 +282,7 @@ void World::RunPhysicsSteps() {
         time.inFixedStep = true;
         time.deltaTime = dt;  // inside a step, the frame time is the step length
         time.fixedTime += dt;
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
-        }
+        ForEachRunning([](Component& c) { c.FixedUpdate(); });
         for (auto& s : systems_) s->PhysicsStep(*this, dt);
         time.inFixedStep = false;
         time.deltaTime = frameDelta;
@@ -313,18 +306,10 @@ void World::Frame(float unscaledDeltaTime) {
     FlushStarts();
     RunPhysicsSteps();
     FlushStarts();
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
-    }
+    ForEachRunning([](Component& c) { c.Update(); });
     routines_.ResumeFrame(time);
     for (auto& s : systems_) s->AfterUpdate(*this);
-    const size_t m = behaviours_.size();
-    for (size_t i = 0; i < m; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
-    }
+    ForEachRunning([](Component& c) { c.LateUpdate(); });
     for (auto& s : systems_) s->Render(*this);
     routines_.ResumeEndOfFrame(time);
     ProcessDestroys();
@@ -413,12 +398,7 @@ void World::FreeEntity(Entity& root) {
     if (root.parent_) {
         owned = root.parent_->TakeChild(&root);
     } else if (root.scene_) {
-        auto& roots = root.scene_->roots_;
-        auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == &root; });
-        if (it != roots.end()) {
-            owned = std::move(*it);
-            roots.erase(it);
-        }
+        owned = root.scene_->TakeRoot(&root);
     }
     owned.reset();
 }
