@@ -43,8 +43,7 @@ constexpr long kPlanEvery = 45;
 // Frames let run after the outcome at least; a win is reported only once it has run to its end
 // (a boss level's win sequence takes two seconds more), so every "win" has moved the progress on.
 constexpr long kSettleFrames = 5;
-// The gun's wind-up before a volley leaves, and the thrower's (seconds of game time).
-constexpr float kGunWindUp = 0.75f;
+// The thrower's wind-up before its object leaves (seconds of game time); a gun's is the enemy's own.
 constexpr float kThrowWindUp = 2.5f;
 
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
@@ -171,7 +170,8 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, doub
     if (!e.isAttacking) started = -1;
     else if (started < 0) started = now;
     if (!engaged) return std::nullopt;
-    const float windUp = thrower ? kThrowWindUp : (e.firstAttackWithoutWait ? 0.f : kGunWindUp);
+    const float windUp =
+        thrower ? kThrowWindUp : (e.firstAttackWithoutWait ? 0.f : EnnemyController::kGunWindUp);
     const double leaves = e.isAttacking ? started + windUp
                                         : std::max(now, double(e.lastTimeAttack + e.timeBetweenAttack)) + windUp;
     if (leaves < now) return std::nullopt;  // already fired: its projectile is in flight
@@ -199,13 +199,13 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, doub
 
 std::vector<float> AutoplayBot::VolleySpread(const EnnemyController& e) {
     // A throw is one object; a gun's volley spreads its missiles as the attack routine does (a
-    // boss's two-missile spread is drawn from 20 to 44 degrees: its middle stands for it).
+    // boss's two-missile spread is drawn anew each volley: the middle of its range stands for it).
     if (!e.gunEnnemy) return {0};
-    switch (e.nbrMissileShootSameTime) {
-        case 2: return e.isBossFollowMissile ? std::vector<float>{-32, 32} : std::vector<float>{-10, 10};
-        case 3: return {0, -20, 20};
-        default: return {0};
-    }
+    const float bossSpread = (EnnemyController::kBossSpreadMin + EnnemyController::kBossSpreadMax - 1) / 2.f;
+    std::vector<float> yaws = EnnemyController::VolleyYaws(
+        e.nbrMissileShootSameTime, e.isBossFollowMissile ? bossSpread : EnnemyController::kPairSpread);
+    if (yaws.empty()) yaws = {0};
+    return yaws;
 }
 
 BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
