@@ -466,6 +466,7 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
     AppendInstances(list, opaque);
     AppendInstances(list, transparent);
     AppendInstances(list, casters);
+    stats.shadowCasters = int(casters.size());
 }
 
 void MeshPass::UploadInstances() {
