@@ -184,6 +184,12 @@ def missile(name, component, material, pieces):
         comp("Rigidbody", isKinematic=True, useGravity=False),
         comp("SphereCollider", isTrigger=True, radius=0.5),
         component,
+        # A glowing wake left in the world behind it, so a shot reads at a glance against any
+        # ground, frozen in mid-air like the projectile while the thumb is lifted. On the root,
+        # since the first children are the debris pieces.
+        comp("ParticleSystem", simulationSpace="World", rateOverTime=0, rateOverDistance=14,
+             startLifetime=0.45, startSpeed=0, startSize=0.55, sizeOverLifetime=[[0, 1], [1, 0]],
+             startColor="#FFF3B0FF", endColor="#FF572200", additive=True, maxParticles=80),
     ], children=children)
 
 

@@ -226,6 +226,9 @@ def player():
                      "rateOverTime": 40, "startLifetime": 0.25, "startSpeed": 4, "startSize": 0.25,
                      "coneAngle": 180, "shapeRadius": 0.6, "startColor": "#E6F4FFFF",
                      "endColor": "#40C8F000", "additive": True, "maxParticles": 200}}]}
+    # A bright disc at the feet: in a crowd of enemies of every colour, the player is always the
+    # one standing on the light. Translucent, so it casts no shadow and hides no shadow.
+    marker = part("Marker", "cylinder", "Materials/PlayerMarker", (0, 0.03, 0), (1.5, 0.005, 1.5))
     return {
         "name": "Player", "tag": "Player", "layer": "Player",
         "components": [
@@ -243,7 +246,7 @@ def player():
                 "flyFX": "Trail", "jetpackAnchor": "JetpackAnchor",
                 "lightningEffect": "Lightning", "cutCalculate": 1.5}},
         ],
-        "children": skins + [trail, lightning, {"name": "JetpackAnchor", "position": [0, 1.35, -0.32]}],
+        "children": skins + [trail, lightning, {"name": "JetpackAnchor", "position": [0, 1.35, -0.32]}, marker],
     }
 
 

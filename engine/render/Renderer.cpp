@@ -15,7 +15,7 @@ bool Renderer::Initialise(const RendererOptions& options) {
     atlas.LoadFont(options.fontPath);
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (!meshes.Initialise() || !lines.Initialise() || !particles.Initialise() || !ui.Initialise(atlas)) {
+    if (!sky.Initialise() || !meshes.Initialise() || !lines.Initialise() || !particles.Initialise() || !ui.Initialise(atlas)) {
         Log::Error("Renderer cannot start: a shader or GL object could not be created");
         Shutdown();
         return false;
@@ -30,6 +30,7 @@ void Renderer::Shutdown() {
     particles.Shutdown();
     lines.Shutdown();
     meshes.Shutdown();
+    sky.Shutdown();
     textures.DestroyAll();
     ready = false;
 }
@@ -52,6 +53,8 @@ void Renderer::Prepare(const DrawList& list, const FrameTarget& target) {
 void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     if (!ready || target.size.x <= 0 || target.size.y <= 0 || target.viewport.width <= 0) return;
     const Viewport& vp = target.viewport;
+    // The shadow map first: it binds its own framebuffer and viewport.
+    meshes.DrawShadows(list, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     // The bars outside the portrait canvas stay black.
     glDisable(GL_SCISSOR_TEST);
@@ -72,6 +75,7 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     glClear((list.camera.clear ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
 
     const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
+    sky.Draw(list, viewProjection, stats);
     meshes.Draw(list, viewProjection, textures, stats);
     lines.Draw(viewProjection, stats);
     particles.Draw(list, viewProjection, stats);

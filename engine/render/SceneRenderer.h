@@ -20,6 +20,7 @@ namespace engine {
 class World;
 class Mesh;
 class Material;
+class SceneLighting;
 class Image;
 class Text;
 class TextureResolver;
@@ -55,6 +56,7 @@ private:
     MeshEntry& Entry(const std::shared_ptr<const Mesh>& mesh);
     void SweepDeadMeshes();
     bool AddCamera(DrawList& list);  // false when no camera looks at the world
+    void AddLighting(const SceneLighting& lighting, DrawList& list);
     void AddImage(const Image& image, const UILayout& layout, const Rect& clip, DrawList& list);
     void AddText(const Text& text, const UILayout& layout, const Rect& clip, DrawList& list);
     SurfaceLook Look(const Material* material) const;
