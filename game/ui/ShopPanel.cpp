@@ -269,7 +269,9 @@ void ShopPanel::LookRewardVideoShopGetCoin() {
     Ref<ShopPanel> self(this);
     ads->OpenAd(kVideoPlacement, [self] {
         ShopPanel* p = self.Get();
-        GameManager* g = p ? p->gm.Get() : nullptr;
+        if (!p) return;
+        // The panel sits in the canvas template; the game manager is the scene's.
+        GameManager* g = p->gm ? p->gm.Get() : p->um ? p->um->gm.Get() : GameDate::gm.Get();
         if (!g) return;
         g->rvForGetCoin = true;
         g->moneyWinRVGetCoin = kVideoCoins;
