@@ -91,15 +91,15 @@ def skin_entry(index, position_in_page, page_number):
     x = -((COLUMNS - 1) * CELL[0]) / 2 + col * CELL[0]
     y = -(PAGE_TOP + CELL[1] / 2 + row * CELL[1])
     inner = (CELL[0] - 14, CELL[1] - 14)
-    frame = entity("Button", [fill(), image("#FFFFFF", "UI/Slot"), {"type": "Button"}], [
+    frame = entity("Button", [fill(), image("#4C5E94", "shape:roundedRect"), {"type": "Button"}], [
         entity("Icon", [rect((0, 8), (inner[0] - 16, inner[1] - 34)),
                         image(None, "Icons/Skin%d" % index, raycast=False, preserveAspect=True)]),
         label("Num", str(index), (0, -inner[1] / 2 + 16), (inner[0], 30), font=22, color="#FFFFFFCC"),
-        entity("Lock", [fill(), image("#10131CB0", "UI/Slot", raycast=False)], [
+        entity("Lock", [fill(), image("#0E1220B8", "shape:roundedRect", raycast=False)], [
             label("Text", "未解锁", (0, 0), (inner[0], 40), font=24, color="#E8E8E8"),
         ]),
-        entity("Use", [rect((0, -inner[1] / 2 + 16), (inner[0] - 10, 32)), image("#38C172", "UI/Slot",
-                                                                                   raycast=False)], [
+        entity("Use", [rect((0, -inner[1] / 2 + 16), (inner[0] - 10, 32)),
+                       image("#38C172", "shape:roundedRect", raycast=False)], [
             label("Text", "使用中", (0, 0), (inner[0], 32), font=22),
         ], active=False),
     ])
@@ -107,7 +107,8 @@ def skin_entry(index, position_in_page, page_number):
     at = "Sheet/Scroll/Content/Page%d/Skin%d/Button" % (page_number, index)
     item = {"type": "ShopSkinItem", "fields": {
         "btn_item": at, "lockImage": at + "/Lock", "useFlag": at + "/Use", "skinIndex": index}}
-    return entity("Skin%d" % index, [rect((x, y), inner, (0.5, 1)), image("#2B3553", "UI/Slot", raycast=False),
+    return entity("Skin%d" % index, [rect((x, y), inner, (0.5, 1)), image("#2B3553", "shape:roundedRect",
+                                                                           raycast=False),
                                      item], [frame])
 
 
@@ -134,9 +135,9 @@ def shop_panel():
     unlock = button("BtnUnlock", "随机解锁  1000", (-170, -330), (310, 90), sprite="UI/Button", font=30,
                     children=[coin])
     video = button("BtnVideo", "免费金币 +150", (170, -330), (310, 90), sprite="UI/ButtonVideo", font=30)
-    sheet = entity("Sheet", [rect((0, 380), (720, 760), (0.5, 0)), image("#1B2238F2", "UI/Panel")],
+    sheet = entity("Sheet", [rect((0, 380), (720, 760), (0.5, 0)), image("#1B2238", "UI/Panel")],
                    [tabs, scroll, unlock, video])
-    title = label("Title", "皮肤", (0, -150), (400, 70), (0.5, 1), font=46, style="Bold")
+    title = label("Title", "皮肤", (0, -60), (300, 70), (0.5, 1), font=46, style="Bold")
     close = button("BtnClose", "关闭", (-80, -150), (130, 70), (1, 1), font=30)
     fields = {
         "panelSkin": ".", "panelShop": ".",
@@ -231,11 +232,11 @@ def mesh(name, mesh_name, material, pos, scale):
 def shop_preview():
     skins = [{"include": "Player/Skins/Skin%d" % i, "name": "Skin%d" % i, **({} if i == 0 else {"active": False})}
              for i in range(SKINS)]
-    model = {"name": "Model", "position": [0, 0.78, 8], "rotation": [0, 160, 0], "scale": [0.95, 0.95, 0.95],
+    model = {"name": "Model", "position": [0, 0.72, 8], "rotation": [0, 160, 0], "scale": [0.9, 0.9, 0.9],
              "children": skins}
     stage = {"name": "Stage", "active": False, "children": [
-        mesh("Backdrop", "cube", "Materials/ShopStage", (0, 3.4, 12), (9, 4.6, 0.1)),
-        mesh("Floor", "cylinder", "Materials/ShopFloor", (0, 0.7, 8), (2.2, 0.05, 2.2)),
+        mesh("Backdrop", "cube", "Materials/ShopStage", (0, 3.0, 12), (9, 5.8, 0.1)),
+        mesh("Floor", "cylinder", "Materials/ShopFloor", (0, 0.66, 8), (2.2, 0.05, 2.2)),
         model,
     ]}
     return {"name": "ShopPreview", "components": [{"type": "UIPlayer", "fields": {

@@ -61,8 +61,18 @@ Image* ShopSkinItem::ButtonImage() const {
     return btn_item ? btn_item->GetEntity()->GetComponent<Image>() : nullptr;
 }
 
+void ShopSkinItem::HideMissingIcon() {
+    // An entry whose picture cannot be loaded shows its number on the plain slot rather than a
+    // blank square.
+    Entity* buttonEntity = btn_item ? btn_item->GetEntity() : nullptr;
+    Entity* icon = buttonEntity ? buttonEntity->Find("Icon") : nullptr;
+    Image* image = icon ? icon->GetComponent<Image>() : nullptr;
+    if (image && !image->sprite.path.empty() && !image->sprite.Get()) image->SetEnabled(false);
+}
+
 void ShopSkinItem::Init() {
     TakeDefaults();
+    HideMissingIcon();
     if (!btn_item) {
         Log::Error("ShopSkinItem on " + GetEntity()->Path() + ": no button");
         return;
@@ -123,6 +133,7 @@ void ShopPanel::Fields(FieldVisitor& v) {
     v("um", um);
     v("curSelectSkin", curSelectSkin);
     v("shopLockSkin", shopLockSkin);
+    v("hiddenWhileOpen", hiddenWhileOpen);
 }
 
 void ShopPanel::BindButton(Entity* e, void (ShopPanel::*action)()) {
@@ -163,6 +174,11 @@ float ShopPanel::ScrollTargetFor(const ShopSkinItem& item) const {
 
 void ShopPanel::ShowShop() {
     if (panelShop) panelShop->SetActive(true);
+    for (const Ref<Entity>& e : hiddenWhileOpen)
+        if (e && e->ActiveSelf()) {
+            e->SetActive(false);
+            hidden_.push_back(e);
+        }
     ShowPanelSkin();
 }
 
@@ -182,6 +198,9 @@ void ShopPanel::ShowPanelSkin() {
 
 void ShopPanel::CloseShopPanel() {
     if (panelShop) panelShop->SetActive(false);
+    for (const Ref<Entity>& e : hidden_)
+        if (e) e->SetActive(true);
+    hidden_.clear();
     if (um) um->ActivationPushItem(true);
 }
 

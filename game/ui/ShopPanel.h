@@ -45,6 +45,7 @@ public:
 private:
     void TakeDefaults();
     engine::Image* ButtonImage() const;
+    void HideMissingIcon();
     bool bound_ = false;
 };
 
@@ -61,6 +62,9 @@ public:
     engine::Ref<UIManager> um;
     int curSelectSkin = 0;
     std::vector<int> shopLockSkin;  // item positions in skinShop of locked skins below 24
+    // Home-panel parts that would sit over the character preview: hidden while the shop is
+    // open, and those that were showing come back when it closes.
+    std::vector<engine::Ref<engine::Entity>> hiddenWhileOpen;
 
     static constexpr float kUnlockPrice = 1000;
     static constexpr float kVideoCoins = 150;
@@ -89,6 +93,7 @@ private:
     // The content position that brings `item` into view, held inside the scroll range.
     float ScrollTargetFor(const ShopSkinItem& item) const;
     void BindButton(engine::Entity* e, void (ShopPanel::*action)());
+    std::vector<engine::Ref<engine::Entity>> hidden_;
 };
 
 }  // namespace game
