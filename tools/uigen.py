@@ -159,7 +159,8 @@ def settings_panel():
         ("BtnKfQQ", "联系客服"), ("BtnExchage", "兑换码"),
     ]
     # Rows from the top; one more row fits below the last (the box leaves room for it).
-    buttons = [button(name, caption, (0, 250 - 90 * k), (420, 76), font=32) for k, (name, caption) in
+    # 380 wide: the cross-promotion view on the home panel's left edge must not reach them.
+    buttons = [button(name, caption, (0, 250 - 90 * k), (380, 76), font=32) for k, (name, caption) in
                enumerate(rows)]
     links = entity("Links", [rect((0, -290), (560, 50))], [
         entity("Publisher", [rect((-140, 0), (260, 50)), text("发行商隐私政策", 24, color="#9FC3FF", raycast=True),
@@ -168,15 +169,15 @@ def settings_panel():
                             {"type": "VlPartnersHyperlink", "fields": {"PartnersUrl": PARTNERS_URL}}]),
     ])
     debug = entity("Debug", [rect((0, -510), (560, 90))], [
-        entity("InputLevel", [rect((-110, 0), (300, 80)), image("#FFFFFF", "UI/Slot"), {
+        entity("InputLevel", [rect((-110, 0), (300, 80)), image("#FFFFFF", "shape:roundedRect"), {
             "type": "InputField", "fields": {"textComponent": "Debug/InputLevel/Text", "placeholder": "Debug/InputLevel/Placeholder",
                                              "characterLimit": 3}}], [
-            label("Placeholder", "关卡 1-188", (0, 0), (280, 70), font=28, color="#88888899"),
+            label("Placeholder", "关卡 1-188", (0, 0), (280, 70), font=28, color="#8A8A8A"),
             label("Text", "", (0, 0), (280, 70), font=30, color="#202020"),
         ]),
         button("BtnSkipLevel", "跳关", (150, 0), (200, 80), font=30),
     ], active=False)
-    box = entity("Box", [rect((0, 60), (600, 780)), image("#2A3350F5", "UI/Panel")], [
+    box = entity("Box", [rect((0, 60), (600, 780)), image("#2A3350", "UI/Panel")], [
         label("Title", "设置", (0, -60), (400, 70), (0.5, 1), font=44, style="Bold"),
     ] + buttons + [links])
     close = button("BtnClose", "关闭", (0, -400), (220, 80), font=32)
@@ -190,28 +191,28 @@ def settings_panel():
 
 def exchange_panels():
     entry = entity("ExchagePanel", [fill(), image("#000000A0")], [
-        entity("Box", [rect((0, 40), (600, 560)), image("#2A3350F5", "UI/Panel")], [
+        entity("Box", [rect((0, 40), (600, 560)), image("#2A3350", "UI/Panel")], [
             label("Title", "兑换码", (0, -60), (400, 70), (0.5, 1), font=44, style="Bold"),
             label("Hint", "输入在Boss关卡领取的五位兑换码", (0, -130), (560, 50), (0.5, 1), font=26,
                   color="#C9D3EE"),
         ]),
-        entity("Input", [rect((0, 90), (420, 90)), image("#FFFFFF", "UI/Slot"), {
+        entity("Input", [rect((0, 90), (380, 90)), image("#FFFFFF", "shape:roundedRect"), {
             "type": "InputField", "fields": {"textComponent": "Input/Text", "placeholder": "Input/Placeholder",
                                              "characterLimit": 5}}], [
-            label("Placeholder", "请输入兑换码", (0, 0), (400, 80), font=32, color="#88888899"),
-            label("Text", "", (0, 0), (400, 80), font=40, color="#202020"),
+            label("Placeholder", "请输入兑换码", (0, 0), (360, 80), font=32, color="#8A8A8A"),
+            label("Text", "", (0, 0), (360, 80), font=40, color="#202020"),
         ]),
         button("BtnPaste", "粘贴", (-120, -40), (200, 80), font=32),
         button("BtnOk", "兑换", (120, -40), (200, 80), sprite="UI/ButtonVideo", font=32),
         button("BtnClose", "关闭", (0, -160), (200, 76), font=30),
     ], active=False)
     shown = entity("ExchageCodePanel", [fill(), image("#000000A0")], [
-        entity("Box", [rect((0, 40), (600, 600)), image("#2A3350F5", "UI/Panel")], [
+        entity("Box", [rect((0, 40), (600, 600)), image("#2A3350", "UI/Panel")], [
             label("Title", "谢谢你救了我！", (0, -60), (560, 70), (0.5, 1), font=42, style="Bold"),
             label("Hint", "这是送给你的兑换码，在设置里兑换", (0, -130), (560, 50), (0.5, 1), font=26,
                   color="#C9D3EE"),
         ]),
-        entity("CodeBox", [rect((0, 110), (380, 110)), image("#10131C", "UI/Slot", raycast=False)]),
+        entity("CodeBox", [rect((0, 110), (380, 110)), image("#10131C", "shape:roundedRect", raycast=False)]),
         label("Code", "", (0, 110), (380, 110), font=64, color="#FFD54A", style="Bold"),
         button("BtnCopy", "复制", (-120, -60), (200, 84), font=32),
         button("BtnThakes", "谢谢", (120, -60), (200, 84), sprite="UI/ButtonVideo", font=32),
