@@ -299,9 +299,8 @@ void AutoplayBot::FrameStart(World& world) {
     }
     if (outcomeFrame_ < 0) {
         kills_ = player->nbrKill;  // the kill that ends a level still counts; none after it
-        // A boss level's win waits for the player's own win (after the walk to the waiting
-        // character, or the boss-win pause).
-        if ((gm->gameWin && player->isWin) || gm->gameLose)
+        // A boss level with a waiting character is won only after the walk to it and the thanks.
+        if ((gm->gameWin && !WaitingCharacter(*gm)) || gm->gameLose)
             outcomeFrame_ = frames_;
         else  // a win advances the progress to the next level at the end of the frame that decides it
             level_ = DateManager::Instance().Level() + 1;

@@ -13,6 +13,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "game/level/ExchageCodePlayer.h"
+#include "game/ui/ExitPanel.h"
 #include "game/ui/ShopPanel.h"
 #include "game/ui/UIPlayer.h"
 #include "tests/game/HudFixture.h"
@@ -95,7 +96,9 @@ TEST_F(Shop, RandomUnlockTakesExactlyTheCoinsItHas) {
             EXPECT_FLOAT_EQ(Dm().Money(), c.money);
             EXPECT_EQ(OwnedBelow24(), c.ownedBefore);
             EXPECT_EQ(Dm().SkinSelect(), selectedBefore);
-            if (c.money < 1000) EXPECT_EQ(ui->cur_tip, "金钱不足！");
+            if (c.money < 1000) {
+                EXPECT_EQ(ui->cur_tip, "金钱不足！");
+            }
             continue;
         }
         EXPECT_FLOAT_EQ(Dm().Money(), c.money - 1000);
@@ -116,6 +119,15 @@ TEST_F(Shop, RandomUnlockTakesExactlyTheCoinsItHas) {
         EXPECT_TRUE(button->interactable);
         EXPECT_EQ(shop->unLockShopButton->ActiveSelf(), c.ownedBefore + 1 < 23);
     }
+}
+
+TEST_F(Shop, ACoinTotalStoredAsAWholeNumberStillBuys) {
+    // What "--pref money=1000" writes: an integer record.
+    store.SetInt("money", 1000);
+    Dm().LoadDate();
+    EXPECT_FLOAT_EQ(Dm().Money(), 1000);
+    store.SetString("money", "lots");
+    EXPECT_FLOAT_EQ(Dm().GetMoney(), 0);
 }
 
 TEST_F(Shop, SelectingTheSkinInUseChangesNothingAndPagesOutOfRangeAreIgnored) {
@@ -335,6 +347,17 @@ TEST_F(Shop, SettingsPanelOpensThenFoldsAndItsLinksReachTheChannel) {
     EXPECT_EQ(SdkCalls("OpenPage privacyPolicy"), 1);
     EXPECT_EQ(SdkCalls("OpenPage userAgreement"), 1);
     EXPECT_EQ(SdkCalls("OpenPage moreGames"), 1);
+}
+
+TEST(ExitPanelTest, SureQuitsThroughTheWorldAndCancelClosesThePanel) {
+    World world;
+    Entity* panel = world.CreateEntity("Exit");
+    auto* exit = panel->AddComponent<ExitPanel>();
+    exit->CancleClick();
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_FALSE(world.QuitRequested());
+    exit->SureClick();
+    EXPECT_TRUE(world.QuitRequested()) << "the app's loop ends and saves the progress";
 }
 
 TEST(SystemBrowser, OpensOnlyWebAddresses) {
