@@ -23,9 +23,7 @@ GAME_CENTRE_SKIN = 39
 COLUMNS = 5
 CELL = (132, 150)
 PAGE_TOP = 70          # room for the page's caption above its first row
-CONTENT_HEIGHT = 1000
-# The advertising-partners page; the build settings hold the same address ("advertisingPartners").
-PARTNERS_URL = "https://stillcut-game.example/ad-partners.html"  # the tallest page and room for its last row to come into view
+CONTENT_HEIGHT = 1000  # the tallest page and room for its last row to come into view
 
 
 def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), anchor_max=None, pivot=None):
@@ -166,7 +164,7 @@ def settings_panel():
         entity("Publisher", [rect((-140, 0), (260, 50)), text("发行商隐私政策", 24, color="#9FC3FF", raycast=True),
                              {"type": "Button"}]),
         entity("Partners", [rect((140, 0), (260, 50)), text("广告合作伙伴", 24, color="#9FC3FF", raycast=True),
-                            {"type": "VlPartnersHyperlink", "fields": {"PartnersUrl": PARTNERS_URL}}]),
+                            {"type": "VlPartnersHyperlink"}]),
     ])
     debug = entity("Debug", [rect((0, -510), (560, 90))], [
         entity("InputLevel", [rect((-110, 0), (300, 80)), image("#FFFFFF", "shape:roundedRect"), {

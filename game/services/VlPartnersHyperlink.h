@@ -1,6 +1,6 @@
 #pragma once
 // A text link to the publisher's advertising-partners page: a click opens it in the system
-// browser (web addresses only).
+// browser (web addresses only). An empty PartnersUrl means the build settings' page.
 
 #include <string>
 

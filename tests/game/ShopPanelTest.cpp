@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collision.h"
 #include "engine/input/Clipboard.h"
+#include "engine/platform/BuildSettings.h"
 #include "engine/platform/SystemBrowser.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -340,6 +341,22 @@ TEST_F(Shop, SettingsPanelOpensThenFoldsAndItsLinksReachTheChannel) {
     ui->OnClickSetting();  // after the start the first press folds it
     Frames(10);
     EXPECT_FLOAT_EQ(height(), 0);
+
+    // The publisher's pages come from the build settings, through the system browser.
+    BuildSettings build;
+    build.pages = {{"privacyPolicy", "https://publisher.example/privacy"},
+                   {"advertisingPartners", "https://publisher.example/partners"}};
+    Services::Set(&sdk, nullptr, nullptr, nullptr, &build);
+    std::vector<std::string> opened;
+    SystemBrowser::SetLauncher([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    Input::QueueClick("Canvas/PanelSet/Box/Links/Publisher");
+    Input::QueueClick("Canvas/PanelSet/Box/Links/Partners");
+    Frames(1);
+    SystemBrowser::SetLauncher(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://publisher.example/privacy", "https://publisher.example/partners"}));
 
     sdk.ClearCallLog();
     for (const char* b : {"Box/BtnPrivacy", "Box/BtnAgreement", "Box/BtnMoreGame"})
