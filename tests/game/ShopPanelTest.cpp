@@ -231,6 +231,7 @@ TEST_F(Shop, CopyAndPasteCarryTheHandedOutCodeWithinTheRun) {
     EXPECT_EQ(ui->input_exchage_code->GetText(), code);
     EXPECT_EQ(ui->cur_tip, "粘贴成功！");
     for (const auto& line : log.lines) EXPECT_EQ(line.text.find(code), std::string::npos) << line.text;
+    Clipboard::SetBackend(nullptr);  // back to an empty clipboard for the next test
 }
 
 TEST_F(Shop, ThankingForTheCodeWinsTheLevelOnce) {
