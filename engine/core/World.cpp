@@ -10,6 +10,9 @@ namespace engine {
 
 namespace {
 thread_local World* tCurrent = nullptr;
+// Every world alive on this thread, so one that goes can be unlinked from the others' chains
+// (worlds need not end in the reverse order of their creation).
+thread_local std::vector<World*> tLive;
 
 template <class Fn>
 void PreOrder(Entity& e, const Fn& fn) {
@@ -26,6 +29,7 @@ Time& Time::Get() {
 
 World::World(bool withSystems) : previous_(tCurrent) {
     tCurrent = this;
+    tLive.push_back(this);
     time.frameCount = -1;  // the first Frame() is frame 0
     active_ = std::make_unique<Scene>(this, -1, "Untitled");
     persistent_ = std::make_unique<Scene>(this, -2, "DontDestroyOnLoad");
@@ -43,6 +47,10 @@ World::~World() {
     persistent_.reset();
     systems_.clear();
     tCurrent = saved == this ? previous_ : saved;
+    // A world that came after this one falls back to what this one fell back to, never to it.
+    tLive.erase(std::remove(tLive.begin(), tLive.end(), this), tLive.end());
+    for (World* w : tLive)
+        if (w->previous_ == this) w->previous_ = previous_;
 }
 
 World& World::Current() {
