@@ -11,19 +11,19 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/level/ExchageCodeArea.h"
 #include "game/level/ExchageCodePlayer.h"
 #include "game/level/LevelManager.h"
-#include "game/ui/UIManager.h"
-#include "engine/ui/Button.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
