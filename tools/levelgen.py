@@ -141,6 +141,9 @@ def build_level(index, rng):
         })
         manager["bossOfLvl"] = "Boss"
         manager["vcamBossBegin"] = "BossCam"
+        # Past the arena's far edge: the bridge to the waiting character who hands out a code.
+        children.append(place("Props/ExchageCodeArea", "ExchageCodeArea", (0, 0, length - 4)))
+        manager["exchageCodeArea"] = "ExchageCodeArea"
 
     return {
         "name": "Level%d" % number,

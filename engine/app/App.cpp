@@ -21,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/Services.h"
+#include "engine/platform/SystemBrowser.h"
 
 namespace engine {
 
@@ -112,8 +113,14 @@ int App::Run() {
     }
     Services::Set(&platform.Channel(), &platform.Analytics(), &platform.Publisher(), &platform.Crash(),
                   &platform.Build());
+    // Channel pages and the game's links open in the desktop's browser, only with a window.
+    SystemBrowser::Enable(!headless);
+    platform.Channel().SetPageOpener([](const std::string& url) { SystemBrowser::Open(url); });
     struct ServicesReset {
-        ~ServicesReset() { Services::Clear(); }
+        ~ServicesReset() {
+            Services::Clear();
+            SystemBrowser::Enable(false);
+        }
     } servicesReset;
     // Preferences given on the command line are written before anything reads them.
     for (const auto& [k, v] : options_.prefs) WritePref(platform.Preferences(), k, v);

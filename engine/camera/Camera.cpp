@@ -18,6 +18,7 @@ void Camera::Fields(FieldVisitor& v) {
     v("backgroundColor", backgroundColor);
     v("depth", depth);
     v("aspect", aspect);
+    v("depthTextureMode", depthTextureMode);
 }
 
 Camera* Camera::Main() {

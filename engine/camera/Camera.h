@@ -23,6 +23,12 @@ public:
     // Width over height of the picture: the game is played in portrait on the 720 x 1280
     // reference canvas. The window or device sets the real value.
     float aspect = 720.0f / 1280.0f;
+    // Extra textures the camera is asked to produce, a set of DepthTexture flags. The desktop
+    // renderer draws no effect that reads them; the flags are kept for ports and tools.
+    int depthTextureMode = 0;
+    struct DepthTexture {
+        static constexpr int Depth = 1, DepthNormals = 2, MotionVectors = 4;
+    };
 
     // Pixel sizes of the reference canvas that pointer positions are given in.
     static constexpr float kCanvasWidth = 720, kCanvasHeight = 1280;

@@ -12,14 +12,19 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
+#include "game/level/ExchageCodeArea.h"
+#include "game/level/ExchageCodePlayer.h"
+#include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -291,9 +296,21 @@ void AutoplayBot::FrameStart(World& world) {
     GameManager* gm = GameDate::gm.Get();
     PlayerController* player = gm ? gm->currentPlayer.Get() : nullptr;
     if (!gm || !player) return;  // still on the start-up scene
+    // A boss level's waiting character hands out a code: copy it, then thank, as a player does.
+    UIManager* ui = gm->uiManager.Get();
+    Entity* codePanel = ui ? ui->exchageCodePanel.Get() : nullptr;
+    const bool handingOut = codePanel && codePanel->ActiveInHierarchy();
+    if (handingOut && outcomeFrame_ < 0) {
+        Input::SetJoystickOverride(std::nullopt);
+        Button* next = copied_ ? ui->btn_Thakes.Get() : ui->btn_copy.Get();
+        if (next) Input::QueueClick(next->GetEntity()->Path());
+        copied_ = true;
+        return;
+    }
     if (outcomeFrame_ < 0) {
         kills_ = player->nbrKill;  // the kill that ends a level still counts; none after it
-        if (gm->gameWin || gm->gameLose)
+        // A boss level with a waiting character is won only after the walk to it and the thanks.
+        if ((gm->gameWin && !WaitingCharacter(*gm)) || gm->gameLose)
             outcomeFrame_ = frames_;
         else  // a win advances the progress to the next level at the end of the frame that decides it
             level_ = DateManager::Instance().Level() + 1;
@@ -319,7 +336,13 @@ void AutoplayBot::FrameStart(World& world) {
 void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& player) {
     BotSituation s = Read(world, player);
     if (!gm.gameStart) start_ = s.player;
-    if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
+    if (const Entity* waiting = WaitingCharacter(gm)) {
+        // The boss is down and the bridge is out: the ground has changed, and the way is over it.
+        if (!bridgeSeen_) ground_.clear();
+        bridgeSeen_ = true;
+        s.hasTarget = true;
+        s.target = waiting->transform.Position();
+    } else if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
         // Between waves: back toward the start, out of the way of wherever the next wave appears.
         s.hasTarget = true;
         s.target = start_;
@@ -332,6 +355,16 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
     const BotPlan plan = AutoplayPlanner::Choose(s);
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);
+}
+
+const Entity* AutoplayBot::WaitingCharacter(const GameManager& gm) {
+    if (!gm.gameWin) return nullptr;
+    const LevelManager* lvl = gm.currentLvl.Get();
+    const ExchageCodeArea* area = lvl && lvl->canShowCode ? lvl->exchageCodeArea.Get() : nullptr;
+    if (!area || !area->GetEntity()->ActiveInHierarchy() || !area->qiao || !area->qiao->ActiveInHierarchy())
+        return nullptr;
+    const ExchageCodePlayer* waiting = area->GetEntity()->GetComponentInChildren<ExchageCodePlayer>();
+    return waiting && waiting->Enabled() ? waiting->GetEntity() : nullptr;
 }
 
 void AutoplayBot::Report(const std::string& result) {

@@ -58,6 +58,8 @@ private:
     // The turns of a volley's projectiles from the shooter's facing, degrees.
     static std::vector<float> VolleySpread(const EnnemyController& e);
     void Report(const std::string& result);
+    // A boss level's waiting character, once its bridge is out and until it has been reached.
+    static const engine::Entity* WaitingCharacter(const GameManager& gm);
 
     engine::World& world_;
     long frames_ = 0;
@@ -74,6 +76,8 @@ private:
     double thinkSeconds_ = 0;
     engine::vec3 start_{0};
     std::unordered_map<std::uint64_t, bool> ground_;  // ground below each quarter-unit cell  // where the player stood when the level started
+    bool bridgeSeen_ = false;
+    bool copied_ = false;  // the handed-out code has been copied; thank next
     // What came closest to the player on the last frame: the likely cause of a loss.
     std::string closest_;
 };

@@ -212,6 +212,7 @@ void UIManager::Awake() {
     // The lose screen's cover restarts too once the restart group is up.
     if (loseButton) BindButton(loseButton->GetEntity(), &UIManager::LoseRestart);
     BindButton(restartLoseObj.Get(), "BtnRestart", &UIManager::LoseRestart);
+    BindPanelButtons();
 }
 
 void UIManager::Start() {
