@@ -25,7 +25,7 @@ Routine FireFloor::Burn() {
     co_await WaitForSeconds(timeFire);
     burning_ = false;
     contacts_.Clear();
-    if (auto* fire = GetEntity()->GetComponent<ParticleSystem>()) fire->Stop();
+    for (ParticleSystem* fire : GetEntity()->GetComponentsInChildren<ParticleSystem>()) fire->Stop();
     if (auto* box = GetEntity()->GetComponent<BoxCollider>()) {
         // Out of the world at once: a later step of this frame must not burn anyone.
         box->SetEnabled(false);
