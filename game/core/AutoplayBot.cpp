@@ -1,5 +1,6 @@
 #include "game/core/AutoplayBot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -14,6 +15,9 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
+#include "game/level/FinishLine.h"
+#include "game/level/FireFloor.h"
+#include "game/level/Trap.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BouncyMissile.h"
@@ -272,7 +276,29 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         s.threats.push_back(ProjectileThreat(*m));
         near(s.threats.back().position, s.threats.back().what);
     }
+    ReadHazards(world, s);
     return s;
+}
+
+void AutoplayBot::ReadHazards(World& world, BotSituation& s) {
+    // A fire floor grows to at most 1.7 times its 1.6-wide box; read it at that size from the start.
+    for (FireFloor* f : world.FindObjectsOfType<FireFloor>()) {
+        if (!f->Burning()) continue;
+        s.hazards.push_back({f->GetTransform().Position(), 0.8f * 1.7f + 0.2f, f->GetEntity()->Name()});
+        const float d = glm::length(Flat(s.hazards.back().at - s.player));
+        if (d < 2.5f) closest_ = f->GetEntity()->Name();
+    }
+    // Traps do not harm the player, but one that is sent across can knock it about: kept clear.
+    for (Trap* t : world.FindObjectsOfType<Trap>())
+        s.hazards.push_back({t->GetTransform().Position(), 1.3f, t->GetEntity()->Name()});
+    // A fire breather sets the floor ahead of it alight (its flame meets the ground 2 to 3 ahead).
+    for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
+        if (e->isDie || !e->flammeEnnemy) continue;
+        const Transform& t = e->GetTransform();
+        if (glm::distance(t.Position(), s.player) > e->rangeDetectPlayer + 4) continue;
+        const vec3 f = math::Normalized(Flat(t.Forward()));
+        s.hazards.push_back({t.Position() + f * 2.6f, 1.9f, e->GetEntity()->Name() + " (fire) flame"});
+    }
 }
 
 void AutoplayBot::FrameStart(World& world) {
@@ -308,6 +334,16 @@ void AutoplayBot::FrameStart(World& world) {
 void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& player) {
     BotSituation s = Read(world, player);
     if (!gm.gameStart) start_ = s.player;
+    // A course is won at its finish line: run there, a little past the line, cutting what is on the way.
+    if (FinishLine* line = world.FindObjectOfType<FinishLine>()) {
+        const vec3 at = line->GetTransform().Position();
+        s.hasTarget = true;
+        s.target = vec3(at.x + std::clamp(s.player.x - at.x, -5.f, 5.f), at.y, at.z + 1.5f);
+        const BotPlan plan = AutoplayPlanner::Choose(s);
+        lastStick_ = plan.stick;
+        Input::SetJoystickOverride(plan.stick);
+        return;
+    }
     if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
         // Between waves: back toward the start, out of the way of wherever the next wave appears.
         s.hasTarget = true;
