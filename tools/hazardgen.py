@@ -64,19 +64,24 @@ def flames(rate=30, radius=0.6):
         rateOverTime=rate, coneAngle=18, shapeRadius=radius, simulationSpace="World", additive=True)])
 
 
+# Hazards sit on a layer of their own that the player's weapons do not touch: a blade held over
+# the fire does not burn the one holding it; the body does.
+HAZARD_LAYER = "Hazard"
+
+
 def fire_floor():
-    return entity("FireFloor", scale=[0.2, 0.2, 0.2], components=[
+    return entity("FireFloor", scale=[0.2, 0.2, 0.2], layer=HAZARD_LAYER, components=[
         comp("FireFloor", timeFire=FIRE_PATCH_SECONDS),
-        comp("BoxCollider", isTrigger=True, center=[0, 0.3, 0], size=[1.6, 0.6, 1.6]),
+        comp("BoxCollider", isTrigger=True, center=[0, 0.3, 0], size=[1.1, 0.6, 1.1]),
     ], children=[
-        mesh("Scorch", "cylinder", "Materials/Fire", [0, 0.01, 0], [1.6, 0.01, 1.6]),
-        flames(),
+        mesh("Scorch", "cylinder", "Materials/Fire", [0, 0.01, 0], [1.1, 0.01, 1.1]),
+        flames(24, 0.4),
     ])
 
 
 def kill_zone():
     # No mesh: it lies out of sight below the ground; levels scale it to reach past every edge.
-    return entity("KillZone", components=[comp("KillZon"), comp("BoxCollider", isTrigger=True)])
+    return entity("KillZone", layer=HAZARD_LAYER, components=[comp("KillZon"), comp("BoxCollider", isTrigger=True)])
 
 
 def spike_trap():

@@ -281,23 +281,28 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
 }
 
 void AutoplayBot::ReadHazards(World& world, BotSituation& s) {
-    // A fire floor grows to at most 1.7 times its 1.6-wide box; read it at that size from the start.
+    // A fire floor grows to at most 1.7 times its 1.1-wide box: read it at that size from the
+    // start, as the circle round the box's corners.
     for (FireFloor* f : world.FindObjectsOfType<FireFloor>()) {
         if (!f->Burning()) continue;
-        s.hazards.push_back({f->GetTransform().Position(), 0.8f * 1.7f + 0.2f, f->GetEntity()->Name()});
+        s.hazards.push_back({f->GetTransform().Position(), 0.55f * 1.7f * 1.42f + 0.15f, f->GetEntity()->Name()});
         const float d = glm::length(Flat(s.hazards.back().at - s.player));
         if (d < 2.5f) closest_ = f->GetEntity()->Name();
     }
     // Traps do not harm the player, but one that is sent across can knock it about: kept clear.
     for (Trap* t : world.FindObjectsOfType<Trap>())
-        s.hazards.push_back({t->GetTransform().Position(), 1.3f, t->GetEntity()->Name()});
-    // A fire breather sets the floor ahead of it alight (its flame meets the ground 2 to 3 ahead).
+        s.hazards.push_back({t->GetTransform().Position(), 1.0f, t->GetEntity()->Name()});
+    // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
+    // ground about 2.8 ahead and leaves fire there.
     for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
-        if (e->isDie || !e->flammeEnnemy) continue;
+        if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
         const Transform& t = e->GetTransform();
-        if (glm::distance(t.Position(), s.player) > e->rangeDetectPlayer + 4) continue;
-        const vec3 f = math::Normalized(Flat(t.Forward()));
-        s.hazards.push_back({t.Position() + f * 2.6f, 1.9f, e->GetEntity()->Name() + " (fire) flame"});
+        const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
+        for (float a : {-30.f, -15.f, 0.f, 15.f, 30.f}) {
+            const float rad = glm::radians(a);
+            const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
+            s.hazards.push_back({t.Position() + dir * 2.8f, 1.45f, e->GetEntity()->Name() + " (fire) flame"});
+        }
     }
 }
 

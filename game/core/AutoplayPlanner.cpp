@@ -263,7 +263,7 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             v += 10 - 4 * firstCut;
         }
         if (edge >= 0) v -= 200 - 50 * edge;
-        if (burnt >= 0) v -= 400 - 100 * burnt;
+        if (burnt >= 0) v -= 1200 - 200 * burnt;  // surer than a predicted hit
         if (r.hit >= 0) v -= 1000 - 200 * r.hit;
         // Predictions are rough: of two safe lines, the one that passes further off is better.
         else v -= kRoomWeight * std::max(0.f, kRoomWanted - r.room);
