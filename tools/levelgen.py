@@ -145,7 +145,7 @@ def build_level(index, rng):
         manager["bossOfLvl"] = "Boss"
         manager["vcamBossBegin"] = "BossCam"
 
-    children.append(hazards(index, length, width, is_course))
+    children.append(hazards(index, length, width, is_course, children))
     fire_breathers(index, length, width, children, manager, is_course)
     if is_course:
         children.append(finish(length))
@@ -229,10 +229,14 @@ def trap_pair(k, rng, width, z, kind):
     return [trap, button]
 
 
-def hazards(index, length, width, course):
-    """The hazards of a level, more and more of them along the difficulty curve."""
+def hazards(index, length, width, course, children=()):
+    """The hazards of a level, more and more of them along the difficulty curve. Fire is laid
+    away from the start and from where enemies stand: a fight is not fought on a burning floor."""
     rng = random.Random(SEED * HAZARD_SEED + index)
-    out, taken = [], [(0.0, 0.0), (0.0, 3.0)]  # the start stays clear
+    out, taken = [], [(0.0, 0.0), (0.0, 3.0)]
+    for g in children:
+        for m in g.get("children", []) if g.get("name", "").startswith(("Wave", "Group")) else []:
+            taken.append((m["position"][0], m["position"][2]))
     far = length - 12
     if index >= FIRE_FIRST:
         for k in range(min(4, 1 + (index - FIRE_FIRST) // 30 + course)):
