@@ -43,6 +43,8 @@ constexpr float kThrowWindUp = 2.5f;
 
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
+// On a course, an enemy this close is fought before running on.
+constexpr float kCourseFightRange = 9.f;
 // Between waves the bot waits within this distance of where it started.
 constexpr float kHomeRadius = 2.f;
 // A ninja dashes within this range; its blade then runs between these points of its frame
@@ -289,11 +291,11 @@ void AutoplayBot::ReadHazards(World& world, BotSituation& s) {
         const float d = glm::length(Flat(s.hazards.back().at - s.player));
         if (d < 2.5f) closest_ = f->GetEntity()->Name();
     }
-    // Traps do not harm the player, but one that is sent across can knock it about: kept clear.
+    // Traps do not harm the player; the spikes themselves are not stepped on.
     for (Trap* t : world.FindObjectsOfType<Trap>())
-        s.hazards.push_back({t->GetTransform().Position(), 1.0f, t->GetEntity()->Name()});
+        s.hazards.push_back({t->GetTransform().Position(), 0.7f, t->GetEntity()->Name()});
     // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
-    // ground about 2.8 ahead and leaves fire there.
+    // ground about 4.1 ahead and leaves fire there.
     for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
         if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
         const Transform& t = e->GetTransform();
@@ -301,7 +303,7 @@ void AutoplayBot::ReadHazards(World& world, BotSituation& s) {
         for (float a : {-30.f, -15.f, 0.f, 15.f, 30.f}) {
             const float rad = glm::radians(a);
             const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
-            s.hazards.push_back({t.Position() + dir * 2.8f, 1.45f, e->GetEntity()->Name() + " (fire) flame"});
+            s.hazards.push_back({t.Position() + dir * 4.1f, 1.5f, e->GetEntity()->Name() + " (fire) flame"});
         }
     }
 }
@@ -339,11 +341,14 @@ void AutoplayBot::FrameStart(World& world) {
 void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& player) {
     BotSituation s = Read(world, player);
     if (!gm.gameStart) start_ = s.player;
-    // A course is won at its finish line: run there, a little past the line, cutting what is on the way.
+    // A course is won at its finish line: run there, a little past the line. An enemy close by and
+    // not yet left behind is fought first (as in a wave), as a player clears the way.
     if (FinishLine* line = world.FindObjectOfType<FinishLine>()) {
         const vec3 at = line->GetTransform().Position();
+        const bool inTheWay = s.hasTarget && glm::length(Flat(s.target - s.player)) < kCourseFightRange &&
+                              s.target.z > s.player.z - 3;
+        if (!inTheWay) s.target = vec3(at.x + std::clamp(s.player.x - at.x, -5.f, 5.f), at.y, at.z + 1.5f);
         s.hasTarget = true;
-        s.target = vec3(at.x + std::clamp(s.player.x - at.x, -5.f, 5.f), at.y, at.z + 1.5f);
         const BotPlan plan = AutoplayPlanner::Choose(s);
         lastStick_ = plan.stick;
         Input::SetJoystickOverride(plan.stick);
