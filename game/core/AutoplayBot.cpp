@@ -341,12 +341,11 @@ void AutoplayBot::FrameStart(World& world) {
 void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& player) {
     BotSituation s = Read(world, player);
     if (!gm.gameStart) start_ = s.player;
-    // A course is won at its finish line: run there, a little past the line. An enemy close by and
-    // not yet left behind is fought first (as in a wave), as a player clears the way.
+    // A course is won at its finish line: run there, a little past the line. An enemy close by is
+    // fought first (as in a wave): a shooter left behind would chase the player with faster shots.
     if (FinishLine* line = world.FindObjectOfType<FinishLine>()) {
         const vec3 at = line->GetTransform().Position();
-        const bool inTheWay = s.hasTarget && glm::length(Flat(s.target - s.player)) < kCourseFightRange &&
-                              s.target.z > s.player.z - 3;
+        const bool inTheWay = s.hasTarget && glm::length(Flat(s.target - s.player)) < kCourseFightRange;
         if (!inTheWay) s.target = vec3(at.x + std::clamp(s.player.x - at.x, -5.f, 5.f), at.y, at.z + 1.5f);
         s.hasTarget = true;
         const BotPlan plan = AutoplayPlanner::Choose(s);
