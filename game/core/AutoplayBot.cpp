@@ -300,7 +300,9 @@ void AutoplayBot::ReadHazards(World& world, BotSituation& s) {
         if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
         const Transform& t = e->GetTransform();
         const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
-        for (float a : {-30.f, -15.f, 0.f, 15.f, 30.f}) {
+        // The sweep turns the breather itself, 30 degrees either way from where it began: from
+        // its facing now, the flame can still reach 60 degrees to either side.
+        for (float a : {-60.f, -45.f, -30.f, -15.f, 0.f, 15.f, 30.f, 45.f, 60.f}) {
             const float rad = glm::radians(a);
             const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
             s.hazards.push_back({t.Position() + dir * 4.1f, 1.5f, e->GetEntity()->Name() + " (fire) flame"});
