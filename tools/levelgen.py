@@ -148,6 +148,8 @@ def build_level(index, rng):
     children.append(hazards(index, length, width, is_course, children))
     fire_breathers(index, length, width, children, manager, is_course)
     if is_course:
+        if index >= PATROL_FIRST and index % (2 * COURSE_EVERY) == COURSE_FIRST % (2 * COURSE_EVERY):
+            children.append(patrol(index, length, width))
         children.append(finish(length))
     children.append(kill_zone(length, width))
 
@@ -171,6 +173,7 @@ SONIC_FIRST = 26
 BALL_FIRST = 30
 BREATHER_FIRST = 22     # fire breathers join the enemies
 PLATFORM_FIRST = 40
+PATROL_FIRST = 52       # a gunner carried round a path, on every other course from here
 LAID_FIRE_SECONDS = 600  # a fire floor of a level burns for the whole run
 
 
@@ -291,6 +294,24 @@ def course_groups(group, index, n, length):
     for g in groups:
         g["children"] = g["children"][:max(1, (len(g["children"]) + 1) // 2)]
     return groups
+
+
+def patrol(index, length, width):
+    """A gunner carried round a loop of four waypoints across the middle of a course."""
+    rng = random.Random(SEED * HAZARD_SEED * 5 + index)
+    z0 = round(length * 0.5 + rng.uniform(-3, 3), 2)
+    half = width / 2 - 3
+    corners = [(-half, z0), (half, z0), (half, z0 + 6), (-half, z0 + 6)]
+    waypoints = [{"name": "W%d" % k, "position": [round(x, 2), 0, round(z, 2)]} for k, (x, z) in enumerate(corners)]
+    path = {"name": "Path", "components": [{"type": "EditorPath", "fields": {
+        "path_objs": ["Patrol/Path/W%d" % k for k in range(len(corners))]}}], "children": waypoints}
+    follower = {"name": "Follower", "position": [round(corners[0][0], 2), 0, corners[0][1]],
+                "components": [{"type": "MoveOnPath", "fields": {
+                    "pathToFollow": "Patrol/Path", "speed": 1.5, "reachDistance": 1,
+                    "ennemyFollowing": "Patrol/Rider", "pointToFollow": "Patrol/Follower/Seat"}}],
+                "children": [{"name": "Seat"}]}
+    rider = place("Enemies/Gunner", "Rider", (corners[0][0], 0, corners[0][1]), 180)
+    return {"name": "Patrol", "children": [path, follower, rider]}
 
 
 def finish(length):
