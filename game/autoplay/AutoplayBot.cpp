@@ -1,5 +1,6 @@
 #include "game/autoplay/AutoplayBot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -19,6 +20,9 @@
 #include "game/level/ExchageCodeArea.h"
 #include "game/level/ExchageCodePlayer.h"
 #include "game/level/LevelManager.h"
+#include "game/level/FinishLine.h"
+#include "game/level/FireFloor.h"
+#include "game/level/Trap.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BouncyMissile.h"
@@ -53,6 +57,8 @@ constexpr float kThrowWindUp = 2.5f;
 
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
+// On a course, an enemy this close is fought before running on.
+constexpr float kCourseFightRange = 9.f;
 // Between waves the bot waits within this distance of where it started.
 constexpr float kHomeRadius = 2.f;
 // A ninja dashes within this range; its blade then runs between these points of its frame
@@ -287,7 +293,36 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         s.threats.push_back(ProjectileThreat(*m));
         near(s.threats.back().position, s.threats.back().what);
     }
+    ReadHazards(world, s);
     return s;
+}
+
+void AutoplayBot::ReadHazards(World& world, BotSituation& s) {
+    // A fire floor grows to at most 1.7 times its 1.1-wide box: read it at that size from the
+    // start, as the circle round the box's corners.
+    for (FireFloor* f : world.FindObjectsOfType<FireFloor>()) {
+        if (!f->Burning()) continue;
+        s.hazards.push_back({f->GetTransform().Position(), 0.55f * 1.7f * 1.42f + 0.15f, f->GetEntity()->Name()});
+        const float d = glm::length(Flat(s.hazards.back().at - s.player));
+        if (d < 2.5f) closest_ = f->GetEntity()->Name();
+    }
+    // Traps do not harm the player; the spikes themselves are not stepped on.
+    for (Trap* t : world.FindObjectsOfType<Trap>())
+        s.hazards.push_back({t->GetTransform().Position(), 0.7f, t->GetEntity()->Name()});
+    // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
+    // ground about 4.1 ahead and leaves fire there.
+    for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
+        if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
+        const Transform& t = e->GetTransform();
+        const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
+        // The sweep turns the breather itself, 30 degrees either way from where it began: from
+        // its facing now, the flame can still reach 60 degrees to either side.
+        for (float a : {-60.f, -45.f, -30.f, -15.f, 0.f, 15.f, 30.f, 45.f, 60.f}) {
+            const float rad = glm::radians(a);
+            const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
+            s.hazards.push_back({t.Position() + dir * 4.1f, 1.5f, e->GetEntity()->Name() + " (fire) flame"});
+        }
+    }
 }
 
 void AutoplayBot::FrameStart(World& world) {
@@ -342,6 +377,18 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         bridgeSeen_ = true;
         s.hasTarget = true;
         s.target = waiting->transform.Position();
+    } else if (FinishLine* line = world.FindObjectOfType<FinishLine>()) {
+        // A course is won at its finish line: run there, a little past the line. An enemy close by
+        // is fought first (as in a wave): a shooter left behind would chase the player with faster
+        // shots.
+        const vec3 at = line->GetTransform().Position();
+        const bool inTheWay = s.hasTarget && glm::length(Flat(s.target - s.player)) < kCourseFightRange;
+        if (!inTheWay) s.target = vec3(at.x + std::clamp(s.player.x - at.x, -5.f, 5.f), at.y, at.z + 1.5f);
+        s.hasTarget = true;
+        const BotPlan plan = AutoplayPlanner::Choose(s);
+        lastStick_ = plan.stick;
+        Input::SetJoystickOverride(plan.stick);
+        return;
     } else if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
         // Between waves: back toward the start, out of the way of wherever the next wave appears.
         s.hasTarget = true;

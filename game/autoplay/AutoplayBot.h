@@ -53,6 +53,8 @@ private:
     // One frame of play: read the field, plan, set the stick.
     void Drive(engine::World& world, const GameManager& gm, PlayerController& player);
     BotSituation Read(engine::World& world, PlayerController& player);
+    // Burning fire floors, traps and the floor ahead of fire breathers.
+    void ReadHazards(engine::World& world, BotSituation& s);
     // The next shot of a gun or a throw, while it has not left yet.
     std::optional<BotThreat> ShotThreat(const EnnemyController& e, double now, bool engaged);
     // The turns of a volley's projectiles from the shooter's facing, degrees.

@@ -32,6 +32,9 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
     for (const Case& c : {Case{true, "win"}, Case{false, "lose"}}) {
         SCOPED_TRACE(c.result);
         AutoplayBot::ForgetLastOutcome();
+        // The old world goes first: a world made while another lives restores that one as current
+        // when it ends, which would leave a dangling current world behind for later tests.
+        world.reset();
         world = std::make_unique<engine::World>();
         Progress(6, 7);
         DateManager::Instance().money = 250;
