@@ -31,6 +31,11 @@ constexpr float kCanvasDepth = -1;
 constexpr int kFirstLine = 7;
 }  // namespace
 
+GameManager* DrawingArea::Gm() const {
+    if (GameManager* g = gm.Get()) return g;
+    return GameDate::gm.Get();
+}
+
 void DrawingArea::Fields(FieldVisitor& v) {
     v("gm", gm);
     v("_lineRenderer_preview", _lineRenderer_preview);
@@ -104,7 +109,7 @@ void DrawingArea::ChooseLine(int value) {
 }
 
 void DrawingArea::PopTip(const std::string& text) {
-    GameManager* g = gm.Get();
+    GameManager* g = Gm();
     if (UIManager* ui = g ? g->uiManager.Get() : nullptr) ui->PopTip(text);
 }
 
@@ -278,7 +283,7 @@ Routine DrawingArea::DrawWeapon() {
         FinalizeDraw(_linePoints_forPiece[i], ma, static_cast<int>(i));
     }
     GameDate::homeMadeWeaponChange = true;
-    if (GameManager* g = gm.Get()) g->UpdateSkinAndWeapon();
+    if (GameManager* g = Gm()) g->UpdateSkinAndWeapon();
     PopTip("制作完成！");
 }
 

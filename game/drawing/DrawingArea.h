@@ -78,6 +78,8 @@ public:
     void OnPointerUp(const engine::PointerEventData& e) override;
 
 private:
+    // The wired game manager, else the registered one (a canvas loaded without its scene).
+    GameManager* Gm() const;
     void PopTip(const std::string& text);
     void CheckTuning();
     int pointerId_ = 0;

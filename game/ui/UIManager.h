@@ -194,6 +194,13 @@ public:
     float BaseReward() const;
     float TripleReward() const;
 
+    // ---- weapon panel: page `panelToShow` of the sword catalogue (an index outside the pages
+    // is reported and ignored); the other two entry points do nothing.
+    void NextPanelSword(int panelToShow);
+    void ShowPanelSword() {}
+    void BuyWeapon(const std::string& /*indiceAndPrice*/) {}
+    void ShowWeaponPanel();
+
     // Hooks of the progress store and the game manager.
     void ShowMoneyLabels(const std::string& text);
     void ClearWeaponDrawing();
