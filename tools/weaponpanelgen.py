@@ -245,11 +245,16 @@ def panel():
                                    "swordScrollView": "PanelSword/SwordScroll",
                                    "unLockShopButton": "PanelSword/BtnUnlock", "getCoinShoButton": "PanelSword/BtnVideo",
                                    "btnClose": "BtnClose", "btnShowDraw": "Tabs/TabDraw", "btnShowSword": "Tabs/TabSword",
-                                   "pageButtons": ["PanelSword/PageButtons/Page%d" % i for i in range(len(PAGES))]}}], [
+                                   "pageButtons": ["PanelSword/PageButtons/Page%d" % i for i in range(len(PAGES))],
+                                   "coinsText": "Coins/Text"}}], [
         ui("Tabs", [stretch()], [button("TabDraw", (250, 1160), "画武器"), button("TabSword", (510, 1160), "选剑")]),
         drawing_page(),
         catalogue_page(),
         button("BtnClose", (655, 1235), "关闭", size=(110, 64), font=28),
+        ui("Coins", [rect((150, 1235), (220, 64)), image("UI/Panel", "#00000066", raycast=False, type="Sliced")], [
+            ui("Icon", [rect(pos=(34, 0), size=(44, 44), anchor_min=(0, 0.5)), image("UI/Coin", raycast=False)]),
+            ui("Text", [rect(pos=(24, 0), size=(-64, 0), anchor_min=(0, 0), anchor_max=(1, 1)),
+                        text("0", 32, "MiddleCenter", "#FFD700")])]),
     ], active=False)
 
 

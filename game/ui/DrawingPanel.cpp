@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/DrawingArea.h"
@@ -54,6 +55,15 @@ void DrawingPanel::Fields(FieldVisitor& v) {
     v("btnShowDraw", btnShowDraw);
     v("btnShowSword", btnShowSword);
     v("pageButtons", pageButtons);
+    v("coinsText", coinsText);
+}
+
+void DrawingPanel::LateUpdate() {
+    Text* label = coinsText.Get();
+    GameManager* g = Gm();
+    UIManager* ui = g ? g->uiManager.Get() : nullptr;
+    if (!label || !ui) return;
+    label->text = UIManager::FormatEveryThirdPower(ui->shortNotation, DateManager::Instance().money, "N0");
 }
 
 void DrawingPanel::Awake() {

@@ -11,6 +11,7 @@
 namespace engine {
 class Button;
 class ScrollView;
+class Text;
 }  // namespace engine
 
 namespace game {
@@ -41,9 +42,12 @@ public:
     // (page i shows panelsSwords[i]).
     engine::Ref<engine::Button> btnClose, btnShowDraw, btnShowSword;
     std::vector<engine::Ref<engine::Button>> pageButtons;
+    // The coin total while the panel is open, in the home panel's short notation.
+    engine::Ref<engine::Text> coinsText;
 
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
+    void LateUpdate() override;
 
     void ShowWeaponPanel();
     void CloseWeaponPanel();
