@@ -126,12 +126,25 @@ void DrawingPanel::ShowPanelDraw() {
     SetActive(panelSword, false);
 }
 
+void DrawingPanel::ShowPageOf(const ShopWeaponItem* item) {
+    GameManager* g = Gm();
+    UIManager* ui = g ? g->uiManager.Get() : nullptr;
+    if (!item || !ui) return;
+    // The catalogue is split into pages: the entry brought into view must be on the page shown.
+    for (size_t i = 0; i < ui->panelsSwords.size(); ++i) {
+        const Entity* page = ui->panelsSwords[i].Get();
+        if (page && item->GetEntity()->IsChildOf(page) && !page->ActiveSelf()) ui->NextPanelSword(static_cast<int>(i));
+    }
+}
+
 void DrawingPanel::ScrollTo(const ShopWeaponItem* item) {
     ScrollView* scroll = swordScrollView.Get();
     RectTransform* content = scroll ? scroll->content.Get() : nullptr;
     const RectTransform* entry = item ? item->GetEntity()->GetComponent<RectTransform>() : nullptr;
     if (!content || !entry) return;
+    ShowPageOf(item);
     content->anchoredPosition = vec2(0, std::abs(entry->anchoredPosition.y) - kScrollOffset);
+    scroll->ScrollBy(vec2(0));  // near either end of the list, no gap is left
 }
 
 void DrawingPanel::ShowPanelSword() {
@@ -212,11 +225,13 @@ void DrawingPanel::ShopUnLockItem() {
         if (!p) return;
         SetActive(p->unLockShopButton, !p->shopLockSword.empty());
         if (Button* b = buttonRef.Get()) b->interactable = true;
+        if (ScrollView* scroll = p->swordScrollView.Get()) scroll->ScrollBy(vec2(0));
     };
     ScrollView* scroll = swordScrollView.Get();
     RectTransform* content = scroll ? scroll->content.Get() : nullptr;
     const RectTransform* rect = entry->GetEntity()->GetComponent<RectTransform>();
     if (content && rect) {
+        ShowPageOf(entry);
         Tween::AnchoredMoveY([content] { return content->anchoredPosition; },
                              [content](vec2 p) { content->anchoredPosition = p; },
                              std::abs(rect->anchoredPosition.y) - kScrollOffset, 0.3f, content)

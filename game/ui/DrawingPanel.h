@@ -66,6 +66,7 @@ private:
     GameManager* Gm() const;
     ShopWeaponItem* EntryOf(int weaponIndex) const;
     void ScrollTo(const ShopWeaponItem* item);
+    void ShowPageOf(const ShopWeaponItem* item);
     void Tip(const std::string& text);
     bool bound_ = false;
 };

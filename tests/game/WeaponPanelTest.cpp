@@ -1,6 +1,8 @@
 // The weapon panel as the game canvas holds it: the drawing page and the sword catalogue.
 #include "tests/game/HudFixture.h"
 
+#include <cmath>
+
 #include "engine/core/Template.h"
 #include "engine/effects/LineRenderer.h"
 #include "engine/input/Pointer.h"
@@ -259,6 +261,23 @@ TEST_F(WeaponPanelTest, SwordPagesIgnoreAPageThatDoesNotExist) {
         EXPECT_EQ(cap.Count(LogLevel::Error), 1) << bad;
         EXPECT_TRUE(ui->panelsSwords[1]->ActiveSelf()) << bad;
     }
+}
+
+TEST_F(WeaponPanelTest, TheCatalogueOpensOnThePageAndRowOfTheSwordInUse) {
+    DateManager& dm = DateManager::Instance();
+    dm.SetValueOfWeaponIndex(30, 1);
+    dm.WeaponSelect(30);
+    Start();
+    Click("Canvas/BeginPanel/BtnWeapon");
+    Click("Canvas/DrawingPanel/Tabs/TabSword");
+    EXPECT_TRUE(ui->panelsSwords[1]->ActiveSelf()) << "sword 30 is on the second page";
+    EXPECT_FALSE(ui->panelsSwords[0]->ActiveSelf());
+    EXPECT_TRUE(Item(30)->unLock);
+    EXPECT_TRUE(Item(30)->useFlag->ActiveSelf());
+    // Its row is brought up the list, as far as the list can scroll.
+    const RectTransform* content = panel->swordScrollView->content.Get();
+    const float row = std::abs(Item(30)->GetEntity()->GetComponent<RectTransform>()->anchoredPosition.y);
+    EXPECT_NEAR(content->anchoredPosition.y, row - DrawingPanel::kScrollOffset, 1e-3f);
 }
 
 TEST_F(WeaponPanelTest, EntriesWithoutTheirPictureShowTheNumberAlone) {
