@@ -1,6 +1,6 @@
 // The real program on the second level: a weapon drawn on the weapon panel's page with the
 // pointer goes into the character's hand, cuts the crates on the way and is still in hand after
-// the game scene is loaded again.
+// the game scene is loaded again for the next level.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -59,13 +59,14 @@ TEST(DrawnWeaponRun, DrawnOnThePageHeldCuttingAndKeptAfterTheSceneReloads) {
            << dump(50, "drawn.json") << "{\"frame\": 52, \"click\": \"Canvas/DrawingPanel/BtnClose\"}\n"
            << "{\"frame\": 55, \"joystick\": [0.0, 1.0]}\n"
            << dump(140, "cut.json")
-           // Then stand in the open: the gunners end the level, and the lose screen's restart
-           // loads the game scene again.
+           // Then stand in the open: the gunners end the level, and the lose screen's skip (a
+           // rewarded video) loads the game scene again for the next level.
            << "{\"frame\": 140, \"joystick\": [0.02, 0.0]}\n"
-           << dump(500, "lost.json") << "{\"frame\": 520, \"click\": \"Canvas/LosePanel/RestartLose/BtnRestart\"}\n"
-           << dump(560, "reloaded.json");
+           << dump(500, "lost.json") << "{\"frame\": 505, \"joystick\": null}\n"
+           << "{\"frame\": 520, \"click\": \"Canvas/LosePanel/Skip\"}\n"
+           << dump(760, "reloaded.json");
     script.close();
-    ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 561 --pref lvlV20=1 --pref lvlGA=2 --data-dir " +
+    ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 761 --pref lvlV20=1 --pref lvlGA=2 --data-dir " +
                                    (dir / "data").string() + " --script " + (dir / "s.jsonl").string()),
               0);
 
@@ -92,6 +93,7 @@ TEST(DrawnWeaponRun, DrawnOnThePageHeldCuttingAndKeptAfterTheSceneReloads) {
 
     const json reloaded = json::parse(testing::ReadFile(dir / "reloaded.json"));
     EXPECT_EQ(PiecesOf(reloaded), 0) << "a fresh scene";
+    EXPECT_TRUE(testing::FindEntity(reloaded["scenes"][0]["entities"], "Level3")) << "the next level";
     EXPECT_EQ(reloaded["GameDate"]["homeMadeWeaponChange"], true);
     EXPECT_EQ(HeldPieces(reloaded), 2) << "the drawn weapon is still in hand";
     int builders = 0;
