@@ -10,6 +10,9 @@ namespace engine {
 
 namespace {
 thread_local World* tCurrent = nullptr;
+// Every live world of this thread, oldest first: the current one is the newest still alive, even
+// when worlds are destroyed out of the order they were made in.
+thread_local std::vector<World*> tLiveWorlds;
 
 template <class Fn>
 void PreOrder(Entity& e, const Fn& fn) {
@@ -24,7 +27,8 @@ Time& Time::Get() {
     return tCurrent ? tCurrent->time : fallback;
 }
 
-World::World(bool withSystems) : previous_(tCurrent) {
+World::World(bool withSystems) {
+    tLiveWorlds.push_back(this);
     tCurrent = this;
     time.frameCount = -1;  // the first Frame() is frame 0
     active_ = std::make_unique<Scene>(this, -1, "Untitled");
@@ -42,7 +46,8 @@ World::~World() {
     active_.reset();
     persistent_.reset();
     systems_.clear();
-    tCurrent = saved == this ? previous_ : saved;
+    tLiveWorlds.erase(std::remove(tLiveWorlds.begin(), tLiveWorlds.end(), this), tLiveWorlds.end());
+    tCurrent = saved != this ? saved : tLiveWorlds.empty() ? nullptr : tLiveWorlds.back();
 }
 
 World& World::Current() {
