@@ -29,6 +29,11 @@ public:
     struct DepthTexture {
         static constexpr int Depth = 1, DepthNormals = 2, MotionVectors = 4;
     };
+    // Layers of the meshes and lines this camera draws.
+    LayerMask cullingMask = LayerMask::Everything();
+    // An overlay camera is never the main one: it draws its layers over the canvas, clearing
+    // only depth (a preview inside a panel, such as the weapon drawing page).
+    bool overlay = false;
 
     // Pixel sizes of the reference canvas that pointer positions are given in.
     static constexpr float kCanvasWidth = 720, kCanvasHeight = 1280;
@@ -38,6 +43,8 @@ public:
     // The camera that draws the scene: the enabled one of greatest depth tagged "MainCamera",
     // else of any tag; nullptr when none is active.
     static Camera* Main();
+    // The enabled overlay camera of greatest depth, or nullptr.
+    static Camera* Overlay();
     // Portrait projection for the given aspect (width / height).
     glm::mat4 Projection(float aspectRatio) const;
     glm::mat4 Projection() const { return Projection(aspect); }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <glm/gtc/matrix_transform.hpp>
 #include <span>
 #include <string>
@@ -206,8 +207,12 @@ public:
     std::vector<UiQuad> uiQuads;
     std::vector<UiText> uiTexts;
     std::vector<UiItem> uiOrder;
+    // Meshes and lines of an overlay camera, drawn after the canvas over a cleared depth buffer
+    // (only its camera, meshes, linePoints and lines are read). Null when none is active.
+    std::shared_ptr<DrawList> overlay;
 
     void Clear() {
+        if (overlay) overlay->Clear();
         meshes.clear();
         linePoints.clear();
         lines.clear();

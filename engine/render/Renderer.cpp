@@ -80,6 +80,16 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     lines.Draw(viewProjection, stats);
     particles.Draw(list, viewProjection, stats);
     ui.Draw(textures, stats);
+    if (list.overlay && (!list.overlay->meshes.empty() || !list.overlay->lines.empty())) {
+        // Over the canvas: its own depth, its own view; the main view's preparation is done with.
+        const DrawList& over = *list.overlay;
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const glm::mat4 overView = over.camera.projection * over.camera.view;
+        meshes.Prepare(over, overView, stats);
+        lines.Prepare(over);
+        meshes.Draw(over, overView, textures, stats);
+        lines.Draw(overView, stats);
+    }
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

@@ -81,54 +81,19 @@ void SceneRenderer::Build(World& world, DrawList& list, TextureResolver* resolve
     list.lighting = Lighting{};
     list.sky = Sky{};
     if (AddCamera(list)) {
+        const Camera* camera = Camera::Main();
         const SceneLighting* lighting = nullptr;
-        world.ForEachEntity([&](Entity& e) {
-            if (!e.ActiveInHierarchy()) return;
-            for (const auto& component : e.Components()) {
-                Component* c = component.get();
-                if (auto* l = dynamic_cast<SceneLighting*>(c)) {
-                    if (!lighting && l->IsActiveAndEnabled()) lighting = l;
-                } else if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) {
-                    if (!renderer->IsActiveAndEnabled()) continue;
-                    const MeshFilter* filter = e.GetComponent<MeshFilter>();
-                    std::shared_ptr<const Mesh> mesh = filter ? filter->SharedMesh() : nullptr;
-                    if (!mesh || mesh->vertices.empty()) continue;
-                    const MeshEntry& entry = Entry(mesh);
-                    MeshGeometry geometry{mesh->Id(),    entry.revision, mesh->name,   mesh->vertices,
-                                          mesh->normals, mesh->uv,       entry.indices};
-                    const glm::mat4& model = e.transform.LocalToWorld();
-                    for (size_t i = 0; i < entry.subMeshes.size(); ++i) {
-                        if (entry.subMeshes[i].count == 0) continue;
-                        list.AddMesh({geometry, entry.subMeshes[i].first, entry.subMeshes[i].count,
-                                      Look(renderer->MaterialFor(i)), model});
-                    }
-                    shown.push_back(std::move(mesh));
-                } else if (auto* line = dynamic_cast<LineRenderer*>(c)) {
-                    if (!line->IsActiveAndEnabled() || line->positions.size() < 2) continue;
-                    line->WorldPositions(linePoints);
-                    const Material* material = line->material.Get();
-                    const glm::vec4 tint = material ? material->color : glm::vec4(1.0f);
-                    LineDraw style;
-                    style.startWidth = line->startWidth;
-                    style.endWidth = line->endWidth;
-                    style.startColour = line->startColor.ToVec4() * tint;
-                    style.endColour = line->endColor.ToVec4() * tint;
-                    style.loop = line->loop;
-                    list.AddLine(linePoints, style);
-                } else if (auto* system = dynamic_cast<ParticleSystem*>(c)) {
-                    if (!system->IsActiveAndEnabled() || system->Particles().empty()) continue;
-                    particles.clear();
-                    for (const ParticleSystem::Particle& p : system->Particles())
-                        particles.push_back(
-                            {system->WorldPosition(p), system->SizeOf(p), system->ColorOf(p).ToVec4(), 0.0f});
-                    const TextureId texture =
-                        textures && !system->texture.empty() ? textures->Texture(system->texture) : 0;
-                    list.AddParticles(particles, texture,
-                                      system->additive ? ParticleBlend::Additive : ParticleBlend::Alpha);
-                }
-            }
-        });
+        AddWorld(world, list, camera ? camera->cullingMask : LayerMask::Everything(), true, &lighting);
         if (lighting) AddLighting(*lighting, list);
+    }
+    if (const Camera* over = Camera::Overlay()) {
+        if (!list.overlay) list.overlay = std::make_shared<DrawList>();
+        DrawList& o = *list.overlay;
+        o.camera.view = over->View();
+        o.camera.projection = over->Projection();
+        o.camera.position = over->GetTransform().Position();
+        o.camera.clear = false;
+        AddWorld(world, o, over->cullingMask, false, nullptr);
     }
 
     for (Canvas* canvas : Canvas::RootCanvases(world)) {
@@ -152,6 +117,56 @@ void SceneRenderer::Build(World& world, DrawList& list, TextureResolver* resolve
 
     if (builds % kSweepEvery == 0) SweepDeadMeshes();
     textures = nullptr;
+}
+
+void SceneRenderer::AddWorld(World& world, DrawList& list, LayerMask mask, bool withParticles,
+                             const SceneLighting** lighting) {
+    world.ForEachEntity([&](Entity& e) {
+        if (!e.ActiveInHierarchy() || !mask.Contains(e.Layer())) return;
+        for (const auto& component : e.Components()) {
+            Component* c = component.get();
+            if (auto* l = dynamic_cast<SceneLighting*>(c)) {
+                if (lighting && !*lighting && l->IsActiveAndEnabled()) *lighting = l;
+            } else if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) {
+                if (!renderer->IsActiveAndEnabled()) continue;
+                const MeshFilter* filter = e.GetComponent<MeshFilter>();
+                std::shared_ptr<const Mesh> mesh = filter ? filter->SharedMesh() : nullptr;
+                if (!mesh || mesh->vertices.empty()) continue;
+                const MeshEntry& entry = Entry(mesh);
+                MeshGeometry geometry{mesh->Id(),    entry.revision, mesh->name,   mesh->vertices,
+                                      mesh->normals, mesh->uv,       entry.indices};
+                const glm::mat4& model = e.transform.LocalToWorld();
+                for (size_t i = 0; i < entry.subMeshes.size(); ++i) {
+                    if (entry.subMeshes[i].count == 0) continue;
+                    list.AddMesh({geometry, entry.subMeshes[i].first, entry.subMeshes[i].count,
+                                  Look(renderer->MaterialFor(i)), model});
+                }
+                shown.push_back(std::move(mesh));
+            } else if (auto* line = dynamic_cast<LineRenderer*>(c)) {
+                if (!line->IsActiveAndEnabled() || line->positions.size() < 2) continue;
+                line->WorldPositions(linePoints);
+                const Material* material = line->material.Get();
+                const glm::vec4 tint = material ? material->color : glm::vec4(1.0f);
+                LineDraw style;
+                style.startWidth = line->startWidth;
+                style.endWidth = line->endWidth;
+                style.startColour = line->startColor.ToVec4() * tint;
+                style.endColour = line->endColor.ToVec4() * tint;
+                style.loop = line->loop;
+                list.AddLine(linePoints, style);
+            } else if (auto* system = dynamic_cast<ParticleSystem*>(c)) {
+                if (!withParticles || !system->IsActiveAndEnabled() || system->Particles().empty()) continue;
+                particles.clear();
+                for (const ParticleSystem::Particle& p : system->Particles())
+                    particles.push_back(
+                        {system->WorldPosition(p), system->SizeOf(p), system->ColorOf(p).ToVec4(), 0.0f});
+                const TextureId texture =
+                    textures && !system->texture.empty() ? textures->Texture(system->texture) : 0;
+                list.AddParticles(particles, texture,
+                                  system->additive ? ParticleBlend::Additive : ParticleBlend::Alpha);
+            }
+        }
+    });
 }
 
 bool SceneRenderer::AddCamera(DrawList& list) {

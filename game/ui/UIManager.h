@@ -234,6 +234,12 @@ public:
     void SkipLevel();
     // The level number SkipLevel accepts: a whole decimal number 1-188 and nothing else.
     static std::optional<int> ParseDebugLevel(const std::string& text);
+    // ---- weapon panel: page `panelToShow` of the sword catalogue (an index outside the pages
+    // is reported and ignored); the other two entry points do nothing.
+    void NextPanelSword(int panelToShow);
+    void ShowPanelSword() {}
+    void BuyWeapon(const std::string& /*indiceAndPrice*/) {}
+    void ShowWeaponPanel();
 
     // Hooks of the progress store and the game manager.
     void ShowMoneyLabels(const std::string& text);
