@@ -100,10 +100,14 @@ TEST_F(ShopRun, BossLevelCodeIsHandedOutThankedAndRedeemedOnTheNextHomePanel) {
     const auto end = Dump("end.json");
     const auto& prefs = end["prefs"];
     EXPECT_EQ(prefs["lvlV20"], 4) << "won exactly once";
-    const int k = prefs["skinSelect"];
+    // The code handed out is for a skin or a sword still to be had, whichever it was.
+    const bool skin = prefs.contains("skinSelect");
+    const std::string kind = skin ? "skin" : "weapon";
+    ASSERT_TRUE(prefs.contains(kind + "Select")) << "nothing was redeemed";
+    const int k = prefs[kind + "Select"];
     EXPECT_GE(k, 24);
     EXPECT_LE(k, 38);
-    EXPECT_EQ(prefs.value("skinIndice" + std::to_string(k), 0), 1);
+    EXPECT_EQ(prefs.value(kind + "Indice" + std::to_string(k), 0), 1);
     const std::string log = testing::ReadFile(dir / "log.txt");
     EXPECT_NE(log.find("完成关卡: L_4"), std::string::npos);
     EXPECT_EQ(log.find(text), std::string::npos) << "codes stay out of the log";
