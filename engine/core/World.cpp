@@ -447,6 +447,7 @@ void World::DestroyNow(Component& c) {
 }
 
 void World::UnloadScene(Scene& scene) {
+    scene.unloading_ = true;
     // Handlers may spawn new entities into the scene being unloaded; those go too.
     for (int guard = 0; guard < 16 && !scene.roots_.empty(); ++guard) {
         std::vector<Entity*> roots;
@@ -454,6 +455,7 @@ void World::UnloadScene(Scene& scene) {
         for (Entity* r : roots) RunDestroyHandlers(*r);
         for (Entity* r : roots) FreeEntity(*r);
     }
+    scene.unloading_ = false;
     if (&scene == active_.get() || &scene == persistent_.get()) {
         std::erase_if(destroys_, [](const PendingDestroy& d) { return !ObjectTable::Find(d.id); });
     }
