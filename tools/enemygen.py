@@ -396,7 +396,7 @@ def second_family(out, explosion, common):
     out["Enemies/Tank"] = dict(turret_body("Tank", comp(
         "TankMovement", missileShoot="Projectiles/Missile", timeBetweenAttack=3, rangeDetectPlayer=26,
         nbrMissileShootSameTime=2, speedRotation=1.5, speedRun=1.6, rangeToShoot=13, **flash),
-        "Materials/Tank", [1.5, 0.6, 2.1], tank_parts), position=[0, 0.6, 0])
+        "Materials/Tank", [1.5, 0.6, 2.1], tank_parts), position=[0, 0.45, 0])
 
     def loaded(size):
         return [mesh("Loaded", "sphere", "Materials/Missile", [0, 0, 0], size, layer="Cuttable")]

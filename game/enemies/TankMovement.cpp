@@ -1,5 +1,7 @@
 #include "game/enemies/TankMovement.h"
 
+#include <cmath>
+
 #include "engine/animation/Tween.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
@@ -68,7 +70,10 @@ void TankMovement::UpdateGunEnnemy() {
         if (now > lastTimeAttack + timeBetweenAttack && !isAttacking) StartCoroutine(LaunchMissile());
         return;
     }
-    self.Translate(math::Normalized(to) * speedRun * GetWorld().time.deltaTime, Space::World);
+    // On level ground it drives level: the player's position is at its feet, the tank's at the
+    // middle of its hull, and heading straight for it would drive the tank into the ground.
+    const vec3 heading = std::abs(to.y) > 2 ? to : vec3(to.x, 0, to.z);
+    self.Translate(math::Normalized(heading) * speedRun * GetWorld().time.deltaTime, Space::World);
 }
 
 Routine TankMovement::LaunchMissile() {
