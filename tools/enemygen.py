@@ -379,7 +379,7 @@ def second_family(out, explosion, common):
     # Shurikens fly level at the thrower's hand height; the volley of three fans out to the walls.
     out["Enemies/ShurikenThrower"] = enemy(
         "ShurikenThrower", dict(common, shurikenMode=True, missileShoot="Projectiles/Shuriken",
-                                nbrMissileShootSameTime=1, timeLaunch=0.9, timeBetweenAttack=3.5,
+                                nbrMissileShootSameTime=3, timeLaunch=0.9, timeBetweenAttack=4.5,
                                 rangeDetectPlayer=22, speedRotation=3, launchProj="Body/ArmR/HandR/Throw",
                                 muzzleFlash="Body/ArmR/HandR/Throw"),
         None, body_mat="Materials/ShurikenThrower", hat=helmet("Materials/Ninja"),
