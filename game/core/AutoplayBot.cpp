@@ -382,7 +382,9 @@ void AutoplayBot::ReadSecondFamily(World& world, BotSituation& s) {
 
     // Shurikens: their line, and where it ricochets within the horizon, the mirrored line from
     // the wall on.
-    const LayerMask walls{LayerMask::Layer(0).value | LayerMask::Layer(12).value};
+    // Walls and floors, props, enemies and large cut pieces: whatever a shuriken bounces off.
+    const LayerMask walls{LayerMask::Layer(0).value | LayerMask::Layer(9).value | LayerMask::Layer(10).value |
+                          LayerMask::Layer(12).value};
     for (BouncyMissile* m : world.FindObjectsOfType<BouncyMissile>()) {
         BotThreat leg = ProjectileThreat(*m);
         leg.radius = 0.4f;
