@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/game/RunSupport.h"
@@ -28,6 +29,12 @@ const json* Component(const json& e, const std::string& type) {
     for (const auto& c : e["components"])
         if (c["type"] == type) return &c;
     return nullptr;
+}
+
+fs::path DumpPath(const fs::path& dir, int frame) {
+    std::ostringstream name;
+    name << "d" << frame << ".json";
+    return dir / name.str();
 }
 
 // Placed facing the player's start; with `component`, its first attack comes as soon as the
@@ -81,17 +88,16 @@ TEST(SecondFamilyRun, TheDumpsShowEveryKindsProjectilesInFlight) {
     script << R"({"frame": 3, "joystick": [0.0, -0.05]})" << "\n";
     const int first = 40, every = 8, last = 400;
     for (int f = first; f <= last; f += every)
-        script << R"({"frame": )" << f << R"(, "dump": ")" << (dir / ("d" + std::to_string(f) + ".json")).string()
-               << "\"}\n";
+        script << json{{"frame", f}, {"dump", DumpPath(dir, f).string()}}.dump() << "\n";
     script.close();
-    ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames " + std::to_string(last + 1) + " --assets " +
-                                   assets.string() + " --data-dir " + (dir / "data").string() + " --pref lvlV20=0" +
-                                   " --script " + (dir / "run.jsonl").string()),
-              0);
+    std::ostringstream args;
+    args << "--headless --scene 1 --frames " << last + 1 << " --assets " << assets.string() << " --data-dir "
+         << (dir / "data").string() << " --pref lvlV20=0 --script " << (dir / "run.jsonl").string();
+    ASSERT_EQ(testing::RunStillcut(args.str()), 0);
 
     int shurikens = 0, balls = 0, unlaunched = 0, newcomers = 0, offTheWall = 0;
     for (int f = first; f <= last; f += every) {
-        const json dump = json::parse(testing::ReadFile(dir / ("d" + std::to_string(f) + ".json")));
+        const json dump = json::parse(testing::ReadFile(DumpPath(dir, f)));
         for (const auto& scene : dump["scenes"])
             Walk(scene["entities"], [&](const json& e) {
                 if (const json* m = Component(e, "BouncyMissile")) {
