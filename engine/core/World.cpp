@@ -10,6 +10,9 @@ namespace engine {
 
 namespace {
 thread_local World* tCurrent = nullptr;
+// The worlds alive on this thread: one destroyed before a newer one hands its own predecessor
+// on, so that the newer one, when it goes, never makes a freed world current again.
+thread_local std::vector<World*> tAlive;
 
 template <class Fn>
 void PreOrder(Entity& e, const Fn& fn) {
@@ -26,6 +29,7 @@ Time& Time::Get() {
 
 World::World(bool withSystems) : previous_(tCurrent) {
     tCurrent = this;
+    tAlive.push_back(this);
     time.frameCount = -1;  // the first Frame() is frame 0
     active_ = std::make_unique<Scene>(this, -1, "Untitled");
     persistent_ = std::make_unique<Scene>(this, -2, "DontDestroyOnLoad");
@@ -43,6 +47,9 @@ World::~World() {
     persistent_.reset();
     systems_.clear();
     tCurrent = saved == this ? previous_ : saved;
+    std::erase(tAlive, this);
+    for (World* w : tAlive)
+        if (w->previous_ == this) w->previous_ = previous_;
 }
 
 World& World::Current() {
