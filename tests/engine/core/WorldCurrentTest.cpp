@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -29,6 +32,39 @@ TEST(WorldCurrent, IsTheNewestLiveWorldWhateverOrderWorldsGoIn) {
     EXPECT_EQ(World::CurrentOrNull(), c.get());
     c.reset();
     EXPECT_EQ(World::CurrentOrNull(), before);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Records, when it is destroyed, whether its scene was going away at the time.
+class EndWatcher : public Component {
+    STILLCUT_COMPONENT(EndWatcher)
+public:
+    bool* sawUnloading = nullptr;
+    void OnDestroy() override {
+        if (sawUnloading) *sawUnloading = GetEntity()->GetScene() && GetEntity()->GetScene()->Unloading();
+    }
+};
+
+TEST(SceneUnloading, TellsAnEndInPlayFromTheSceneGoingAway) {
+    bool inPlay = true, atTheEnd = false;
+    {
+        World world(false);
+        Entity* a = world.CreateEntity("A");
+        a->AddComponent<EndWatcher>()->sawUnloading = &inPlay;
+        Entity* b = world.CreateEntity("B");
+        b->AddComponent<EndWatcher>()->sawUnloading = &atTheEnd;
+        world.Frame(1 / 30.f);
+        world.Destroy(a);
+        world.Frame(1 / 30.f);
+        EXPECT_FALSE(world.ActiveScene().Unloading());
+    }
+    EXPECT_FALSE(inPlay);
+    EXPECT_TRUE(atTheEnd);
 }
 
 }  // namespace
