@@ -264,13 +264,229 @@ def files():
         "GiantBoss", dict(shooter, missileShoot="Projectiles/HomingMissile", nbrMissileShootSameTime=2,
                           isBossFollowMissile=True, timeBetweenAttack=2.5, rangeDetectPlayer=45, speedRotation=2),
         gun(), body_mat="Materials/EnemyBoss", hat=crown(), scale=2.5, loose_pieces=True)
+    second_family(out, explosion, common)
     return out
+
+
+# ---------------------------------------------------------------- the second family
+# Shurikens and balls that bounce, enemies with a separate cuttable body (billets), turrets and
+# bases. Turrets and billet bodies stand on the cuttable layer: the blade's mesh slicer cuts them,
+# and their end is what kills them. None is tagged "Cuttable": their own missiles would explode on
+# them as they leave the muzzle.
+
+
+def shuriken():
+    """A free body without gravity, launched by its thrower; the root has no mesh, so a cut that
+    finds it cannot make halves: its two blades (two levels down, as the component expects) fly
+    apart instead."""
+    blades = [mesh("Blade" + k, "cube", "Materials/Shuriken", [0, 0, 0], [1.0, 0.06, 0.22], rotation=[0, yaw, 0],
+                   layer="Debris") for k, yaw in (("A", 45), ("B", -45))]
+    hub = mesh("Hub", "cylinder", "Materials/ShurikenHub", [0, 0, 0], [0.22, 0.05, 0.22], layer="Debris")
+    spinner = entity("Blades", children=blades + [hub], layer="Cuttable")
+    model = entity("Model", components=[comp("SimpleRotation", speed=900, dir=[0, 1, 0])], children=[spinner],
+                   layer="Cuttable")
+    return entity("Shuriken", layer="Cuttable", components=[
+        comp("Rigidbody", mass=0.2, useGravity=False, drag=0, angularDrag=0, freezeRotationX=True,
+             freezeRotationY=True, freezeRotationZ=True),
+        comp("SphereCollider", radius=0.35),
+        comp("BouncyMissile", minVelocity=9, explodeFX="Effects/Explosion", colliderShuriken="."),
+    ], children=[model])
+
+
+def ball():
+    """A heavy rolling ball. Its fire patches are off until the burning floor is in the game."""
+    return entity("Ball", layer="Cuttable", scale=[0.8, 0.8, 0.8], components=[
+        comp("MeshFilter", mesh="sphere"),
+        comp("MeshRenderer", materials=["Materials/Ball"]),
+        comp("Rigidbody", mass=1, drag=0.1, angularDrag=0.2),
+        comp("SphereCollider", radius=0.5),
+        comp("BounceBall", letFireFloor=False, timeBetweenInstantiateFire=0.3),
+    ], children=[mesh("Band", "cylinder", "Materials/BallBand", [0, 0, 0], [1.02, 0.12, 1.02], layer="Cuttable")])
+
+
+def turret_body(name, component, material, size, parts, layer="Cuttable"):
+    """A turret: a kinematic box body on the cuttable layer that the blade cuts (the root's own
+    mesh, of `size`), with the moving parts as children. Parts are given in world units about the
+    root's centre and are turned into the root's local units here; none is turned, so the root's
+    uneven scale never shears them."""
+    def local(e):
+        # Groups below the root keep scale 1, so at every depth offsets and sizes are in the
+        # root's scaled frame: each is divided by the root's scale.
+        e = dict(e)
+        if "position" in e:
+            e["position"] = [round(v / k, 4) for v, k in zip(e["position"], size)]
+        if "scale" in e:
+            e["scale"] = [round(v / k, 4) for v, k in zip(e["scale"], size)]
+        if "children" in e:
+            e["children"] = [local(c) for c in e["children"]]
+        return e
+
+    return entity(name, tag="Enemy", layer=layer, components=[
+        comp("MeshFilter", mesh="cube"),
+        comp("MeshRenderer", materials=[material]),
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("BoxCollider"),
+        component,
+    ], scale=size, children=[local(p) for p in parts])
+
+
+def barrel(material, length, at, thickness, muzzle_children=()):
+    """A square barrel along +Z from `at`; the muzzle at its far end. The barrel group is what
+    recoils (the muzzle's parent). World units about the turret's centre."""
+    muzzle = entity("Muzzle", [0, 0, length + 0.1], components=[MUZZLE_FLASH], children=list(muzzle_children))
+    return entity("Barrel", at, children=[
+        mesh("Tube", "cube", material, [0, 0, length / 2], [thickness, thickness, length], layer="Cuttable"),
+        muzzle,
+    ])
+
+
+def billet(name, controller, weapon_kind, body_mat, log_mat="Materials/Billet"):
+    """A billet enemy: a figure the enemy animator poses (bones without bodies: nothing touches
+    it) beside a log that follows its torso and is what the blade cuts. The head, arms and legs
+    drop as loose debris when the log is cut."""
+    def limb(n, pos, shape, scale):
+        return mesh(n + "Mesh", shape, body_mat, pos, scale)
+    head = entity("Head", [0, 0.75, 0], children=[mesh("HeadMesh", "sphere", "Materials/EnemySkin", [0, 0.22, 0],
+                                                       [0.5, 0.55, 0.5])])
+    arm_l = entity("ArmL", [-0.52, 0.35, 0], children=[limb("ArmL", [0, -0.33, 0], "cube", [0.18, 0.68, 0.18])])
+    hand = entity("HandR", [0, -0.7, 0])
+    arm_r = entity("ArmR", [0.52, 0.35, 0], children=[limb("ArmR", [0, -0.33, 0], "cube", [0.18, 0.68, 0.18]),
+                                                      hand])
+    body = entity("Body", [0, 1.35, 0], children=[head, arm_l, arm_r])
+    legs = [entity(n, [x, 0.95, 0], children=[limb(n, [0, -0.47, 0], "cube", [0.22, 0.94, 0.25])])
+            for n, x in (("LegL", -0.2), ("LegR", 0.2))]
+    fields = {"anim": "Enemy", "objectsToFall": ["Enemy/Body/Head/HeadMesh", "Enemy/Body/ArmL/ArmLMesh",
+                                                 "Enemy/Body/ArmR/ArmRMesh", "Enemy/LegL/LegLMesh",
+                                                 "Enemy/LegR/LegRMesh"]}
+    children = []
+    if weapon_kind == "gun":
+        hand["children"] = [entity("GunSocket", [0, -0.15, -0.2], rotation=[90, 0, 0])]
+        held = mesh("Gun", "cube", "Materials/Gun", [0, 1.2, 0.5], [0.12, 0.18, 0.55])
+        held["components"] += [comp("WeaponFollowPosAndRot", target="Enemy/Body/ArmR/HandR/GunSocket", power=3)]
+        held["children"] = [entity("Muzzle", [0, 0, 0.6], components=[MUZZLE_FLASH])]
+        children.append(held)
+        fields.update(weaponMesh="Enemy/Gun", launchProj="Enemy/Gun/Muzzle", muzzleFlash="Enemy/Gun/Muzzle")
+    elif weapon_kind == "hand":
+        # Throws from its open hand, in front of the log (a shuriken must not start inside it).
+        hand["children"] = [entity("Throw", [0, -0.1, 0.55], components=[MUZZLE_FLASH])]
+        fields.update(launchProj="Enemy/Body/ArmR/HandR/Throw", muzzleFlash="Enemy/Body/ArmR/HandR/Throw")
+    elif weapon_kind == "flame":
+        flame = comp("ParticleSystem", playOnAwake=False, looping=True, duration=1, startLifetime=0.5, startSpeed=9,
+                     startSize=0.5, sizeOverLifetime=[[0, 0.4], [1, 1.6]], startColor="#FFCA28",
+                     endColor="#D84315", rateOverTime=60, burstCount=0, coneAngle=12, simulationSpace="World",
+                     additive=True)
+        head["children"].append(entity("Flame", [0, 0.15, 0.3], rotation=[12, 0, 0], components=[flame]))
+        fields.update(launchProj="Enemy/Body/Head/Flame", muzzleFlash="Enemy/Body/Head/Flame")
+    fields.update(controller)
+    figure = entity("Enemy", tag="Enemy", layer="Enemy", components=[
+        comp("BilletEnnemy", **fields),
+        comp("Animator", controller="Animators/Enemy"),
+    ], children=[body] + legs + children)
+    log = entity("Billet", [0, 1.35, 0], scale=[0.78, 0.62, 0.62], layer="Cuttable", tag="Enemy", components=[
+        comp("MeshFilter", mesh="cylinder"),
+        comp("MeshRenderer", materials=[log_mat]),
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("BoxCollider", size=[1, 2, 1]),
+        comp("SetMaterialWhenCut", matCut="Materials/CutWood"),
+        comp("BilletFollow", billetTransformToFollow="Enemy/Body"),
+    ])
+    return entity(name, children=[figure, log])
+
+
+def second_family(out, explosion, common):
+    out["Projectiles/Shuriken"] = shuriken()
+    out["Projectiles/Ball"] = ball()
+    out["Props/ArenaWall"] = entity("ArenaWall", [0, 0.6, 0], scale=[0.5, 1.2, 1], layer="Default", components=[
+        comp("MeshFilter", mesh="cube"), comp("MeshRenderer", materials=["Materials/ArenaWall"]),
+        comp("BoxCollider")])
+
+    # Shurikens fly level at the thrower's hand height; the volley of three fans out to the walls.
+    out["Enemies/ShurikenThrower"] = enemy(
+        "ShurikenThrower", dict(common, shurikenMode=True, missileShoot="Projectiles/Shuriken",
+                                nbrMissileShootSameTime=3, timeLaunch=0.9, timeBetweenAttack=4.5,
+                                rangeDetectPlayer=22, speedRotation=3, launchProj="Body/ArmR/HandR/Throw",
+                                muzzleFlash="Body/ArmR/HandR/Throw"),
+        None, body_mat="Materials/ShurikenThrower", hat=helmet("Materials/Ninja"),
+        hand_extra=[entity("Throw", [0, -0.1, 0.6], components=[MUZZLE_FLASH])])
+
+    flash = {"muzzleFlash": "Barrel/Muzzle", "launchProj": "Barrel/Muzzle"}
+    # The tank: a hull on two tracks, a dome and a long barrel.
+    tank_parts = [
+        mesh("Dome", "sphere", "Materials/TankDark", [0, 0.45, -0.1], [0.9, 0.5, 1.0], layer="Cuttable"),
+        barrel("Materials/TankDark", 1.3, [0, 0.5, 0.3], 0.16),
+        mesh("TrackL", "cube", "Materials/TankDark", [-0.85, -0.2, 0], [0.32, 0.4, 2.3], layer="Cuttable"),
+        mesh("TrackR", "cube", "Materials/TankDark", [0.85, -0.2, 0], [0.32, 0.4, 2.3], layer="Cuttable"),
+    ]
+    out["Enemies/Tank"] = dict(turret_body("Tank", comp(
+        "TankMovement", missileShoot="Projectiles/Missile", timeBetweenAttack=3, rangeDetectPlayer=26,
+        nbrMissileShootSameTime=2, speedRotation=1.5, speedRun=1.6, rangeToShoot=13, **flash),
+        "Materials/Tank", [1.5, 0.6, 2.1], tank_parts), position=[0, 0.45, 0])
+
+    def loaded(size):
+        return [mesh("Loaded", "sphere", "Materials/Missile", [0, 0, 0], size, layer="Cuttable")]
+    trap_parts = [
+        mesh("Head", "cube", "Materials/TrapDark", [0, 0.6, 0], [0.9, 0.45, 0.9], layer="Cuttable"),
+        barrel("Materials/TrapDark", 0.7, [0, 0.6, 0.45], 0.32, loaded([0.22, 0.22, 0.5])),
+    ]
+    trap = comp("TrapThrowMissile", missileShoot="Projectiles/Missile", timeBetweenAttack=3.2, rangeDetectPlayer=24,
+                nbrMissileShootSameTime=1, speedRotation=2, muzzleFlash="Barrel/Muzzle",
+                launchProj="Barrel/Muzzle/Loaded")
+    out["Enemies/MissileTrap"] = dict(turret_body("MissileTrap", trap, "Materials/Trap", [1.2, 0.8, 1.2],
+                                                  trap_parts), position=[0, 0.4, 0])
+    rifle_parts = [
+        mesh("Head", "cube", "Materials/RifleDark", [0, 0.65, 0], [0.55, 0.35, 0.8], layer="Cuttable"),
+        barrel("Materials/RifleDark", 1.2, [0, 0.7, 0.4], 0.1, loaded([0.12, 0.12, 0.3])),
+    ]
+    rifle = comp("TrapThrowMissile", missileShoot="Projectiles/Missile", timeBetweenAttack=2.4, rangeDetectPlayer=22,
+                 nbrMissileShootSameTime=1, speedRotation=2.5, isRifle=True, muzzleFlash="Barrel/Muzzle",
+                 launchProj="Barrel/Muzzle/Loaded")
+    out["Enemies/RifleTurret"] = dict(turret_body("RifleTurret", rifle, "Materials/Rifle", [0.7, 1.0, 0.7],
+                                                  rifle_parts), position=[0, 0.5, 0])
+
+    # The ball thrower: a squat body with a scoop arm; the scoop (its weapon) drops when it is cut.
+    arm = entity("Arm", [0, 0.5, 0.4], children=[
+        mesh("Scoop", "cube", "Materials/BallThrowerDark", [0, 0, 0.5], [0.4, 0.15, 1.0], layer="Cuttable"),
+        entity("Muzzle", [0, 0.3, 1.35], components=[MUZZLE_FLASH])])
+    out["Enemies/BallThrower"] = dict(turret_body("BallThrower", comp(
+        "BallThrower", missileShoot="Projectiles/Ball", timeBetweenAttack=3.5, rangeDetectPlayer=26,
+        nbrMissileShootSameTime=1, speedRotation=2, rangeToShoot=20, forceThrow=5.5, weaponMesh="Arm/Scoop",
+        launchProj="Arm/Muzzle", muzzleFlash="Arm/Muzzle"),
+        "Materials/BallThrower", [1.3, 0.9, 1.3], [arm]), position=[0, 0.45, 0])
+
+    out["Enemies/BilletGunner"] = billet("BilletGunner", dict(
+        common, gunEnnemy=True, missileShoot="Projectiles/Missile", nbrMissileShootSameTime=1, speedRotation=3,
+        timeBetweenAttack=2.8, rangeDetectPlayer=28), "gun", "Materials/BilletBody")
+    out["Enemies/BilletShuriken"] = billet("BilletShuriken", dict(
+        common, shurikenMode=True, missileShoot="Projectiles/Shuriken", nbrMissileShootSameTime=1, timeLaunch=1,
+        timeBetweenAttack=4, rangeDetectPlayer=22, speedRotation=3), "hand", "Materials/BilletNinja")
+    # Breathes a sweeping flame; its burning floor patches come with the fire floor.
+    out["Enemies/BilletFireBreather"] = billet("BilletFireBreather", dict(
+        common, flammeEnnemy=True, timeBetweenAttack=4, rangeDetectPlayer=14, speedRotation=2,
+        directionTurnFireFirst=30, timeTurnFireFirst=0.6, timeBetweenInstantiateFire=0.25), "flame",
+        "Materials/BilletFire")
+
+    # The base: a bunker with a door; sword runners step out of it toward the player.
+    door = mesh("Door", "cube", "Materials/BaseDoor", [0, -0.15, 0.5], [0.5, 0.7, 0.05], layer="Default")
+    flag = mesh("Flag", "cube", "Materials/BaseFlag", [0.3, 1.1, 0], [0.5, 0.3, 0.03], layer="Default")
+    pole = mesh("Pole", "cylinder", "Materials/BaseDoor", [0, 0.85, 0], [0.05, 0.45, 0.05], layer="Default")
+    out["Enemies/EnemyBase"] = entity("EnemyBase", [0, 1.1, 0], scale=[3, 2.2, 2.4], layer="Default", components=[
+        comp("MeshFilter", mesh="cube"),
+        comp("MeshRenderer", materials=["Materials/Base"]),
+        comp("BoxCollider"),
+        comp("EnemyBase", ennemyToSpawn="Enemies/SwordRunner", spawnPos="SpawnPos", timeBetweenSpawn=4.5,
+             rangeDetect=18),
+    ], children=[door, flag, pole, entity("SpawnPos", [0, -0.5, 0.95])])
 
 
 MATERIALS = {
     "Missile": "#D84315", "HomingMissile": "#8E24AA", "Rock": "#8D8D8D", "Helmet": "#9E9E9E",
     "Cap": "#5D4037", "Crown": "#FFD54F", "EnemyHoming": "#4E5B31", "Ninja": "#1C1C1C", "SpinTop": "#00838F",
     "Thrower": "#7B4B2A",
+    "Shuriken": "#CFD8DC", "ShurikenHub": "#37474F", "ShurikenThrower": "#283593", "Ball": "#C62828",
+    "BallBand": "#212121", "Tank": "#556B2F", "TankDark": "#33401C", "Trap": "#6D4C41", "TrapDark": "#3E2723",
+    "Rifle": "#455A64", "RifleDark": "#263238", "BallThrower": "#AD1457", "BallThrowerDark": "#560027",
+    "Billet": "#A1887F", "BilletBody": "#5D4037", "BilletNinja": "#311B92", "BilletFire": "#BF360C",
+    "Base": "#795548", "BaseDoor": "#3E2723", "BaseFlag": "#D32F2F", "ArenaWall": "#90A4AE",
 }
 
 

@@ -135,6 +135,8 @@ def build_level(index, rng):
         for g in range(1 + (index >= 8)):
             children.append(group("Group%d" % g, n, 10 + g * 14))
 
+    children.extend(second_family(index, length, width, is_boss))
+
     if is_boss:
         children.append(place("Enemies/GiantBoss", "Boss", (0, 0, length - 12), 180))
         children.append({
@@ -320,6 +322,54 @@ def patrol(index, length, width):
 def finish(length):
     line = place("Hazards/FinishLine", "FinishLine", (0, 0, length - 8))
     return line
+
+
+# The second family joins from here on: (first level index, template, what it is). Each level past
+# the opening draws its share with its own random generator, so the draws above stay as they were.
+SECOND_FAMILY = [
+    (12, "Enemies/ShurikenThrower", "shuriken"), (20, "Enemies/BallThrower", "turret"),
+    (28, "Enemies/MissileTrap", "turret"), (36, "Enemies/Tank", "turret"), (44, "Enemies/RifleTurret", "turret"),
+    (52, "Enemies/BilletGunner", "billet"), (60, "Enemies/BilletShuriken", "shuriken"),
+    (70, "Enemies/EnemyBase", "base"),
+]
+# Levels kept as they were: their hand-played records (tools/levels/played/) replay on them.
+SECOND_FAMILY_SKIP = {128, 173}
+
+
+def second_family(index, length, width, is_boss):
+    """Turrets, billet enemies, shuriken throwers and bases, beyond the waves (none of them holds a
+    wave open), with side walls for the shurikens to ricochet off."""
+    if index < SECOND_FAMILY[0][0] or is_boss or index in SECOND_FAMILY_SKIP:
+        return []
+    rng = random.Random(SEED * 1000 + index)
+    pool = [(t, kind) for first, t, kind in SECOND_FAMILY if index >= first]
+    # The newest kind comes first on the level it joins, then any mix of what is known.
+    count = 1 + (index >= 60) + (index >= 120 and index % 3 == 0)
+    picks = [pool[-1]] if index == max(first for first, _, _ in SECOND_FAMILY if index >= first) else []
+    while len(picks) < count:
+        pick = rng.choice(pool)
+        if pick[1] == "base" and any(k == "base" for _, k in picks):
+            continue
+        picks.append(pick)
+    members = []
+    lanes = [-width / 2 + 3, 0, width / 2 - 3]
+    rng.shuffle(lanes)
+    for k, (t, kind) in enumerate(picks):
+        z = rng.uniform(26, max(27, length - 9))
+        if kind == "base":
+            x, z = rng.uniform(-2, 2), length - 6
+        else:
+            x = lanes[k % len(lanes)] + rng.uniform(-1, 1)
+        members.append(place(t, "Extra%d" % k, (x, rest_height(t), z), 180))
+    out = [{"name": "Extras", "children": members}]
+    if any(kind == "shuriken" for _, kind in picks):
+        walls = []
+        for side, x in (("L", -width / 2 - 0.25), ("R", width / 2 + 0.25)):
+            wall = place("Props/ArenaWall", "Wall" + side, (x, rest_height("Props/ArenaWall"), length / 2 - 4))
+            wall["scale"] = [0.5, 1.2, length]
+            walls.append(wall)
+        out.append({"name": "Walls", "children": walls})
+    return out
 
 
 def render(doc):

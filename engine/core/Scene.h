@@ -22,6 +22,10 @@ public:
     const std::vector<std::unique_ptr<Entity>>& Roots() const { return roots_; }
     // Root entity by name, or the entity at a path whose first element names a root.
     Entity* Find(std::string_view path) const;
+    // True while the scene's entities get their destroy handlers because the scene itself goes
+    // (a scene switch or the program's end): handlers that would count, report or spawn
+    // something for one entity's end can tell it from the entity being destroyed in play.
+    bool Unloading() const { return unloading_; }
 
 private:
     friend class World;
@@ -31,6 +35,7 @@ private:
     World* world_;
     int index_;
     std::string name_;
+    bool unloading_ = false;
     std::vector<std::unique_ptr<Entity>> roots_;
 };
 

@@ -16,6 +16,9 @@
 #include "engine/ui/Button.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/enemies/BallThrower.h"
+#include "game/enemies/BilletEnnemy.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/level/ExchageCodeArea.h"
 #include "game/level/ExchageCodePlayer.h"
@@ -23,8 +26,11 @@
 #include "game/level/FinishLine.h"
 #include "game/level/FireFloor.h"
 #include "game/level/Trap.h"
+#include "game/enemies/TankMovement.h"
+#include "game/enemies/TrapThrowMissile.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/projectiles/BounceBall.h"
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
@@ -70,7 +76,8 @@ constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
 std::uint64_t Key(const Object& o) { return (std::uint64_t(o.Id().index) << 32) | o.Id().generation; }
 
 // What an enemy launches, read from its projectile template.
-const Missile* Launched(const EnnemyController& e) {
+template <class E>
+const Missile* Launched(const E& e) {
     if (Template* t = e.missileShoot.Get(); t && t->Root()) return t->Root()->GetComponent<Missile>();
     return nullptr;
 }
@@ -173,16 +180,21 @@ BotThreat ProjectileThreat(Missile& m) {
 
 }  // namespace
 
-std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, double now, bool engaged) {
-    // A shot about to leave: from the gun's muzzle, or the thrower's hand.
-    const bool gun = e.gunEnnemy, thrower = !gun && e.throwObject;
-    if (!gun && !thrower) return std::nullopt;
+template <class E>
+std::optional<BotThreat> AutoplayBot::ShotThreat(const E& e, double now, bool engaged) {
+    // A shot about to leave: from the gun's muzzle, the shuriken thrower's or the thrower's hand.
+    bool throws = false;
+    if constexpr (requires { e.throwObject; }) throws = e.throwObject;
+    const bool gun = e.gunEnnemy, shuriken = !gun && e.shurikenMode, thrower = !gun && !shuriken && throws;
+    if (!gun && !shuriken && !thrower) return std::nullopt;
     double& started = attackStarted_[Key(e)];
     if (!e.isAttacking) started = -1;
     else if (started < 0) started = now;
     if (!engaged) return std::nullopt;
-    const float windUp =
-        thrower ? kThrowWindUp : (e.firstAttackWithoutWait ? 0.f : EnnemyController::kGunWindUp);
+    const float windUp = thrower ? kThrowWindUp
+                         : e.firstAttackWithoutWait ? 0.f
+                         : shuriken ? e.timeLaunch
+                                    : EnnemyController::kGunWindUp;
     const double leaves = e.isAttacking ? started + windUp
                                         : std::max(now, double(e.lastTimeAttack + e.timeBetweenAttack)) + windUp;
     if (leaves < now) return std::nullopt;  // already fired: its projectile is in flight
@@ -198,8 +210,11 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, doub
     shot.ownerRadius = 0.35f * e.GetTransform().LossyScale().x;
     shot.firesIn = float(leaves - now);
     const Missile* launched = Launched(e);
-    if (!launched || launched->speed <= 0) return std::nullopt;
+    if (!launched) return std::nullopt;
     shot.speed = launched->speed;
+    // A shuriken leaves at its floor speed, whatever its missile speed says.
+    if (auto* bouncy = dynamic_cast<const BouncyMissile*>(launched)) shot.speed = bouncy->minVelocity;
+    if (shot.speed <= 0) return std::nullopt;
     if (auto* homing = dynamic_cast<const FollowerMissile*>(launched)) {
         shot.homes = true;
         shot.turnRate = homing->speedRotation;
@@ -208,13 +223,16 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, doub
     return shot;
 }
 
-std::vector<float> AutoplayBot::VolleySpread(const EnnemyController& e) {
-    // A throw is one object; a gun's volley spreads its missiles as the attack routine does (a
-    // boss's two-missile spread is drawn anew each volley: the middle of its range stands for it).
-    if (!e.gunEnnemy) return {0};
+template <class E>
+std::vector<float> AutoplayBot::VolleySpread(const E& e) {
+    // A throw is one object; a gun's volley (or a shuriken thrower's) spreads its projectiles as
+    // the attack routine does (a boss's two-missile spread is drawn anew each volley: the middle
+    // of its range stands for it).
+    if (!e.gunEnnemy && !e.shurikenMode) return {0};
+    const bool bossPair = e.gunEnnemy && e.isBossFollowMissile;
     const float bossSpread = (EnnemyController::kBossSpreadMin + EnnemyController::kBossSpreadMax - 1) / 2.f;
-    std::vector<float> yaws = EnnemyController::VolleyYaws(
-        e.nbrMissileShootSameTime, e.isBossFollowMissile ? bossSpread : EnnemyController::kPairSpread);
+    std::vector<float> yaws =
+        EnnemyController::VolleyYaws(e.nbrMissileShootSameTime, bossPair ? bossSpread : EnnemyController::kPairSpread);
     if (yaws.empty()) yaws = {0};
     return yaws;
 }
@@ -290,11 +308,141 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         }
     }
     for (Missile* m : world.FindObjectsOfType<Missile>()) {
+        if (dynamic_cast<BouncyMissile*>(m)) continue;  // with its ricochets, below
         s.threats.push_back(ProjectileThreat(*m));
         near(s.threats.back().position, s.threats.back().what);
     }
+    const size_t before = s.threats.size();
+    ReadSecondFamily(world, s);
+    for (size_t i = before; i < s.threats.size(); ++i) near(s.threats[i].position, s.threats[i].what);
     ReadHazards(world, s);
     return s;
+}
+
+template <class T>
+void AutoplayBot::ReadTurret(const T& t, double now, BotSituation& s) {
+    // A turret's attack routine spawns its volley after a wind-up (none for a rifle, none on a
+    // first attack without wait) once the player is within its firing range.
+    double& started = attackStarted_[Key(t)];
+    if (!t.isAttacking) started = -1;
+    else if (started < 0) started = now;
+    if (t.isDie) return;
+    const Transform& self = t.GetTransform();
+    const vec3 at = self.Position();
+    const float d = glm::distance(at, s.player);
+    float range = t.rangeDetectPlayer;
+    if constexpr (requires { t.rangeToShoot; }) range = std::min(range, t.rangeToShoot);
+    if (d >= t.rangeDetectPlayer || (!t.isAttacking && d > range)) return;
+    float windUp = EnnemyController::kGunWindUp;
+    if constexpr (requires { t.isRifle; }) windUp = t.isRifle ? 0.f : EnnemyController::kGunWindUp;
+    if constexpr (requires { t.firstAttackWithoutWait; }) windUp = t.firstAttackWithoutWait ? 0.f : windUp;
+    const double leaves = t.isAttacking ? started + windUp
+                                        : std::max(now, double(t.lastTimeAttack + t.timeBetweenAttack)) + windUp;
+    if (leaves < now) return;
+    Entity* muzzle = t.launchProj.Get();
+    const Template* tpl = t.missileShoot.Get();
+    if (!muzzle || !tpl || !tpl->Root()) return;
+    BotThreat shot;
+    shot.kind = BotThreat::Kind::Shot;
+    shot.position = muzzle->transform.Position();
+    shot.owned = true;
+    shot.owner = at;
+    shot.ownerFacing = self.Forward();
+    shot.ownerTurn = t.speedRotation;
+    shot.ownerRadius = 0.5f * std::min(self.LossyScale().x, self.LossyScale().z);
+    shot.firesIn = float(leaves - now);
+    std::vector<float> spread;
+    if (const Missile* m = tpl->Root()->GetComponent<Missile>()) {
+        shot.speed = m->speed;
+        if (auto* homing = dynamic_cast<const FollowerMissile*>(m)) {
+            shot.homes = true;
+            shot.turnRate = homing->speedRotation;
+            shot.homingAfter = homing->waitTimeBeforeFollowMin;
+        }
+        spread = EnnemyController::VolleyYaws(t.nbrMissileShootSameTime);
+    } else if (tpl->Root()->GetComponent<BounceBall>()) {
+        // A ball leaves at the throw's impulse over its mass, and rolls on at about that.
+        float force = 0;
+        if constexpr (requires { t.forceThrow; }) force = t.forceThrow;
+        const auto* rb = tpl->Root()->GetComponent<Rigidbody>();
+        shot.speed = force / (rb && rb->mass > 0 ? rb->mass : 1.f);
+        shot.radius = 0.45f;
+        if (t.nbrMissileShootSameTime == 1) spread = {0};
+    }
+    if (shot.speed <= 0) return;
+    shot.what = t.GetEntity()->Name() + " (turret) shot";
+    for (float yaw : spread) {
+        s.threats.push_back(shot);
+        s.threats.back().yaw = yaw;
+    }
+}
+
+void AutoplayBot::ReadSecondFamily(World& world, BotSituation& s) {
+    const double now = world.time.time;
+    // Billet enemies shoot as enemies do; nothing of them but their log can be touched.
+    for (BilletEnnemy* b : world.FindObjectsOfType<BilletEnnemy>()) {
+        if (b->isDie) continue;
+        const bool engaged = glm::distance(b->GetTransform().Position(), s.player) < b->rangeDetectPlayer;
+        if (auto shot = ShotThreat(*b, now, engaged)) {
+            shot->what = b->GetEntity()->Parent() ? b->GetEntity()->Parent()->Name() + " (billet) shot"
+                                                  : std::string("billet shot");
+            for (float yaw : VolleySpread(*b)) {
+                s.threats.push_back(*shot);
+                s.threats.back().yaw = yaw;
+            }
+        }
+    }
+    for (TankMovement* t : world.FindObjectsOfType<TankMovement>()) ReadTurret(*t, now, s);
+    for (TrapThrowMissile* t : world.FindObjectsOfType<TrapThrowMissile>()) ReadTurret(*t, now, s);
+    for (BallThrower* t : world.FindObjectsOfType<BallThrower>()) ReadTurret(*t, now, s);
+
+    // Shurikens: their line, and where it ricochets within the horizon, the mirrored line from
+    // the wall on.
+    // Walls and floors, props, enemies and large cut pieces: whatever a shuriken bounces off.
+    const LayerMask walls{LayerMask::Layer(0).value | LayerMask::Layer(9).value | LayerMask::Layer(10).value |
+                          LayerMask::Layer(12).value};
+    for (BouncyMissile* m : world.FindObjectsOfType<BouncyMissile>()) {
+        BotThreat leg = ProjectileThreat(*m);
+        leg.radius = 0.4f;
+        vec3 from = leg.position, v = leg.velocity;
+        float t0 = 0;
+        for (int bounce = 0; bounce < 3; ++bounce) {
+            const float speed = glm::length(v);
+            if (speed < 1e-3f) break;
+            const vec3 dir = v / speed;
+            RaycastHit hit;
+            const float reach = speed * (AutoplayPlanner::kHorizon - t0);
+            if (reach <= 0 || !Physics::Raycast(from + dir * 0.4f, dir, hit, reach, walls, QueryTriggerInteraction::Ignore)) {
+                s.threats.push_back(leg);
+                break;
+            }
+            const float tHit = t0 + (hit.distance + 0.4f) / speed;
+            leg.until = tHit;
+            s.threats.push_back(leg);
+            const vec3 n = glm::length(hit.normal) > 1e-4f ? glm::normalize(hit.normal) : -dir;
+            const vec3 out = glm::dot(dir, n) < 0 ? glm::reflect(dir, n) : dir;
+            v = out * std::max(speed, m->minVelocity);
+            from = hit.point + n * 0.4f;
+            t0 = tHit;
+            leg.position = from - v * tHit;  // where a line through the ricochet point was at 0
+            leg.velocity = v;
+            leg.from = tHit;
+            leg.until = 1e9f;
+        }
+    }
+    // Balls roll along the ground: taken at body height, by their flat velocity.
+    for (BounceBall* b : world.FindObjectsOfType<BounceBall>()) {
+        BotThreat ball;
+        const vec3 p = b->GetTransform().Position();
+        ball.position = vec3(p.x, std::clamp(p.y, 0.4f, 1.0f), p.z);
+        if (auto* rb = b->GetEntity()->GetComponent<Rigidbody>()) ball.velocity = Flat(rb->Velocity());
+        float r = 0.4f;
+        if (auto* sphere = b->GetEntity()->GetComponent<SphereCollider>())
+            r = sphere->radius * b->GetTransform().LossyScale().x;
+        ball.radius = r;
+        ball.what = b->GetEntity()->Name();
+        if (p.y > -2) s.threats.push_back(ball);  // one that fell off the level is gone
+    }
 }
 
 void AutoplayBot::ReadHazards(World& world, BotSituation& s) {

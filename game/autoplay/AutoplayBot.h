@@ -55,10 +55,18 @@ private:
     BotSituation Read(engine::World& world, PlayerController& player);
     // Burning fire floors, traps and the floor ahead of fire breathers.
     void ReadHazards(engine::World& world, BotSituation& s);
-    // The next shot of a gun or a throw, while it has not left yet.
-    std::optional<BotThreat> ShotThreat(const EnnemyController& e, double now, bool engaged);
+    // The next shot of a gun, a shuriken thrower or a throw, while it has not left yet (an
+    // enemy or a billet enemy).
+    template <class E>
+    std::optional<BotThreat> ShotThreat(const E& e, double now, bool engaged);
     // The turns of a volley's projectiles from the shooter's facing, degrees.
-    static std::vector<float> VolleySpread(const EnnemyController& e);
+    template <class E>
+    static std::vector<float> VolleySpread(const E& e);
+    // A turret's next volley (tank, missile trap, ball thrower), while it has not left yet.
+    template <class T>
+    void ReadTurret(const T& t, double now, BotSituation& s);
+    // Billet enemies, turrets, balls and the second legs of ricochets.
+    void ReadSecondFamily(engine::World& world, BotSituation& s);
     void Report(const std::string& result);
     // A boss level's waiting character, once its bridge is out and until it has been reached.
     static const engine::Entity* WaitingCharacter(const GameManager& gm);

@@ -161,6 +161,10 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             flying = true;
             firedAt = t;
         }
+        if (t < threat.from || t > threat.until) {
+            pos += vel * kStep;
+            continue;
+        }
         const float room = DistanceToBody(pos, me) - reach;
         closest = std::min(closest, room);
         if (room < 0) return done(t);

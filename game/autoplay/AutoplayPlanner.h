@@ -46,6 +46,10 @@ struct BotThreat {
     float ownerTurn = 0;
     float ownerSpeed = 0;
     float ownerStopsWithin = 0;
+    // Straight: only dangerous from `from` to `until` seconds on (a ricochet's second leg starts
+    // where the first one meets the wall).
+    float from = 0;
+    float until = 1e9f;
     std::string what;             // for reports: the template or entity name
 };
 

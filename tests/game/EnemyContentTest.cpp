@@ -18,7 +18,7 @@ using namespace engine;
 using testing::EnemyScene;
 
 const char* const kEnemies[] = {"SwordRunner", "Gunner",  "HomingGunner", "Ninja",
-                                "SpinTop",     "Thrower", "Watcher",      "GiantBoss"};
+                                "SpinTop",     "Thrower", "Watcher",      "GiantBoss", "ShurikenThrower"};
 
 EnnemyController* Place(EnemyScene& s, const std::string& name, const vec3& at) {
     auto tpl = Template::Load("Enemies/" + name);

@@ -1,0 +1,40 @@
+#pragma once
+// An enemy base: while the level runs and the player is within `rangeDetect`, it keeps making
+// new enemies from a template at its spawn point, each growing into view. What it makes belongs
+// to no wave. It has no death of its own.
+
+#include "engine/core/Component.h"
+#include "engine/core/Template.h"
+
+namespace game {
+
+class GameManager;
+
+class EnemyBase : public engine::Component {
+    STILLCUT_COMPONENT(EnemyBase)
+public:
+    engine::Asset<engine::Template> ennemyToSpawn;
+    engine::Ref<engine::Entity> spawnPos;
+    float timeBetweenSpawn = 0;
+    engine::Ref<GameManager> gm;
+    float rangeDetect = 0;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void Start() override;
+
+    // The endless spawn routine.
+    engine::Routine SpawnEnemy();
+
+    // Whether a living enemy still stands on the spawn point: the next one waits for room.
+    bool SpawnPointTaken() const;
+
+    // The scale a newcomer starts from. Not quite zero: a collider of zero size has no shape
+    // for the physics engine to work with.
+    static constexpr float kStartScale = 0.02f;
+    static constexpr float kGrownScale = 1.2f;
+    static constexpr float kGrowSeconds = 0.5f;
+    // How close to the spawn point another enemy blocks it, units.
+    static constexpr float kRoomNeeded = 0.8f;
+};
+
+}  // namespace game

@@ -1,0 +1,96 @@
+#include "game/enemies/TrapThrowMissile.h"
+
+#include "engine/animation/Tween.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+#include "engine/effects/ParticleSystem.h"
+#include "game/core/GameManager.h"
+#include "game/core/Teardown.h"
+#include "game/enemies/TurretParts.h"
+#include "game/player/PlayerController.h"
+#include "game/ui/UIManager.h"
+
+namespace game {
+
+using namespace engine;
+
+STILLCUT_REGISTER_COMPONENT(TrapThrowMissile);
+
+void TrapThrowMissile::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("gm", gm);
+    v("missileShoot", missileShoot);
+    v("timeBetweenAttack", timeBetweenAttack);
+    v("lastTimeAttack", lastTimeAttack);
+    v("rangeDetectPlayer", rangeDetectPlayer);
+    v("nbrMissileShootSameTime", nbrMissileShootSameTime);
+    v("speedRotation", speedRotation);
+    v("isDie", isDie);
+    v("launchProj", launchProj);
+    v("muzzleFlash", muzzleFlash);
+    v("speedRun", speedRun);
+    v("initialSpeed", initialSpeed);
+    v("isAttacking", isAttacking);
+    v("isRifle", isRifle);
+    v("attackInstantly", attackInstantly);
+}
+
+void TrapThrowMissile::Start() {
+    gm = GetWorld().FindObjectOfType<GameManager>();
+    initialSpeed = speedRun;
+}
+
+void TrapThrowMissile::Update() {
+    GameManager* g = gm.Get();
+    if (!g || !g->gameStart) {
+        if (!attackInstantly) lastTimeAttack = static_cast<float>(GetWorld().time.time);
+        return;
+    }
+    if (isDie) return;
+    PlayerController* player = g->currentPlayer.Get();
+    if (!player || player->isDie) return;
+    const vec3 at = player->GetTransform().Position();
+    if (glm::distance(GetTransform().Position(), at) >= rangeDetectPlayer) return;
+    turret::TurnToward(GetTransform(), at, GetWorld().time.deltaTime, speedRotation, true);
+    UpdateGunEnnemy();
+}
+
+void TrapThrowMissile::UpdateGunEnnemy() {
+    const float now = static_cast<float>(GetWorld().time.time);
+    if (now > lastTimeAttack + timeBetweenAttack && !isAttacking) StartCoroutine(LaunchMissile());
+}
+
+Routine TrapThrowMissile::LaunchMissile() {
+    isAttacking = true;
+    if (!isRifle) co_await WaitForSeconds(0.75f);
+    Entity* muzzle = launchProj.Get();
+    if (muzzle) muzzle->transform.SetLocalScale(vec3(0));  // the loaded projectile leaves
+    if (muzzleFlash) muzzleFlash->Play();
+    if (Entity* holder = muzzle ? muzzle->Parent() : nullptr)
+        Tween::PunchScale(holder, vec3(0.2f), isRifle ? 0.5f : 1.f);
+    GameManager* g = gm.Get();
+    PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
+    turret::Volley(GetWorld(), missileShoot.Get(), muzzle, GetTransform().Rotation(), nbrMissileShootSameTime,
+                   player ? player->GetEntity() : nullptr);
+    if (!isRifle) co_await WaitForSeconds(0.5f);
+    lastTimeAttack = static_cast<float>(GetWorld().time.time);
+    isAttacking = false;
+    if (Entity* loaded = launchProj.Get()) Tween::Scale(loaded, vec3(1), 1);
+}
+
+void TrapThrowMissile::Died() {
+    if (counted_) return;
+    counted_ = true;
+    if (GameManager* g = gm.Get(); g && g->uiManager) g->uiManager->PlayBonus();
+    isDie = true;
+}
+
+void TrapThrowMissile::OnDisable() {
+    if (turret::CutApart(*this, gm.Get())) Died();
+}
+
+void TrapThrowMissile::OnDestroy() {
+    if (!Teardown(*this, gm.Get())) Died();
+}
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// A fixed missile launcher: turns toward the player in range and fires volleys whenever its timer
+// allows. In rifle mode it fires without wind-up or recovery; at each shot the loaded projectile
+// at its muzzle vanishes and grows back (the reload). Cut apart, it counts one kill.
+
+#include "engine/core/Component.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+class ParticleSystem;
+}
+
+namespace game {
+
+class GameManager;
+
+class TrapThrowMissile : public engine::Component {
+    STILLCUT_COMPONENT(TrapThrowMissile)
+public:
+    engine::Ref<GameManager> gm;
+    engine::Asset<engine::Template> missileShoot;
+    float timeBetweenAttack = 0;
+    float lastTimeAttack = 0;
+    float rangeDetectPlayer = 0;
+    int nbrMissileShootSameTime = 0;
+    float speedRotation = 0;
+    bool isDie = false;
+    engine::Ref<engine::Entity> launchProj;
+    engine::Ref<engine::ParticleSystem> muzzleFlash;
+    float speedRun = 0;
+    float initialSpeed = 0;
+    bool isAttacking = false;
+    bool isRifle = false;
+    bool attackInstantly = false;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    void UpdateGunEnnemy();
+    engine::Routine LaunchMissile();
+
+private:
+    void Died();
+    bool counted_ = false;
+};
+
+}  // namespace game

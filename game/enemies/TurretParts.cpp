@@ -1,0 +1,51 @@
+#include "game/enemies/TurretParts.h"
+
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "game/core/GameManager.h"
+#include "game/core/Teardown.h"
+#include "game/projectiles/FollowerMissile.h"
+#include "game/projectiles/Missile.h"
+
+namespace game::turret {
+
+using namespace engine;
+
+void TurnToward(Transform& self, const vec3& target, float dt, float speedRotation, bool pitch) {
+    const vec3 pos = self.Position();
+    vec3 aim(target.x, pos.y, target.z);
+    if (pitch && std::abs(pos.y - target.y) > 2) aim = target;
+    const vec3 direction = aim - pos;
+    if (glm::dot(direction, direction) < 1e-12f) return;
+    self.SetRotation(math::Slerp(self.Rotation(), math::LookRotation(direction), dt * speedRotation));
+}
+
+std::vector<Missile*> Volley(World& world, const Template* missile, const Entity* muzzle, const quat& r, int count,
+                             Entity* target) {
+    std::vector<float> yaws;
+    switch (count) {
+        case 3: yaws = {0, -20, 20}; break;
+        case 2: yaws = {-10, 10}; break;
+        case 1: yaws = {0}; break;
+        default: break;
+    }
+    std::vector<Missile*> out;
+    if (!missile || !muzzle) return out;
+    for (float yaw : yaws) {
+        Entity* e = world.Instantiate(missile, muzzle->transform.Position(), r * math::AngleAxis(yaw, math::kUp));
+        Missile* m = e ? e->GetComponent<Missile>() : nullptr;
+        if (!m) continue;
+        if (auto* homing = dynamic_cast<FollowerMissile*>(m)) homing->targetToFollow = target;
+        out.push_back(m);
+    }
+    return out;
+}
+
+bool CutApart(const Component& c, const GameManager* gm) {
+    const Entity* self = c.GetEntity();
+    if (!c.Started() || self->PendingDestroy() || self->ActiveSelf()) return false;
+    return !Teardown(c, gm);
+}
+
+}  // namespace game::turret
