@@ -22,6 +22,9 @@ public:
     const std::vector<std::unique_ptr<Entity>>& Roots() const { return roots_; }
     // Root entity by name, or the entity at a path whose first element names a root.
     Entity* Find(std::string_view path) const;
+    // True while the scene is being torn down (a scene switch or the application quitting): destroy
+    // handlers can tell a removal in play from the end of the scene.
+    bool Unloading() const { return unloading_; }
 
 private:
     friend class World;
@@ -29,6 +32,7 @@ private:
     World* world_;
     int index_;
     std::string name_;
+    bool unloading_ = false;
     std::vector<std::unique_ptr<Entity>> roots_;
 };
 

@@ -447,6 +447,7 @@ void World::DestroyNow(Component& c) {
 }
 
 void World::UnloadScene(Scene& scene) {
+    scene.unloading_ = true;
     // Handlers may spawn new entities into the scene being unloaded; those go too.
     for (int guard = 0; guard < 16 && !scene.roots_.empty(); ++guard) {
         std::vector<Entity*> roots;
@@ -457,6 +458,8 @@ void World::UnloadScene(Scene& scene) {
     if (&scene == active_.get() || &scene == persistent_.get()) {
         std::erase_if(destroys_, [](const PendingDestroy& d) { return !ObjectTable::Find(d.id); });
     }
+    // The persistent scene lives on after a quit's teardown is over.
+    scene.unloading_ = false;
 }
 
 // ---------------------------------------------------------------- scenes
