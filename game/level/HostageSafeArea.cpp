@@ -22,14 +22,20 @@ void HostageSafeArea::Fields(FieldVisitor& v) {
 }
 
 namespace {
-bool IsEnemy(const Collider* c) { return c && c->GetEntity()->GetComponentInParent<EnnemyController>(true); }
+bool IsEnemy(const Collider* c) {
+    const EnnemyController* e = c ? c->GetEntity()->GetComponentInParent<EnnemyController>(true) : nullptr;
+    return e && !e->isDie;
+}
 }  // namespace
 
 void HostageSafeArea::ForgetGone() {
     const size_t before = inside_.size();
     std::erase_if(inside_, [](const Ref<Collider>& ref) {
         const Collider* c = ref.Get();
-        return !c || !c->IsActiveAndEnabled() || c->PendingDestroy() || c->GetEntity()->PendingDestroy();
+        if (!c || !c->IsActiveAndEnabled() || c->PendingDestroy() || c->GetEntity()->PendingDestroy()) return true;
+        // A corpse lying inside is no danger any more.
+        const EnnemyController* e = c->GetEntity()->GetComponentInParent<EnnemyController>(true);
+        return !e || e->isDie;
     });
     enterEnemyNum -= static_cast<int>(before - inside_.size());
 }

@@ -29,7 +29,8 @@ public:
 private:
     // The enemy colliders inside. The physics drops a pair without an end call when its collider
     // goes (cut, destroyed, switched off), so those are let go here instead: a floor must not
-    // stay in the danger look for an enemy that is no longer there.
+    // stay in the danger look for an enemy that is no longer there. An enemy that dies inside
+    // (its ragdoll may lie there) stops counting too.
     std::vector<engine::Ref<engine::Collider>> inside_;
     void ForgetGone();
 };

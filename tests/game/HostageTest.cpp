@@ -292,6 +292,15 @@ TEST(HostageSafeArea, DangerLookWhileEnemiesAreInside) {
     s.Frames(2);
     EXPECT_EQ(area->enterEnemyNum, 0);
     EXPECT_EQ(floor->MaterialFor(0), safe.get());
+
+    // One that dies inside: its corpse may lie there, harmless.
+    walk(b, 0);
+    s.Frames(3);
+    EXPECT_EQ(floor->MaterialFor(0), danger.get());
+    b->DieNotWithSlice();
+    s.Frames(2);
+    EXPECT_EQ(area->enterEnemyNum, 0);
+    EXPECT_EQ(floor->MaterialFor(0), safe.get());
 }
 
 TEST(Jail, IsAPlainMarker) {
