@@ -20,6 +20,7 @@ namespace game {
 class EnnemyController;
 class GameManager;
 class PlayerController;
+class RobotController;
 
 class AutoplayBot : public engine::System {
 public:
@@ -57,6 +58,10 @@ private:
     std::optional<BotThreat> ShotThreat(const EnnemyController& e, double now, bool engaged);
     // The turns of a volley's projectiles from the shooter's facing, degrees.
     static std::vector<float> VolleySpread(const EnnemyController& e);
+    // A robot boss: its next volley while it has not left (one shot per launcher and missile).
+    void ReadRobot(RobotController& r, double now, BotSituation& s);
+    // Hostages: places the blade must keep away from.
+    static void ReadHostages(engine::World& world, BotSituation& s);
     void Report(const std::string& result);
 
     engine::World& world_;
