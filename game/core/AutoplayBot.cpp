@@ -368,7 +368,9 @@ void AutoplayBot::FrameStart(World& world) {
     if (!gm || !player) return;  // still on the start-up scene
     if (outcomeFrame_ < 0) {
         kills_ = player->nbrKill;  // the kill that ends a level still counts; none after it
-        if (gm->gameWin || gm->gameLose)
+        // A boss's death marks the level won at once, but the win itself (the player's Win(), the
+        // statistics and the progress) follows a moment later: a win is reported once that ran.
+        if (gm->gameLose || (gm->gameWin && player->isWin))
             outcomeFrame_ = frames_;
         else  // a win advances the progress to the next level at the end of the frame that decides it
             level_ = DateManager::Instance().Level() + 1;

@@ -40,7 +40,15 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         Frames(2);
         ASSERT_FALSE(AutoplayBot::LastOutcome()) << "nothing is reported while the level runs";
         player->nbrKill = 4;  // after the player's start, which zeroes it
-        (c.win ? gm->gameWin : gm->gameLose) = true;
+        if (c.win) {
+            // A boss's death marks the level won; the win itself comes with the player's Win().
+            gm->gameWin = true;
+            Frames(10);
+            ASSERT_FALSE(AutoplayBot::LastOutcome()) << "the win has not happened yet";
+            player->isWin = true;
+        } else {
+            gm->gameLose = true;
+        }
         ::testing::internal::CaptureStdout();
         Frames(8);
         const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -50,7 +58,7 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         EXPECT_EQ(outcome->level, 7) << "the level played: the stored index plus one";
         EXPECT_EQ(outcome->kills, 4);
         EXPECT_FLOAT_EQ(outcome->coins, 250);
-        EXPECT_EQ(outcome->frames, 2 + 1 + 5) << "the outcome frame and five more";
+        EXPECT_EQ(outcome->frames, (c.win ? 12 : 2) + 1 + 5) << "the outcome frame and five more";
         EXPECT_EQ(printed, AutoplayBot::Line(*outcome) + "\n") << "one line, the one kept";
         EXPECT_TRUE(world->QuitRequested());
         const auto line = nlohmann::json::parse(printed);
