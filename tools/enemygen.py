@@ -266,7 +266,7 @@ def hostage():
     talk = entity("Talk", components=[comp("Canvas", sortingOrder=-1)], children=[
         entity("Bubble", components=[comp("RectTransform", sizeDelta=[230, 52]),
                                      comp("WorldFollowLabel", anchor=".", offset=[0, 3.4, 0]),
-                                     comp("Image", color="#FFFFFFE0")],
+                                     comp("Image", color="#FFFFFFE0", raycastTarget=False)],
                children=[entity("Label", components=[
                    comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
                    comp("Text", fontSize=26, alignment="MiddleCenter", color="#263238")])])])
