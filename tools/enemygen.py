@@ -265,7 +265,7 @@ def hostage():
     # The bubble is drawn by the UI over the hostage's head (a canvas of its own, under the HUD).
     talk = entity("Talk", components=[comp("Canvas", sortingOrder=-1)], children=[
         entity("Bubble", components=[comp("RectTransform", sizeDelta=[230, 52]),
-                                     comp("WorldFollowLabel", anchor=".", offset=[0, 3.4, 0]),
+                                     comp("WorldFollowLabel", anchor=".", offset=[0, 5.2, 0]),
                                      comp("Image", color="#FFFFFFE0", raycastTarget=False)],
                children=[entity("Label", components=[
                    comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
@@ -307,7 +307,7 @@ def emojis():
     smile = [mouth_stroke(-0.1, -0.2, -20), mouth_stroke(0.1, -0.2, 20)]
     tear = mesh("Tear", "sphere", "Materials/EmojiTear", [0.3, -0.02, -0.31], [0.1, 0.16, 0.06], layer="Default")
     brows = [mesh("Brow", "cube", "Materials/EmojiDark", [x, 0.33, -0.31], [0.18, 0.04, 0.04],
-                  rotation=[0, 0, -20 if x < 0 else 20], layer="Default") for x in (-0.22, 0.22)]
+                  rotation=[0, 0, 20 if x < 0 else -20], layer="Default") for x in (-0.22, 0.22)]
     cheeks = [mesh("Cheek", "sphere", "Materials/EmojiCheek", [x, -0.08, -0.31], [0.16, 0.1, 0.04], layer="Default")
               for x in (-0.33, 0.33)]
     laugh = [mesh("Mouth", "sphere", "Materials/EmojiMouth", [0, -0.22, -0.32], [0.36, 0.2, 0.06], layer="Default")]
