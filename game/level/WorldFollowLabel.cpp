@@ -1,8 +1,11 @@
 #include "game/level/WorldFollowLabel.h"
 
+#include <algorithm>
+
 #include "engine/camera/Camera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -25,7 +28,12 @@ void WorldFollowLabel::LateUpdate() {
     const vec3 screen = cam->WorldToScreenPoint(a->transform.Position() + offset);
     const bool visible = screen.z > 0;
     for (Graphic* g : GetEntity()->GetComponentsInChildren<Graphic>()) g->SetEnabled(visible);
-    if (visible) rect->SetCanvasPosition(vec2(screen.x, screen.y));
+    if (!visible) return;
+    // Kept whole on the screen: a bubble over someone at the top edge still reads.
+    const vec2 half = rect->Size() * 0.5f;
+    const vec2 screenSize = Canvas::kReferenceResolution;
+    rect->SetCanvasPosition(vec2(std::clamp(screen.x, half.x, std::max(half.x, screenSize.x - half.x)),
+                                 std::clamp(screen.y, half.y, std::max(half.y, screenSize.y - half.y))));
 }
 
 }  // namespace game
