@@ -10,6 +10,10 @@ namespace engine {
 
 namespace {
 thread_local World* tCurrent = nullptr;
+// The worlds alive on this thread, oldest first: when the current one goes, the most recent one
+// still alive takes over, whatever order they are destroyed in (a test may make the next world
+// before it drops the last one).
+thread_local std::vector<World*> tAlive;
 
 template <class Fn>
 void PreOrder(Entity& e, const Fn& fn) {
@@ -24,7 +28,8 @@ Time& Time::Get() {
     return tCurrent ? tCurrent->time : fallback;
 }
 
-World::World(bool withSystems) : previous_(tCurrent) {
+World::World(bool withSystems) {
+    tAlive.push_back(this);
     tCurrent = this;
     time.frameCount = -1;  // the first Frame() is frame 0
     active_ = std::make_unique<Scene>(this, -1, "Untitled");
@@ -42,7 +47,8 @@ World::~World() {
     active_.reset();
     persistent_.reset();
     systems_.clear();
-    tCurrent = saved == this ? previous_ : saved;
+    std::erase(tAlive, this);
+    tCurrent = saved == this ? (tAlive.empty() ? nullptr : tAlive.back()) : saved;
 }
 
 World& World::Current() {

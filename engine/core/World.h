@@ -159,7 +159,6 @@ private:
     bool quitRequested_ = false;
     bool quitting_ = false;
     bool behavioursDirty_ = false;
-    World* previous_ = nullptr;
 };
 
 // Shorthands for game code, on the current world.
