@@ -478,6 +478,164 @@ def second_family(out, explosion, common):
     ], children=[door, flag, pole, entity("SpawnPos", [0, -0.5, 0.95])])
 
 
+def hostage():
+    """A person to keep alive: the humanoid on the Hostage layer (its kinematic bones fall as a
+    ragdoll when it dies), the animator's scared and happy poses, a spinning "!" above its head
+    while it still needs rescue, and a speech bubble. Captors, cages and safe areas are placed by
+    the levels."""
+    root = enemy("Hostage", {}, None, skin="Materials/HostageSkin", body_mat="Materials/HostageShirt")
+    hostage_layer(root)
+    root["tag"] = "Hostage"
+    root["components"] = [
+        comp("Hostage", anim=".", speedRotation=4, safeObj="SafeMarker", talkObj="Talk", txt_talk="Talk/Bubble/Label",
+             canTalk=True, listTalk=["救命啊！", "快来救我！", "别砍到我！", "我好害怕……", "英雄，救救我！"]),
+        comp("Animator", controller="Animators/Hostage"),
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("CapsuleCollider", center=[0, 1.15, 0], radius=0.35, height=2.3),
+    ]
+    marker = entity("SafeMarker", [0, 2.75, 0], components=[comp("SimpleRotation", speed=120, dir=[0, 1, 0])],
+                    children=[mesh("Bar", "cube", "Materials/SafeMarker", [0, 0.22, 0], [0.14, 0.4, 0.14], layer="Default"),
+                              mesh("Dot", "sphere", "Materials/SafeMarker", [0, -0.12, 0], [0.16, 0.16, 0.16],
+                                   layer="Default")])
+    # The bubble is drawn by the UI over the hostage's head (a canvas of its own, under the HUD).
+    talk = entity("Talk", components=[comp("Canvas", sortingOrder=-1)], children=[
+        entity("Bubble", components=[comp("RectTransform", sizeDelta=[230, 52]),
+                                     comp("WorldFollowLabel", anchor=".", offset=[0, 5.2, 0]),
+                                     comp("Image", color="#FFFFFFE0", raycastTarget=False)],
+               children=[entity("Label", components=[
+                   comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
+                   comp("Text", fontSize=26, alignment="MiddleCenter", color="#263238")])])])
+    root["children"] += [marker, talk]
+    return root
+
+
+def hostage_layer(e):
+    """Hostage layer all through, and no limb-slicer parts: a hostage dies whole."""
+    if e.get("layer") == "Enemy":
+        e["layer"] = "Hostage"
+    e["components"] = [c for c in e.get("components", []) if c["type"] != "LimbPart"]
+    if not e["components"]:
+        del e["components"]
+    for c in e.get("children", []):
+        hostage_layer(c)
+
+
+def face(name, mouth, extras=()):
+    """An emoji popping up above a hostage: a face turned toward the game camera, which burst of
+    sparkles carries it off again (the entity goes when the burst is over)."""
+    parts = [mesh("Face", "sphere", "Materials/EmojiFace", [0, 0, 0], [1.2, 1.2, 0.7], layer="Default")]
+    for x in (-0.22, 0.22):
+        parts.append(mesh("Eye", "sphere", "Materials/EmojiDark", [x, 0.14, -0.33], [0.16, 0.2, 0.06], layer="Default"))
+    parts += list(mouth) + list(extras)
+    return entity(name, rotation=[50, 0, 0], scale=[0.9, 0.9, 0.9], components=[comp(
+        "ParticleSystem", playOnAwake=True, looping=False, duration=1.6, startLifetime=0.8, startSpeed=2.5,
+        startSize=0.18, startColor="#FFF59D", endColor="#FFF59D00", rateOverTime=8, burstCount=10, coneAngle=180,
+        simulationSpace="World", additive=True, stopAction="Destroy")], children=parts)
+
+
+def mouth_stroke(x, y, tilt, material="Materials/EmojiDark"):
+    return mesh("Mouth", "cube", material, [x, y, -0.33], [0.24, 0.06, 0.05], rotation=[0, 0, tilt], layer="Default")
+
+
+def emojis():
+    frown = [mouth_stroke(-0.1, -0.27, 18), mouth_stroke(0.1, -0.27, -18)]
+    smile = [mouth_stroke(-0.1, -0.2, -20), mouth_stroke(0.1, -0.2, 20)]
+    tear = mesh("Tear", "sphere", "Materials/EmojiTear", [0.3, -0.02, -0.31], [0.1, 0.16, 0.06], layer="Default")
+    brows = [mesh("Brow", "cube", "Materials/EmojiDark", [x, 0.33, -0.31], [0.18, 0.04, 0.04],
+                  rotation=[0, 0, 20 if x < 0 else -20], layer="Default") for x in (-0.22, 0.22)]
+    cheeks = [mesh("Cheek", "sphere", "Materials/EmojiCheek", [x, -0.08, -0.31], [0.16, 0.1, 0.04], layer="Default")
+              for x in (-0.33, 0.33)]
+    laugh = [mesh("Mouth", "sphere", "Materials/EmojiMouth", [0, -0.22, -0.32], [0.36, 0.2, 0.06], layer="Default")]
+    return {
+        "Effects/EmojiSad1": face("EmojiSad1", frown, [tear]),
+        "Effects/EmojiSad2": face("EmojiSad2", frown, brows),
+        "Effects/EmojiHappy1": face("EmojiHappy1", smile, cheeks),
+        "Effects/EmojiHappy2": face("EmojiHappy2", laugh, cheeks),
+    }
+
+
+def robot_boss():
+    """The robot: a boxy walker twice a man's height with a launcher on each forearm and a cannon
+    on its back (the weapon it drops). Nothing but the blade harms it, so it has no ragdoll: at
+    death it bursts into Effects/RobotWreck."""
+    def block(name, shape, material, position, scale, **kw):
+        return mesh(name, shape, material, position, scale, **kw)
+
+    def launcher(side, x):
+        arm = entity("Arm" + side, [x, 0.45, 0], children=[
+            block("Upper", "cube", "Materials/RobotDark", [0, -0.35, 0], [0.3, 0.75, 0.3]),
+            entity("Launcher" + side, [0, -0.75, 0.25], children=[
+                block("Tube", "cylinder", "Materials/RobotLauncher", [0, 0, 0], [0.32, 0.35, 0.32], rotation=[90, 0, 0]),
+                entity("Muzzle", [0, 0, 0.75], components=[MUZZLE_FLASH])])])
+        return arm
+
+    body = entity("Body", [0, 1.7, 0], children=[
+        block("Chest", "cube", "Materials/RobotBody", [0, 0, 0], [1.1, 0.9, 0.7]),
+        block("Plate", "cube", "Materials/RobotTrim", [0, 0.05, 0.36], [0.7, 0.4, 0.05]),
+        entity("Head", [0, 0.6, 0], children=[
+            block("Skull", "cube", "Materials/RobotBody", [0, 0.15, 0], [0.55, 0.4, 0.5]),
+            block("Visor", "cube", "Materials/RobotEye", [0, 0.18, 0.26], [0.42, 0.1, 0.04])]),
+        launcher("L", -0.72), launcher("R", 0.72)])
+    legs = [entity(n, [x, 1.15, 0], children=[
+        block("Leg", "cube", "Materials/RobotDark", [0, -0.5, 0], [0.34, 1.0, 0.4]),
+        block("Foot", "cube", "Materials/RobotBody", [0, -1.05, 0.1], [0.44, 0.16, 0.62])])
+        for n, x in (("LegL", -0.3), ("LegR", 0.3))]
+    cannon = mesh("Cannon", "cylinder", "Materials/RobotLauncher", [0, 2.55, -0.35], [0.26, 0.5, 0.26],
+                  rotation=[70, 0, 0])
+    return entity("RobotBoss", scale=[1.4, 1.4, 1.4], tag="Enemy", layer="Enemy", components=[
+        comp("RobotController", anim=".", missileShoot="Projectiles/Missile", timeBetweenAttack=2.2,
+             timeBeforeLaunchProj=0.8, timeToCompleteAttack=0.6, rangeDetectPlayer=45, nbrMissileShootSameTime=2,
+             speedRotation=2.5, speedMovement=1.6, launchProj="Body/ArmL/LauncherL/Muzzle",
+             launchProj2="Body/ArmR/LauncherR/Muzzle", muzzleFlash="Body/ArmL/LauncherL/Muzzle",
+             muzzleFlash2="Body/ArmR/LauncherR/Muzzle", weaponMesh="Cannon", rangeToShoot=13,
+             objectInstantiateWhenDie="Effects/RobotWreck"),
+        comp("Animator", controller="Animators/Robot"),
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+        comp("BoxCollider", center=[0, 1.45, 0], size=[1.5, 2.9, 0.9]),
+    ], children=[body] + legs + [cannon])
+
+
+def robot_wreck():
+    """What is left of the robot: its blocks as loose debris, each spun by the robot's death."""
+    def piece(name, material, position, scale):
+        p = mesh(name, "cube", material, position, scale, layer="Debris")
+        p["components"] += [comp("Rigidbody", mass=2), comp("BoxCollider")]
+        return p
+    return entity("RobotWreck", components=[comp(
+        "ParticleSystem", playOnAwake=True, looping=False, duration=0.4, startLifetime=1.2, startSpeed=6,
+        startSize=0.9, sizeOverLifetime=[[0, 0.8], [1, 2]], startColor="#FF7043", endColor="#42424200",
+        rateOverTime=0, burstCount=50, coneAngle=180, simulationSpace="World", additive=True)], children=[
+        piece("Chest", "Materials/RobotBody", [0, 1.7, 0], [1.1, 0.9, 0.7]),
+        piece("Skull", "Materials/RobotBody", [0, 2.45, 0], [0.55, 0.4, 0.5]),
+        piece("ArmL", "Materials/RobotDark", [-0.72, 1.8, 0], [0.3, 0.75, 0.3]),
+        piece("ArmR", "Materials/RobotDark", [0.72, 1.8, 0], [0.3, 0.75, 0.3]),
+        piece("LegL", "Materials/RobotDark", [-0.3, 0.65, 0], [0.34, 1.0, 0.4]),
+        piece("LegR", "Materials/RobotDark", [0.3, 0.65, 0], [0.34, 1.0, 0.4]),
+    ])
+
+
+def hostage_and_robot_files():
+    out = {"Hostages/Hostage": hostage(), "Enemies/RobotBoss": robot_boss(), "Effects/RobotWreck": robot_wreck()}
+    out.update(emojis())
+    # A cage of bars; its solid box stops what is thrown or shot at the hostage inside.
+    bars = [mesh("Bar%d" % k, "cylinder", "Materials/Cage", [round(1.1 * __import__("math").sin(k * 0.785), 3), 1.2,
+                                                            round(1.1 * __import__("math").cos(k * 0.785), 3)],
+                 [0.08, 1.2, 0.08], layer="Default") for k in range(8)]
+    rings = [mesh("Floor", "cylinder", "Materials/Cage", [0, 0.03, 0], [2.35, 0.05, 2.35], layer="Default")]
+    rings += [mesh("Roof%d" % k, "cube", "Materials/Cage", [0, 2.42, 0], [2.3, 0.08, 0.08], rotation=[0, 45 * k, 0],
+                   layer="Default") for k in range(4)]
+    out["Props/Cage"] = entity("Cage", tag="Cuttable", components=[
+        comp("Jail"), comp("BoxCollider", center=[0, 1.25, 0], size=[2.3, 2.5, 2.3])], children=rings + bars)
+    # The ground around a hostage: its trigger meets only enemies (the layer matrix keeps the
+    # player, its blade and everything loose out of it).
+    out["Props/SafeArea"] = entity("SafeArea", layer="SafeArea", components=[
+        comp("BoxCollider", isTrigger=True, center=[0, 1.5, 0], size=[5, 3, 5]),
+        comp("HostageSafeArea", safeMat="Materials/SafeFloor", danger="Materials/DangerFloor", safeMesh="Floor")],
+        children=[entity("Floor", [0, 0.02, 0], scale=[5, 0.02, 5], layer="Default", components=[
+            comp("MeshFilter", mesh="cylinder"), comp("MeshRenderer", materials=["Materials/SafeFloor"])])])
+    return out
+
+
 MATERIALS = {
     "Missile": "#D84315", "HomingMissile": "#8E24AA", "Rock": "#8D8D8D", "Helmet": "#9E9E9E",
     "Cap": "#5D4037", "Crown": "#FFD54F", "EnemyHoming": "#4E5B31", "Ninja": "#1C1C1C", "SpinTop": "#00838F",
@@ -487,6 +645,10 @@ MATERIALS = {
     "Rifle": "#455A64", "RifleDark": "#263238", "BallThrower": "#AD1457", "BallThrowerDark": "#560027",
     "Billet": "#A1887F", "BilletBody": "#5D4037", "BilletNinja": "#311B92", "BilletFire": "#BF360C",
     "Base": "#795548", "BaseDoor": "#3E2723", "BaseFlag": "#D32F2F", "ArenaWall": "#90A4AE",
+    "HostageSkin": "#FFCC99", "HostageShirt": "#FF9800", "SafeMarker": "#FFB300", "EmojiFace": "#FFD54F",
+    "EmojiDark": "#3E2723", "EmojiTear": "#4FC3F7", "EmojiCheek": "#FF8A80", "EmojiMouth": "#C62828",
+    "RobotBody": "#90A4AE", "RobotDark": "#455A64", "RobotTrim": "#FFB300", "RobotLauncher": "#37474F",
+    "RobotEye": "#FF1744", "Cage": "#6D4C41", "SafeFloor": "#66BB6A", "DangerFloor": "#E53935",
 }
 
 
@@ -496,7 +658,9 @@ def render(doc):
 
 def main():
     args = genfiles.parse_args(__doc__)
-    out = {path: render(doc) for path, doc in files().items()}
+    docs = files()
+    docs.update(hostage_and_robot_files())
+    out = {path: render(doc) for path, doc in docs.items()}
     for name, color in MATERIALS.items():
         out["Materials/" + name] = render({"name": name, "color": color})
     out = {os.path.join(ASSETS, path + ".json"): text for path, text in out.items()}

@@ -372,6 +372,97 @@ def second_family(index, length, width, is_boss):
     return out
 
 
+# Robot-boss levels: the robot at the far end with a few escorts, its intro camera, from index 23
+# on every 16 levels (never a giant-boss level). Hostage levels: index 12 first (its hint says
+# so), then every 9 levels from 22, skipping boss and robot levels.
+FIRST_ROBOT = 23
+ROBOT_EVERY = 16
+FIRST_HOSTAGE = 12
+HOSTAGE_EVERY = 9
+
+
+def is_robot_level(index):
+    return index >= FIRST_ROBOT and (index - FIRST_ROBOT) % ROBOT_EVERY == 0
+
+
+def is_hostage_level(index, doc):
+    manager = doc["components"][0]["fields"]
+    if manager.get("isBossLvl") or is_robot_level(index):
+        return False
+    return index == FIRST_HOSTAGE or (index >= 22 and (index - 22) % HOSTAGE_EVERY == 0)
+
+
+def make_robot_level(doc, index):
+    """Turns a generated wave level into a robot-boss level: the first wave stays as the robot's
+    escort, the later waves go, and the robot stands at the far end. Its own random draws, so the
+    levels after it do not change."""
+    rng = random.Random(SEED * 31 + index)
+    manager = doc["components"][0]["fields"]
+    length = doc["children"][0]["scale"][2]
+    for key in ("wave1", "wave2", "finalWave"):
+        manager.pop(key, None)
+    manager.update({"isWaveLevel": False, "isMissionLvl": False, "isBonusLvl": False, "isBossLvlRobot": True,
+                    "robotBossOfLvl": "RobotBoss", "vcamBossBegin": "RobotCam",
+                    "colorMatCutInThisLvl": "Materials/CutRed"})
+    children = [c for c in doc["children"] if c.get("name") not in ("Wave2", "Wave3")]
+    for c in children:
+        if c.get("name") == "Wave1":
+            c["name"] = "Escort"
+            c["children"] = c["children"][:1 + min(2, index // 60)]
+    robot = {"RobotController": {
+        "nbrMissileShootSameTime": 2 if index < 70 else 3,
+        "timeBetweenAttack": round(max(1.6, 2.4 - index / 200) + rng.uniform(0, 0.3), 2),
+        "missileShoot": "Projectiles/Missile" if index < 120 else "Projectiles/HomingMissile",
+    }}
+    boss = place("Enemies/RobotBoss", "RobotBoss", (0, 0, length - 12), 180)
+    boss["overrides"] = robot
+    children.append(boss)
+    children.append({
+        "name": "RobotCam", "position": [0, 5, length - 23], "rotation": [10, 0, 0],
+        "components": [{"type": "VirtualCamera", "fields": {
+            "priority": 0, "lookAt": "RobotBoss", "cameraDistance": 11, "fieldOfView": 50}}],
+    })
+    doc["children"] = children
+
+
+def add_hostages(doc, index):
+    """Hostages at the far end of a wave level, each in a cage on a safe area, guarded by a
+    watcher of the first wave that stands over it (its captor: cut it to set the hostage free).
+    From index 60 a second hostage waits alone, calling to the player."""
+    rng = random.Random(SEED * 17 + index)
+    manager = doc["components"][0]["fields"]
+    length = doc["children"][0]["scale"][2]
+    group = []
+    count = 1 if index < 60 else 2
+    side = rng.choice((-1, 1))
+    for k in range(count):
+        x = side * (4.5 if k == 0 else -4.5)
+        z = length - 9 - 3 * k
+        name = "Hostage%d" % k
+        hostage = place("Hostages/Hostage", name, (x, 0, z), 180)
+        overrides = {}
+        if k == 0:
+            captor = place("Enemies/Watcher", "Captor%d" % k, (x + rng.uniform(-0.5, 0.5), 0, z - 3), 0)
+            captor["overrides"] = {"EnnemyController": {"hostage": "Hostages/" + name}}
+            group.append(captor)
+            overrides["enemyThreaten"] = "Hostages/Captor%d" % k
+            manager["wave1"] = manager.get("wave1", []) + ["Hostages/Captor%d" % k]
+        else:
+            overrides["lookPlayer"] = True
+        overrides["jail"] = "Hostages/Cage%d" % k
+        hostage["overrides"] = {"Hostage": overrides}
+        group.append(hostage)
+        group.append(place("Props/Cage", "Cage%d" % k, (x, 0, z)))
+        group.append(place("Props/SafeArea", "SafeArea%d" % k, (x, 0, z - 1.5)))
+    # No prop inside a cage or a safe area.
+    spots = [e["position"] for e in group if e["name"].startswith("Cage")]
+    for c in doc["children"]:
+        if c.get("name") == "Props":
+            c["children"] = [p for p in c["children"]
+                             if all((p["position"][0] - q[0]) ** 2 + (p["position"][2] - q[2]) ** 2 > 16 for q in spots)]
+    doc["children"].append({"name": "Hostages", "children": group})
+
+
 def render(doc):
     return json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
 
@@ -383,6 +474,10 @@ def main():
     for index in range(COUNT):
         number = index + 1
         doc = build_level(index, rng)  # drawn for every level so hand-made ones don't shift the rest
+        if is_robot_level(index):
+            make_robot_level(doc, index)
+        elif is_hostage_level(index, doc):
+            add_hostages(doc, index)
         hand = os.path.join(HAND, "Level%d.json" % number)
         if os.path.exists(hand):
             with open(hand, encoding="utf-8") as f:

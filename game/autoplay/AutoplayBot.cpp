@@ -20,11 +20,13 @@
 #include "game/enemies/BallThrower.h"
 #include "game/enemies/BilletEnnemy.h"
 #include "game/enemies/EnnemyController.h"
+#include "game/enemies/RobotController.h"
 #include "game/level/ExchageCodeArea.h"
 #include "game/level/ExchageCodePlayer.h"
 #include "game/level/LevelManager.h"
 #include "game/level/FinishLine.h"
 #include "game/level/FireFloor.h"
+#include "game/level/Hostage.h"
 #include "game/level/Trap.h"
 #include "game/enemies/TankMovement.h"
 #include "game/enemies/TrapThrowMissile.h"
@@ -307,6 +309,18 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
             }
         }
     }
+    for (RobotController* r : world.FindObjectsOfType<RobotController>()) {
+        if (r->isDie) continue;
+        const vec3 at = r->GetTransform().Position();
+        near(at, r->GetEntity()->Name() + " (robot)");
+        const float d = glm::length(Flat(at - s.player));
+        if (d < best) {
+            best = d;
+            s.target = at;
+            s.hasTarget = true;
+        }
+        ReadRobot(*r, world.time.time, s);
+    }
     for (Missile* m : world.FindObjectsOfType<Missile>()) {
         if (dynamic_cast<BouncyMissile*>(m)) continue;  // with its ricochets, below
         s.threats.push_back(ProjectileThreat(*m));
@@ -316,7 +330,78 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
     ReadSecondFamily(world, s);
     for (size_t i = before; i < s.threats.size(); ++i) near(s.threats[i].position, s.threats[i].what);
     ReadHazards(world, s);
+    ReadHostages(world, s);
     return s;
+}
+
+namespace {
+// A robot dies at the first touch of the blade anywhere on its body, which is about this wide
+// (times its scale); body contact does nothing to it.
+constexpr float kRobotRadius = 0.75f;
+// The blade reaches this far from the player's middle (ahead and to the right); a hostage's body
+// and a little room come on top.
+constexpr float kHostageKeepout = 2.4f;
+}  // namespace
+
+void AutoplayBot::ReadRobot(RobotController& r, double now, BotSituation& s) {
+    double& started = attackStarted_[Key(r)];
+    if (!r.isAttacking) started = -1;
+    else if (started < 0) started = now;
+    const Transform& self = r.GetTransform();
+    const vec3 at = self.Position();
+    const float d = glm::distance(at, s.player);
+    if (d >= r.rangeDetectPlayer) return;
+    const float windUp = r.firstAttackWithoutWait ? 0.f : r.timeBeforeLaunchProj;
+    double leaves;
+    if (r.isAttacking) {
+        leaves = started + windUp;
+    } else {
+        // It fires once the timer has run out and it stands within range; a player coming on
+        // brings it into range sooner, so a little beyond counts.
+        if (d > r.rangeToShoot + 3) return;
+        leaves = std::max(now, double(r.lastTimeAttack + r.timeBetweenAttack)) + windUp;
+    }
+    if (leaves < now) return;  // fired: the missiles fly
+    const Template* tpl = r.missileShoot.Get();
+    const Missile* launched = tpl && tpl->Root() ? tpl->Root()->GetComponent<Missile>() : nullptr;
+    if (!launched || launched->speed <= 0) return;
+    BotThreat shot;
+    shot.kind = BotThreat::Kind::Shot;
+    shot.owned = true;
+    shot.owner = at;
+    shot.ownerFacing = self.Forward();
+    shot.ownerTurn = r.speedRotation;
+    shot.ownerRadius = kRobotRadius * self.LossyScale().x;
+    if (!r.isAttacking && d > r.rangeToShoot)
+        shot.ownerVelocity = math::Normalized(Flat(s.player - at)) * r.speedMovement;
+    shot.firesIn = float(leaves - now);
+    shot.speed = launched->speed;
+    if (auto* homing = dynamic_cast<const FollowerMissile*>(launched)) {
+        shot.homes = true;
+        shot.turnRate = homing->speedRotation;
+        shot.homingAfter = homing->waitTimeBeforeFollowMin;
+    }
+    shot.what = r.GetEntity()->Name() + " (robot) shot";
+    for (Entity* launcher : {r.launchProj.Get(), r.launchProj2.Get()}) {
+        if (!launcher) continue;
+        shot.position = launcher->transform.Position();
+        for (float yaw : RobotController::VolleyYaws(r.nbrMissileShootSameTime)) {
+            s.threats.push_back(shot);
+            s.threats.back().yaw = yaw;
+        }
+    }
+}
+
+void AutoplayBot::ReadHostages(World& world, BotSituation& s) {
+    for (Hostage* h : world.FindObjectsOfType<Hostage>()) {
+        if (h->isDie) continue;
+        BotThreat keep;
+        keep.kind = BotThreat::Kind::Keepout;
+        keep.position = h->GetTransform().Position();
+        keep.radius = kHostageKeepout;
+        keep.what = h->GetEntity()->Name() + " (hostage)";
+        s.threats.push_back(std::move(keep));
+    }
 }
 
 template <class T>

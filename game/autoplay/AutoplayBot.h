@@ -20,6 +20,7 @@ namespace game {
 class EnnemyController;
 class GameManager;
 class PlayerController;
+class RobotController;
 
 class AutoplayBot : public engine::System {
 public:
@@ -67,6 +68,10 @@ private:
     void ReadTurret(const T& t, double now, BotSituation& s);
     // Billet enemies, turrets, balls and the second legs of ricochets.
     void ReadSecondFamily(engine::World& world, BotSituation& s);
+    // A robot boss: its next volley while it has not left (one shot per launcher and missile).
+    void ReadRobot(RobotController& r, double now, BotSituation& s);
+    // Hostages: places the blade must keep away from.
+    static void ReadHostages(engine::World& world, BotSituation& s);
     void Report(const std::string& result);
     // A boss level's waiting character, once its bridge is out and until it has been reached.
     static const engine::Entity* WaitingCharacter(const GameManager& gm);

@@ -21,6 +21,8 @@ constexpr float kRoomWanted = 0.5f;
 constexpr float kRoomWeight = 8.f;
 // Candidate lines are scored on the progress they make in this long.
 constexpr float kProgressTime = 0.5f;
+// How far ahead a line may not enter a keep-out.
+constexpr float kKeepoutHorizon = 0.3f;
 
 float DistanceToBody(vec3 point, vec3 feet) {
     const float y = std::clamp(point.y, feet.y + kBodyLow, feet.y + kBodyHigh);
@@ -83,6 +85,17 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         if (gap) *gap = closest;
         return when;
     };
+    if (threat.kind == BotThreat::Kind::Keepout) {
+        // Nothing comes at the player here: it only has to turn away in time, and it plans again
+        // every frame, so only the next few steps of a line count.
+        const float already = glm::length(Flat(from - threat.position));
+        for (float t = 0; t <= kKeepoutHorizon; t += kStep) {
+            const float d = glm::length(Flat(path.At(from, speed, t) - threat.position));
+            closest = std::min(closest, d - threat.radius);
+            if (d < threat.radius && d < already - 1e-3f) return done(t);
+        }
+        return done(-1);
+    }
     const float reach = kBodyRadius + threat.radius + kMargin;
     vec3 pos = threat.position;
     vec3 vel = threat.velocity;

@@ -21,6 +21,8 @@ struct BotThreat {
         Blade,     // an enemy's held weapon, the segment `position`..`tip`, carried as its enemy turns
                    // toward the player and runs at it; with `spin` > 0 it sweeps a circle of that
                    // radius around the enemy instead
+        Keepout,   // something the player's own blade must not touch (a hostage): the player may not
+                   // come within `radius` of `position` (flat), nor closer than it already is
     };
     Kind kind = Kind::Straight;
     engine::vec3 position{0};

@@ -58,7 +58,7 @@ void SliceDetection::OnTriggerEnter(Collider* other) {
     Entity* e = touched.Get();
     if (!e) return;
     // Hostages and robots do not wait for the cool-down: any touch of the blade kills them.
-    if (auto* hostage = e->GetComponent<Hostage>(); hostage && !hostage->isDie) hostage->DieNotWithSlice();
+    if (auto* hostage = e->GetComponentInParent<Hostage>(); hostage && !hostage->isDie) hostage->DieNotWithSlice();
     if (!touched) return;
     if (auto* robot = e->GetComponentInParent<RobotController>(); robot && !robot->isDie) robot->Die();
 }
