@@ -460,6 +460,11 @@ def add_hostages(doc, index):
         if c.get("name") == "Props":
             c["children"] = [p for p in c["children"]
                              if all((p["position"][0] - q[0]) ** 2 + (p["position"][2] - q[2]) ** 2 > 16 for q in spots)]
+        # Nor a turret or shooter of the second family right by one: the blade could not reach it
+        # without touching the hostage, and a shooter there would hit it.
+        if c.get("name") == "Extras":
+            c["children"] = [p for p in c["children"]
+                             if all((p["position"][0] - q[0]) ** 2 + (p["position"][2] - q[2]) ** 2 > 64 for q in spots)]
     doc["children"].append({"name": "Hostages", "children": group})
 
 

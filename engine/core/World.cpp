@@ -432,6 +432,8 @@ void World::DestroyNow(Component& c) {
 }
 
 void World::UnloadScene(Scene& scene) {
+    // Destroy handlers can tell the end of the scene from a removal in play (Scene::Unloading).
+    scene.unloading_ = true;
     // Handlers may spawn new entities into the scene being unloaded; those go too.
     for (int guard = 0; guard < 16 && !scene.roots_.empty(); ++guard) {
         std::vector<Entity*> roots;
@@ -442,6 +444,8 @@ void World::UnloadScene(Scene& scene) {
     if (&scene == active_.get() || &scene == persistent_.get()) {
         std::erase_if(destroys_, [](const PendingDestroy& d) { return !ObjectTable::Find(d.id); });
     }
+    // The persistent scene lives on after a quit's teardown is over.
+    scene.unloading_ = false;
 }
 
 // ---------------------------------------------------------------- scenes

@@ -1,7 +1,7 @@
 // The bot's keep-outs: places its own blade must not touch (hostages).
 #include <gtest/gtest.h>
 
-#include "game/core/AutoplayPlanner.h"
+#include "game/autoplay/AutoplayPlanner.h"
 
 namespace game {
 namespace {

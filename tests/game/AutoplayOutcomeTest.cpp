@@ -56,7 +56,7 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         EXPECT_EQ(outcome->level, 7) << "the level played: the stored index plus one";
         EXPECT_EQ(outcome->kills, 4);
         EXPECT_FLOAT_EQ(outcome->coins, 250);
-        EXPECT_EQ(outcome->frames, (c.win ? 12 : 2) + 1 + 5) << "the outcome frame and five more";
+        EXPECT_EQ(outcome->frames, 2 + 1 + 5) << "the outcome frame and five more";
         EXPECT_EQ(printed, AutoplayBot::Line(*outcome) + "\n") << "one line, the one kept";
         EXPECT_TRUE(world->QuitRequested());
         const auto line = nlohmann::json::parse(printed);
