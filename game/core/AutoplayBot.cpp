@@ -28,6 +28,7 @@ STILLCUT_REGISTER_SYSTEM(AutoplayBot, -200);
 
 namespace {
 bool gEnabled = false;
+bool gStay = false;
 std::optional<AutoplayBot::Outcome> gLastOutcome;
 // Every this many frames the thumb comes off the stick for one frame, as a player's does.
 constexpr long kPlanEvery = 45;
@@ -80,7 +81,10 @@ AutoplayBot::~AutoplayBot() {
     if (gEnabled && !reported_ && frames_ > 0) Report("timeout");
 }
 
-void AutoplayBot::Enable(bool on) { gEnabled = on; }
+void AutoplayBot::Enable(bool on, bool stay) {
+    gEnabled = on;
+    gStay = stay;
+}
 bool AutoplayBot::Enabled() { return gEnabled; }
 const std::optional<AutoplayBot::Outcome>& AutoplayBot::LastOutcome() { return gLastOutcome; }
 void AutoplayBot::ForgetLastOutcome() { gLastOutcome.reset(); }
@@ -292,7 +296,7 @@ void AutoplayBot::FrameStart(World& world) {
         Input::SetJoystickOverride(std::nullopt);
         if (frames_ - outcomeFrame_ >= kSettleFrames) {
             Report(gm->gameWin ? "win" : "lose");
-            world.RequestQuit();
+            if (!gStay) world.RequestQuit();
         }
         return;
     }

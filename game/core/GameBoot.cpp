@@ -34,7 +34,7 @@ const bool kBoot = [] {
         return nlohmann::ordered_json{{"channel", GlobalDate::channel}, {"isOpenBanner", GlobalDate::isOpenBanner}};
     });
     engine::AddBootHook([](const engine::Options& options) {
-        AutoplayBot::Enable(options.autoplay);
+        AutoplayBot::Enable(options.autoplay, options.autoplayStay);
         if (options.scene == 0) return;
         DateManager::Instance().LoadDate();
         if (engine::ChannelSdk* c = engine::Services::Channel()) GlobalDate::channel = c->ChannelName();
