@@ -169,6 +169,20 @@ def emoji(mood):
     return svg(128, 128, body, defs)
 
 
+def speaker(on):
+    body = ('<circle cx="60" cy="60" r="56" fill="#FFFFFF"/><circle cx="60" cy="60" r="50" fill="%s"/>'
+            % ("#29B6F6" if on else "#90A4AE") +
+            '<path d="M30,48 L44,48 L62,32 L62,88 L44,72 L30,72 Z" fill="#FFFFFF" stroke="#FFFFFF" '
+            'stroke-width="4" stroke-linejoin="round"/>')
+    if on:
+        body += ('<path d="M72,46 C80,54 80,66 72,74 M80,38 C94,50 94,70 80,82" fill="none" stroke="#FFFFFF" '
+                 'stroke-width="7" stroke-linecap="round"/>')
+    else:
+        body += ('<path d="M72,48 L92,72 M92,48 L72,72" fill="none" stroke="#FFFFFF" stroke-width="8" '
+                 'stroke-linecap="round"/>')
+    return svg(120, 120, body)
+
+
 def pictures():
     p = {}
     # Win titles.
@@ -197,6 +211,8 @@ def pictures():
     p["ButtonVideo"] = button("#81C784", "#43A047", "#1B5E20")
     p["EmojiHappy"] = emoji("happy")
     p["EmojiSad"] = emoji("sad")
+    p["SoundOn"] = speaker(True)
+    p["SoundOff"] = speaker(False)
     return p
 
 

@@ -13,6 +13,7 @@
 #include "engine/platform/Services.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
+#include "game/effects/GameSounds.h"
 #include "game/effects/SimpleRotation.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/enemies/RobotController.h"
@@ -428,6 +429,7 @@ void GameManager::RVDoubleCoinFinished() {
     ClearRewardRequests();
     DateManager& dm = DateManager::Instance();
     dm.Money(dm.Money() + moneyWinRVDoubleCoin);
+    sounds::Play(sounds::kCoin);
     ClearRewardAmounts();
     if (uiManager) uiManager->NoThanksWin();
 }
@@ -436,6 +438,7 @@ void GameManager::RVGetCoinFinished() {
     ClearRewardRequests();
     DateManager& dm = DateManager::Instance();
     dm.Money(dm.Money() + moneyWinRVGetCoin);
+    sounds::Play(sounds::kCoin);
     ClearRewardAmounts();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/slicing/LimbSliceEdge.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
@@ -64,6 +65,7 @@ void SliceDetection::OnTriggerEnter(Collider* other) {
 
 void SliceDetection::PlayHitFeedback(Entity& edge, PlayerController* owner, vec3 at) {
     if (Entity* parent = edge.Parent()) Tween::PunchScale(parent, vec3(0.5f), 1);
+    sounds::Play(sounds::kHit);
     GameManager* g = owner ? owner->gm.Get() : nullptr;
     if (!g) g = GameDate::gm.Get();
     const Template* fx = g ? g->hitParticleSword.Get() : nullptr;

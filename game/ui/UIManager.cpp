@@ -23,6 +23,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
@@ -651,6 +652,7 @@ void UIManager::OnClickNormalDraw() {
     DateManager& dm = DateManager::Instance();
     const int level = dm.Level();
     dm.Money(dm.Money() + (level <= 3 ? TripleReward() : BaseReward()));
+    sounds::Play(sounds::kCoin);
     NoThanksWin();
     NativeAdManger* ads = NativeAdManger::Instance();
     if (ads && level >= 2 && !OnOppo()) ads->OpenPlaqueAd("level_win", 0);
