@@ -8,7 +8,7 @@ packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenc
           libgl-dev libfreetype-dev libpng-dev fonts-wqy-microhei python3 librsvg2-bin
           libsdl2-mixer-dev sox libsox-fmt-base)
 if [[ "${1:-}" == test ]]; then
-  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev)
+  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool)
 fi
 
 missing=()
