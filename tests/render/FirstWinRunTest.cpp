@@ -97,6 +97,8 @@ TEST(FirstWinRun, TheBotWinsLevelOneAndAPointerClaimReachesLevelTwo) {
         std::freopen(out.c_str(), "w", stdout);
         std::freopen((dir / "err.txt").string().c_str(), "w", stderr);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The GL driver and D-Bus keep allocations past exit (as in the other window runs).
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::execl(STILLCUT_BINARY, STILLCUT_BINARY, "--scene", "1", "--autoplay-stay", "--channel", "vivo", "--seed", "1",
                 "--data-dir", (dir / "data").c_str(), "--script", (dir / "dumps.jsonl").c_str(), nullptr);
         ::_exit(127);
@@ -108,9 +110,14 @@ TEST(FirstWinRun, TheBotWinsLevelOneAndAPointerClaimReachesLevelTwo) {
         return status;
     };
     auto waitFor = [&](auto done, std::chrono::seconds limit) {
+        // The dump is rewritten in place: a look may catch it half written, so the first
+        // success counts, not a second look.
         const auto until = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(200ms);
-        return done();
+        for (;;) {
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(200ms);
+        }
     };
 
     const bool ended = waitFor([&] { return Slurp(dir / "bot.txt").find("\"result\"") != std::string::npos; }, 240s);
@@ -123,17 +130,25 @@ TEST(FirstWinRun, TheBotWinsLevelOneAndAPointerClaimReachesLevelTwo) {
         stop();
         FAIL() << "level 1 not won: " << line;
     }
-    // The plain claim comes 2 s of real time after the screen, scaled in over a moment.
-    std::this_thread::sleep_for(4s);
+    // The plain claim comes 2 s after the screen, scaled in over a moment: a dump tells when it
+    // is fully there (a slow build's frames are long, so no fixed wait would do).
     std::string shown;  // the win screen's reward label, "+N"
-    {
+    auto claimShown = [&] {
         const nlohmann::json dump = nlohmann::json::parse(Slurp(dir / "state.json"), nullptr, false);
-        const nlohmann::json* label =
-            dump.is_discarded() ? nullptr : FindEntity(dump["scenes"][0]["entities"], "Canvas/WinPanel/MoneyWin");
-        if (label)
-            for (const auto& c : (*label)["components"])
-                if (c["type"] == "Text") shown = c["fields"]["text"].get<std::string>();
+        if (dump.is_discarded() || !dump.contains("scenes")) return false;
+        const auto& entities = dump["scenes"][0]["entities"];
+        const nlohmann::json* claim = FindEntity(entities, "Canvas/WinPanel/NoThanks");
+        const nlohmann::json* label = FindEntity(entities, "Canvas/WinPanel/MoneyWin");
+        if (!claim || !label || (*claim)["scale"][0].get<float>() < 0.999f) return false;
+        for (const auto& c : (*label)["components"])
+            if (c["type"] == "Text") shown = c["fields"]["text"].get<std::string>();
+        return true;
+    };
+    if (!waitFor(claimShown, 120s)) {
+        stop();
+        FAIL() << "the plain claim never showed";
     }
+    std::this_thread::sleep_for(500ms);
     ASSERT_EQ(shown.rfind("+", 0), 0u) << "no reward on the win screen";
     const std::string id = Output("xdotool search --name '^Stillcut$' 2>/dev/null | head -n 1");
     ASSERT_FALSE(id.empty()) << "no window titled Stillcut";
@@ -156,18 +171,18 @@ TEST(FirstWinRun, TheBotWinsLevelOneAndAPointerClaimReachesLevelTwo) {
     ASSERT_EQ(std::system(click.c_str()), 0);
 
     // Level 2's home panel: the progress index moved on, the coins are in, the panel shows.
+    nlohmann::json dump;
     auto atHome = [&] {
-        const nlohmann::json dump = nlohmann::json::parse(Slurp(dir / "state.json"), nullptr, false);
+        dump = nlohmann::json::parse(Slurp(dir / "state.json"), nullptr, false);
         if (dump.is_discarded() || !dump.contains("prefs")) return false;
         const auto& prefs = dump["prefs"];
         return prefs.value("money", 0.0) > 0 && prefs.value("lvlV20", 0) == 1 &&
                dump.dump().find("\"Level2\"") != std::string::npos;
     };
-    const bool home = waitFor(atHome, 60s);
+    const bool home = waitFor(atHome, 120s);
     const int status = stop();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir / "err.txt").substr(0, 2000);
     ASSERT_TRUE(home) << "not at level 2 with the coins after the click at (" << px << ", " << py << ")";
-    const nlohmann::json dump = nlohmann::json::parse(Slurp(dir / "state.json"));
     EXPECT_EQ("+" + std::to_string(std::lround(dump["prefs"]["money"].get<double>())), shown)
         << "the coins the win screen promised";
     const nlohmann::json* panel = FindEntity(dump["scenes"][0]["entities"], "Canvas/BeginPanel");
