@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libglm-dev libbullet-dev libsqlite3-dev libsdl2-dev
-          libgl-dev libfreetype-dev libpng-dev fonts-wqy-microhei python3)
+          libgl-dev libfreetype-dev libpng-dev fonts-wqy-microhei python3 librsvg2-bin
+          libsdl2-mixer-dev sox libsox-fmt-base)
 if [[ "${1:-}" == test ]]; then
-  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev)
+  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool)
 fi
 
 missing=()

@@ -167,10 +167,6 @@ def effects():
         startSize=0.35, sizeOverLifetime=[[0, 1], [1, 0.2]], startColor="#E6F4FF", endColor="#7FC8FF00",
         rateOverTime=0, burstCount=60, coneAngle=180, shapeRadius=0.3, simulationSpace="World", additive=True,
         stopAction="Destroy")])
-    out["Effects/SwordHit"] = entity("SwordHit", components=[comp(
-        "ParticleSystem", playOnAwake=True, looping=False, duration=0.2, startLifetime=0.3, startSpeed=5,
-        startSize=0.18, startColor="#FFF59D", endColor="#FF8F0000", rateOverTime=0, burstCount=16,
-        coneAngle=180, simulationSpace="World", additive=True, stopAction="Destroy")])
     return out
 
 

@@ -27,21 +27,16 @@ namespace engine {
 
 namespace {
 void WritePref(PreferenceStore& store, const std::string& key, const std::string& text) {
-    // 42 is an int, 4.5 a float, anything else text.
-    char* end = nullptr;
-    errno = 0;
-    const long l = std::strtol(text.c_str(), &end, 10);
-    if (!text.empty() && !*end && !errno && l >= INT32_MIN && l <= INT32_MAX) {
-        store.SetInt(key, static_cast<int>(l));
-        return;
+    // The type the game reads the key with, when it declared one (money is a float even when
+    // typed as 500); else 42 is an int, 4.5 a float, anything else text.
+    const auto declared = PreferenceStore::DeclaredKeyType(key);
+    const PreferenceStore::ValueType written = store.SetFromText(key, text);
+    if (declared && *declared != written) {
+        const char* names[] = {"an int", "a float", "text"};
+        Log::Warning("--pref " + key + "=" + text + ": the game reads " + key + " as " +
+                     names[static_cast<int>(*declared)] + "; this value is stored as " +
+                     names[static_cast<int>(written)] + " and will read as the default");
     }
-    end = nullptr;
-    const double d = std::strtod(text.c_str(), &end);
-    if (!text.empty() && !*end && std::isfinite(d)) {
-        store.SetFloat(key, static_cast<float>(d));
-        return;
-    }
-    store.SetString(key, text);
 }
 
 nlohmann::ordered_json PrefsJson(const PreferenceStore& store) {

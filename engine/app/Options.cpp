@@ -24,6 +24,7 @@ const char* UsageText() {
            "  --screenshot N:FILE   write frame N as a PNG (window runs only)\n"
            "  --scene N             start in scene N instead of the start-up scene (1: the game)\n"
            "  --autoplay            the game's bot plays: one JSON line per level on stdout\n"
+           "  --autoplay-stay       as --autoplay, but the run goes on after the bot's line\n"
            "  --help                show this text\n";
 }
 
@@ -106,6 +107,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.prefs.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (arg == "--autoplay") {
             o.autoplay = true;
+        } else if (arg == "--autoplay-stay") {
+            o.autoplay = true;
+            o.autoplayStay = true;
         } else if (arg == "--scene") {
             long n;
             if (!value(v) || !ParseLong(v, n) || n < 0 || n > 1000) return fail("--scene needs a scene number");

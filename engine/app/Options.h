@@ -23,6 +23,7 @@ struct Options {
     std::vector<std::pair<long, std::string>> screenshots;
     int scene = 0;  // start in this scene instead of the start-up scene
     bool autoplay = false;  // the game's bot holds the thumb
+    bool autoplayStay = false;  // ... and the run goes on after its report (the script takes over)
     bool help = false;
 };
 

@@ -22,9 +22,13 @@ namespace {
 
 const Color kScreenColor{0.02f, 0.02f, 0.03f, 0.92f};
 const Color kPanelColor{0.17f, 0.2f, 0.25f, 0.95f};
+// The banner and native views stand in for a real advert: a light card with the "广告" mark
+// adverts carry, the placement name small and dim, so a player reads it as an advert slot.
+const Color kCardColor{0.93f, 0.94f, 0.95f, 0.96f};
+const Color kCardLabelColor{0.45f, 0.48f, 0.52f, 1};
+const Color kTagColor{1.0f, 0.6f, 0.0f, 1};
 const Color kButtonColor{1, 1, 1, 0.2f};
 const Color kLabelColor{1, 1, 1, 1};
-constexpr float kBannerHeight = 110;
 
 // A child of `parent` placed by anchors, pivot, offset and size (RectTransform's terms).
 Entity* Element(World& world, Entity& parent, const std::string& name, vec2 anchorMin, vec2 anchorMax,
@@ -65,6 +69,18 @@ bool SameNumber(float a, float b) {
 bool SameArea(const ScreenRect& a, const ScreenRect& b) {
     return SameNumber(a.x, b.x) && SameNumber(a.y, b.y) && SameNumber(a.width, b.width) &&
            SameNumber(a.height, b.height);
+}
+
+// The small "广告" badge in the top-left corner of an advert slot.
+void AddAdTag(World& world, Entity& card) {
+    Entity* tag = Element(world, card, "Tag", {0, 1}, {0, 1}, {0, 1}, {8, -8}, {64, 34});
+    AddPanel(*tag, kTagColor);
+    AddLabel(*Filling(world, *tag, "Label"), "广告", 22);
+}
+
+void AddCardLabel(World& world, Entity& card, const std::string& placement) {
+    Text* label = AddLabel(*Filling(world, card, "Label"), placement, 24);
+    label->color = kCardLabelColor;
 }
 
 template <class Action>
@@ -197,14 +213,16 @@ void AdOverlaySystem::BuildNativeView(Entity& root, const NativeView& view) {
         return;
     }
     Entity* panel = Element(world_, root, name, vec2(0), vec2(0), vec2(0), {a.x, a.y}, {a.width, a.height});
-    AddPanel(*panel, kPanelColor);
-    AddLabel(*Filling(world_, *panel, "Label"), view.placement, 30);
+    AddPanel(*panel, kCardColor);
+    AddCardLabel(world_, *panel, view.placement);
+    AddAdTag(world_, *panel);
 }
 
 void AdOverlaySystem::BuildBanner(Entity& root, const std::string& placement) {
-    Entity* strip = Element(world_, root, "Banner", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kBannerHeight});
-    AddPanel(*strip, kPanelColor);
-    AddLabel(*Filling(world_, *strip, "Label"), placement, 30);
+    Entity* strip = Element(world_, root, "Banner", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, AdOverlaySystem::kBannerHeight});
+    AddPanel(*strip, kCardColor);
+    AddCardLabel(world_, *strip, placement);
+    AddAdTag(world_, *strip);
 }
 
 std::string AdOverlaySystem::CountdownText(double secondsLeft) {

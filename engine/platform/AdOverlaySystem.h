@@ -4,10 +4,14 @@
 // on screen, built from plain UI elements so it works headless and scripts can click it by path.
 //
 //   AdOverlay                   Canvas, top-most sorting order, survives scene loads
-//     Banner                    strip along the bottom edge, labelled with the placement
+//     Banner                    strip along the bottom edge (kBannerHeight), a light advert card
+//       Label                   the placement, small and dim
+//       Tag                     the "广告" badge in its top-left corner
+//         Label
+//     Native_<placement>        the same card in the screen area the game reserved
 //       Label
-//     Native_<placement>        a labelled panel in the screen area the game reserved
-//       Label
+//       Tag
+//         Label
 //     Screen                    full-screen dark panel (video, interstitial, exit dialog)
 //       Title                   placement name ("退出游戏？" for the exit dialog)
 //       Countdown               whole seconds left (rewarded video only)
@@ -42,6 +46,9 @@ public:
     // Above any canvas a template can sensibly ask for; ties would still favour this one, since
     // the persistent scene draws after the active one.
     static constexpr int kSortingOrder = 1 << 30;
+    // Height of the banner strip along the bottom edge, in reference canvas pixels: the game's
+    // layout keeps its buttons and the joystick's reach above it.
+    static constexpr float kBannerHeight = 110;
 
     explicit AdOverlaySystem(World& world);
 

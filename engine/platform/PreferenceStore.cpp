@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -278,6 +281,7 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
     auto it = values.find(key);
     if (it == values.end()) return defaultValue;
+    if (const int* i = std::get_if<int>(&it->second)) return static_cast<float>(*i);
     const float* v = std::get_if<float>(&it->second);
     return v ? *v : defaultValue;
 }
@@ -403,6 +407,67 @@ std::vector<PreferenceStore::Entry> PreferenceStore::Snapshot() const {
     for (const auto& [key, value] : values) entries.push_back({key, value});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return entries;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+std::unordered_map<std::string, PreferenceStore::ValueType>& DeclaredTypes() {
+    static std::unordered_map<std::string, PreferenceStore::ValueType> types;
+    return types;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long l = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno || l < INT32_MIN || l > INT32_MAX) return std::nullopt;
+    return static_cast<int>(l);
+}
+
+std::optional<float> ParseFloat(const std::string& text) {
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    return static_cast<float>(d);
+}
+}  // namespace
+
+void PreferenceStore::DeclareKeyType(std::string key, ValueType type) { DeclaredTypes()[std::move(key)] = type; }
+
+std::optional<PreferenceStore::ValueType> PreferenceStore::DeclaredKeyType(std::string_view key) {
+    const auto& types = DeclaredTypes();
+    auto it = types.find(std::string(key));
+    if (it == types.end()) return std::nullopt;
+    return it->second;
+}
+
+PreferenceStore::ValueType PreferenceStore::SetFromText(std::string_view key, const std::string& text) {
+    const std::optional<ValueType> declared = DeclaredKeyType(key);
+    if (declared == ValueType::Text) {
+        SetString(key, text);
+        return ValueType::Text;
+    }
+    if (declared == ValueType::Float) {
+        if (auto f = ParseFloat(text)) {
+            SetFloat(key, *f);
+            return ValueType::Float;
+        }
+    }
+    if (auto i = ParseInt(text)) {
+        SetInt(key, *i);
+        return ValueType::Int;
+    }
+    if (declared != ValueType::Int)
+        if (auto f = ParseFloat(text)) {
+            SetFloat(key, *f);
+            return ValueType::Float;
+        }
+    SetString(key, text);
+    return ValueType::Text;
 }
 
 }  // namespace engine

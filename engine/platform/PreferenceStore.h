@@ -8,13 +8,18 @@
 // why the application saves when it quits and callers that cannot afford a loss save at once.
 //
 // A key holds one type at a time. Reading it as another type returns the caller's default, the
-// way a phone engine's key-value store behaves: an int key read with GetFloat is "absent" for that
-// reader. Writing a key with another type replaces both value and type.
+// way a phone engine's key-value store behaves, with one exception: an int read with GetFloat is
+// that number (a whole number written by hand or by a tool must not read as zero coins). Writing
+// a key with another type replaces both value and type.
+//
+// The program declares the type it reads each of its keys with (DeclareKeyType), so that values
+// typed by a person (`--pref money=500`) are written with the type the program reads.
 //
 // Main-thread only: there is no locking.
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +41,16 @@ public:
     };
 
     static constexpr const char* kFileName = "preferences.sqlite";
+
+    enum class ValueType { Int, Float, Text };
+    // Process-wide: the type the program reads `key` with. Declared once, at start-up, by the
+    // code that owns the key; a later declaration replaces an earlier one.
+    static void DeclareKeyType(std::string key, ValueType type);
+    static std::optional<ValueType> DeclaredKeyType(std::string_view key);
+    // Text typed by a person, stored with the key's declared type when it has one and the text
+    // reads as that type; otherwise 42 is an int, 4.5 a float, anything else text. Returns the
+    // type written.
+    ValueType SetFromText(std::string_view key, const std::string& text);
 
     PreferenceStore() = default;
     // Closes the database without saving: quitting saves explicitly, a crash must not half-save.

@@ -8,6 +8,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
 
@@ -164,10 +166,27 @@ bool UISystem::Click(Entity& entity) {
     return true;
 }
 
+std::string UISystem::WhyNotTappable(Entity& entity) const {
+    Component* handler = FindHandler<IPointerClickHandler>(&entity);
+    if (!handler) return "nothing on it or above it takes clicks";
+    if (auto* s = dynamic_cast<Selectable*>(handler); s && !s->IsInteractable()) return "it is not interactable";
+    const Rect r = RectTransform::LayoutOf(entity).CanvasRect();
+    if (!(r.size.x > 0) || !(r.size.y > 0)) return "it is scaled to nothing";
+    Entity* hit = Raycast(r.Center());
+    if (!hit) return "nothing at its centre takes taps (off screen or no picture)";
+    if (FindHandler<IPointerClickHandler>(hit) != handler) return "it is covered by " + hit->Path();
+    return {};
+}
+
 bool UISystem::ClickPath(const std::string& path) {
     Entity* e = world_.Find(path);
     if (!e) {
         Log::Error("click: no active entity at \"" + path + "\"");
+        return false;
+    }
+    // A script tests what a player can do: a tap at the element's centre must reach it.
+    if (const std::string why = WhyNotTappable(*e); !why.empty()) {
+        Log::Warning("click: \"" + path + "\" refused: a tap cannot reach it (" + why + ")");
         return false;
     }
     return Click(*e);

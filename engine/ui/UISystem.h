@@ -35,9 +35,13 @@ public:
     // A click on this entity, wherever it is on screen: the first click handler on it or its
     // ancestors takes it. False (and a warning) when none does.
     bool Click(Entity& entity);
-    // A script click: the active entity at this path. False, with an error line, when no active
-    // entity has that path.
+    // A script click: the active entity at this path, clicked only when a tap at its centre
+    // would click it (interactable, not scaled to nothing, not covered by another element that
+    // takes the tap). False, with an error line when no active entity has that path, or a
+    // warning naming the path and the reason when a tap could not reach it.
     bool ClickPath(const std::string& path);
+    // Why a tap at the entity's centre would not click it; empty when it would.
+    std::string WhyNotTappable(Entity& entity) const;
     // The topmost element at a canvas point, or nullptr.
     Entity* Raycast(vec2 canvasPoint) const;
 

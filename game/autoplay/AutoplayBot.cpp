@@ -47,13 +47,14 @@ STILLCUT_REGISTER_SYSTEM(AutoplayBot, -200);
 namespace {
 // The bot sits above the game: the game does not know it, so it reads --autoplay itself.
 const bool kAutoplayBoot = [] {
-    AddBootHook([](const Options& options) { AutoplayBot::Enable(options.autoplay); });
+    AddBootHook([](const Options& options) { AutoplayBot::Enable(options.autoplay, options.autoplayStay); });
     return true;
 }();
 }  // namespace
 
 namespace {
 bool gEnabled = false;
+bool gStay = false;
 std::optional<AutoplayBot::Outcome> gLastOutcome;
 // Every this many frames the thumb comes off the stick for one frame, as a player's does.
 constexpr long kPlanEvery = 45;
@@ -109,7 +110,10 @@ AutoplayBot::~AutoplayBot() {
     if (gEnabled && !reported_ && frames_ > 0) Report("timeout");
 }
 
-void AutoplayBot::Enable(bool on) { gEnabled = on; }
+void AutoplayBot::Enable(bool on, bool stay) {
+    gEnabled = on;
+    gStay = stay;
+}
 bool AutoplayBot::Enabled() { return gEnabled; }
 const std::optional<AutoplayBot::Outcome>& AutoplayBot::LastOutcome() { return gLastOutcome; }
 void AutoplayBot::ForgetLastOutcome() { gLastOutcome.reset(); }
@@ -588,7 +592,7 @@ void AutoplayBot::FrameStart(World& world) {
         const bool ended = gm->gameWin ? gm->WinCompleted() : true;
         if (ended && frames_ - outcomeFrame_ >= kSettleFrames) {
             Report(gm->gameWin ? "win" : "lose");
-            world.RequestQuit();
+            if (!gStay) world.RequestQuit();
         }
         return;
     }

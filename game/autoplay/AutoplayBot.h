@@ -28,7 +28,9 @@ public:
     ~AutoplayBot() override;
 
     // Only runs with --autoplay.
-    static void Enable(bool on);
+    // `stay`: after its report the bot lets go and the run goes on (a script or a player takes
+    // over the result screens) instead of quitting.
+    static void Enable(bool on, bool stay = false);
     static bool Enabled();
 
     // What a run reported: the fields of its line.

@@ -13,6 +13,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
+#include "game/effects/GameSounds.h"
 #include "game/effects/SimpleRotation.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/enemies/RobotController.h"
@@ -425,6 +426,7 @@ void GameManager::RVDoubleCoinFinished() {
     ClearRewardRequests();
     DateManager& dm = DateManager::Instance();
     dm.Money(dm.Money() + moneyWinRVDoubleCoin);
+    sounds::Play(sounds::kCoin);
     ClearRewardAmounts();
     if (uiManager) uiManager->NoThanksWin();
 }
@@ -433,6 +435,7 @@ void GameManager::RVGetCoinFinished() {
     ClearRewardRequests();
     DateManager& dm = DateManager::Instance();
     dm.Money(dm.Money() + moneyWinRVGetCoin);
+    sounds::Play(sounds::kCoin);
     ClearRewardAmounts();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/effects/GameSounds.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/player/PlayerController.h"
 
@@ -32,6 +33,7 @@ void FxInstantiateAfterSlice::Start() {
 Routine FxInstantiateAfterSlice::LaunchFx() {
     co_await WaitForSeconds(delay);
     if (Entity* fx = fxChild.Get()) fx->SetActive(true);
+    sounds::Play(sounds::kExplosion);
     const vec3 c = GetTransform().Position();
     const auto found = Physics::OverlapSphere(c, radius, Physics::AllLayers());
     // Deaths below remove bodies and colliders: what the query found is held by safe references.

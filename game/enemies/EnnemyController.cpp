@@ -21,6 +21,7 @@
 #include "engine/slicing/LimbRagdoll.h"
 #include "engine/slicing/LimbSliceable.h"
 #include "game/core/GameManager.h"
+#include "game/effects/GameSounds.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
 #include "game/player/WeaponFollowPosAndRot.h"
@@ -369,6 +370,7 @@ Missile* EnnemyController::Spawn(const quat& rotation) {
     Entity* e = GetWorld().Instantiate(tpl, muzzle->transform.Position(), rotation);
     Missile* m = e ? e->GetComponent<Missile>() : nullptr;
     if (m) m->ennemyLauncher = this;
+    if (e) sounds::Play(sounds::kShot, 0.7f);
     return m;
 }
 

@@ -20,6 +20,7 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/SwordMesh.h"
+#include "game/effects/GameSounds.h"
 #include "game/player/SliceDetection.h"
 #include "game/progress/DateManager.h"
 #include "game/ui/UIManager.h"
@@ -251,6 +252,7 @@ void PlayerController::Die() {
         return;
     }
     isDie = true;
+    sounds::Play(sounds::kLose);
     if (Animator* anim = playerAnimator.Get()) anim->Play("Die1");
     DropWeapons();
     GetWorld().time.timeScale = 1;
@@ -260,6 +262,7 @@ void PlayerController::Die() {
 void PlayerController::Win() {
     if (isWin) return;  // a level is won once, whichever win path comes first
     isWin = true;
+    sounds::Play(sounds::kWin);
     if (Animator* anim = playerAnimator.Get()) anim->Play("Win1");
     GetWorld().time.timeScale = 1;
     if (GameManager* g = gm.Get()) g->StartCoroutine(g->Win());

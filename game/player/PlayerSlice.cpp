@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameDate.h"
+#include "game/effects/GameSounds.h"
 #include "game/player/AddMassOnDestroy.h"
 #include "game/player/FxWhenSlice.h"
 #include "game/player/PlayerController.h"
@@ -63,6 +64,7 @@ void PlayerController::Slice(int swordNumber) {
     if (found.empty()) return;
     // Cutting creates and switches off entities: hold what the query found by safe references.
     std::vector<Ref<Collider>> colliders(found.begin(), found.end());
+    bool cutSound = false;
     for (const Ref<Collider>& ref : colliders) {
         Collider* c = ref.Get();
         if (!c) continue;
@@ -80,6 +82,8 @@ void PlayerController::Slice(int swordNumber) {
         }
         Entity* lower = EntitySlicer::CreateLowerHull(*hull, *o);
         Entity* upper = EntitySlicer::CreateUpperHull(*hull, *o);
+        if (!cutSound) sounds::Play(sounds::kCut);  // once per swing, however many things it cut
+        cutSound = true;
         if (auto* missile = o->GetComponent<Missile>()) {
             // The halves keep flying along the missile's line, one dipping, one rising.
             const vec3 d = o->transform.Forward();

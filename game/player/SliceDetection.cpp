@@ -9,6 +9,7 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/effects/PunchScale.h"
+#include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
@@ -66,6 +67,7 @@ void SliceDetection::OnTriggerEnter(Collider* other) {
 void SliceDetection::PlayHitFeedback(Entity& edge, PlayerController* owner, vec3 at) {
     // Cuts come in quick runs: each punch settles on the holder's resting scale.
     if (Entity* parent = edge.Parent()) PunchScaleAtRest(parent, vec3(0.5f), 1, false);
+    sounds::Play(sounds::kHit);
     GameManager* g = owner ? owner->gm.Get() : nullptr;
     if (!g) g = GameDate::gm.Get();
     const Template* fx = g ? g->hitParticleSword.Get() : nullptr;

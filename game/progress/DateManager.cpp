@@ -28,6 +28,16 @@ constexpr const char* kLevelFinish = "levelFinish";
 
 std::string WeaponKey(int i) { return "weaponIndice" + std::to_string(i); }
 std::string SkinKey(int i) { return "skinIndice" + std::to_string(i); }
+
+// The types the progress is read with, so that `--pref money=500` stores coins and not an int.
+const bool kKeyTypes = [] {
+    using T = engine::PreferenceStore::ValueType;
+    engine::PreferenceStore::DeclareKeyType(kMoney, T::Float);
+    for (const char* key : {kWeaponSelect, kSkinSelect, kLevel, kNbrGa, kNbrGame, kPallier, kLevelEnter, kLevelFail,
+                            kLevelFinish})
+        engine::PreferenceStore::DeclareKeyType(key, T::Int);
+    return true;
+}();
 }  // namespace
 
 DateManager::DateManager() = default;

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/effects/GameSounds.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
@@ -95,6 +96,7 @@ void Missile::SpawnExplodeFX() {
     const Template* fx = explodeFX.Get();
     if (!fx || !fx->Root()) return;
     GetWorld().Instantiate(fx, GetTransform().Position(), fx->Root()->transform.Rotation());
+    sounds::Play(sounds::kExplosion, 0.8f);
 }
 
 void Missile::Explode(bool isSlice) {

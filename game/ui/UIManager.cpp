@@ -23,6 +23,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
@@ -66,10 +67,19 @@ std::string Grouped(double value, int decimals) {
     const bool negative = !s.empty() && s[0] == '-';
     if (negative) s.erase(0, 1);
     const size_t dot = s.find('.');
-    std::string whole = s.substr(0, dot);
+    const std::string whole = s.substr(0, dot);
     const std::string frac = dot == std::string::npos ? "" : s.substr(dot);
-    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<size_t>(i), ",");
-    return (negative && rounded != 0 ? "-" : "") + whole + frac;
+    // Built by appending rather than inserting separators in place: g++ 12 sees a possible
+    // overlap (-Wrestrict) in string::insert of a literal into a string of unknown length.
+    std::string out;
+    out.reserve(whole.size() + whole.size() / 3 + frac.size() + 1);
+    if (negative && rounded != 0) out += '-';
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+        out += whole[i];
+    }
+    out += frac;
+    return out;
 }
 
 // "N0".."N9": the number of decimals; anything else is shown without decimals.
@@ -623,6 +633,8 @@ void UIManager::OnClickDoubleDraw() {
         UIManager* ui = self.Get();
         GameManager* g = ui ? ui->gm.Get() : nullptr;
         if (!g) return;  // the screen is gone: nothing left to pay for
+        if (ui->winClaimed_) return;  // the plain claim was taken while the video played
+        ui->winClaimed_ = true;
         g->rvForDoubleCoin = true;
         g->moneyWinRVDoubleCoin = ui->TripleReward();
         const std::string& channel = GlobalDate::channel;
@@ -638,9 +650,12 @@ void UIManager::OnClickDoubleDraw() {
 }
 
 void UIManager::OnClickNormalDraw() {
+    if (winClaimed_) return;
+    winClaimed_ = true;
     DateManager& dm = DateManager::Instance();
     const int level = dm.Level();
     dm.Money(dm.Money() + (level <= 3 ? TripleReward() : BaseReward()));
+    sounds::Play(sounds::kCoin);
     NoThanksWin();
     NativeAdManger* ads = NativeAdManger::Instance();
     if (ads && level >= 2 && !OnOppo()) ads->OpenPlaqueAd("level_win", 0);
@@ -654,6 +669,8 @@ void UIManager::NoThanksWin() {
 }
 
 void UIManager::Restart() {
+    if (restarting_) return;
+    restarting_ = true;
     GameManager* g = gm.Get();
     if (AdsManager* pacing = g ? g->adsManager.Get() : nullptr) ++pacing->trackingNbrLvl;
     GetWorld().LoadScene(1);
@@ -765,6 +782,7 @@ void UIManager::LoseUI() {
 }
 
 void UIManager::LoseRestart() {
+    if (restarting_) return;
     NativeAdManger* ads = NativeAdManger::Instance();
     if (ads) ads->CloseNativeAd();
     Restart();

@@ -251,6 +251,13 @@ private:
     void BindPanelButtons();
     // The code panel set the player's win flag to hold it still; the thank-you wins for real.
     bool handOutHeld_ = false;
+    // The win screen's coins are paid once, whichever claim (plain or video) comes first and
+    // however many taps or script clicks land before the reload takes the screen away.
+    bool winClaimed_ = false;
+    // Set by the first restart: a second tap before the reload neither counts the level for
+    // the ad pacing again nor asks for a second interstitial.
+    bool restarting_ = false;
+
     bool PlayerDoneWithLevel() const;
     void BindButton(engine::Entity* root, const char* path, void (UIManager::*action)());
     void BindButton(engine::Entity* button, void (UIManager::*action)());

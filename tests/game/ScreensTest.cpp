@@ -175,6 +175,52 @@ TEST_F(ScreensTest, ClaimWithoutAFullViewOrWithTheToggleOff) {
     EXPECT_TRUE(Reloaded());
 }
 
+TEST_F(ScreensTest, TheWinScreenPaysOnceWhateverLandsBeforeTheReload) {
+    // 7 kills at 20 coins: B = 150, T = 450; index 6 offers the video.
+    struct Case {
+        const char* what;
+        std::vector<std::string> presses;  // in one frame, before the reload
+        float paid;
+    };
+    const Case cases[] = {
+        {"two plain claims", {"NoThanks", "NoThanks"}, 150},
+        {"plain claim, then the video", {"NoThanks", "DoubleCoin"}, 150},
+        {"the video, then the plain claim while it plays", {"DoubleCoin", "NoThanks"}, 150},
+        {"two videos", {"DoubleCoin", "DoubleCoin"}, 450},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.reset();  // the old world goes first: a new one remembers the current one
+        world = std::make_unique<World>();
+        GlobalDate::channel = "vivo";
+        Play(6);
+        player->Win();
+        Frames(100);
+        for (const std::string& name : c.presses)
+            Press(name == "NoThanks" ? ui->noThanksButton : ui->doubleCoinButton);
+        queue.Drain();  // the videos complete
+        EXPECT_FLOAT_EQ(Money(), 100 + c.paid);
+        EXPECT_EQ(pacing->trackingNbrLvl, 1) << "one level counted for the ad pacing";
+        Frames(1);
+        EXPECT_TRUE(Reloaded());
+    }
+}
+
+TEST_F(ScreensTest, TwoRestartsBeforeTheReloadCountOneLevel) {
+    Play(3);
+    player->Die();
+    Frames(100);
+    LogCapture cap;
+    ui->LoseRestart();
+    ui->LoseRestart();
+    EXPECT_EQ(pacing->trackingNbrLvl, 1);
+    const auto asks = std::count_if(cap.lines.begin(), cap.lines.end(),
+                                    [](const LogLine& l) { return l.text.find(kLevelFailAd) != std::string::npos; });
+    EXPECT_EQ(asks, 1) << "one interstitial asked for";
+    Frames(1);
+    EXPECT_TRUE(Reloaded());
+}
+
 TEST_F(ScreensTest, NoKillsStillPayTenCoins) {
     Play(1, 0);
     player->Win();

@@ -25,6 +25,8 @@ DesktopHost::DesktopHost(WindowOptions windowOptions) : options(std::move(window
 
 DesktopHost::~DesktopHost() {
     if (sdl) Clipboard::SetBackend(nullptr);  // SDL's clipboard goes with its video subsystem
+    if (audio && AudioBackend::Current() == audio.get()) AudioBackend::Install(nullptr);
+    audio.reset();
     sdl.reset();
     capture.reset();
     textures.reset();
@@ -44,6 +46,12 @@ bool DesktopHost::Open() {
     textures = std::make_unique<TextureLibrary>(*renderer);
     sdl = std::make_unique<SdlInput>(window);
     Clipboard::SetBackend(std::make_unique<SdlClipboard>());
+    // Sound is welcome, not required: without a device the game plays on silently.
+    audio = std::make_unique<SdlAudioBackend>();
+    if (audio->Open())
+        AudioBackend::Install(audio.get());
+    else
+        audio.reset();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/platform/WindowHost.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/platform/desktop/FramePacer.h"
+#include "engine/platform/desktop/SdlAudioBackend.h"
 #include "engine/platform/desktop/SdlInput.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderTarget.h"
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<TextureLibrary> textures;
     std::unique_ptr<RenderTarget> capture;
     std::unique_ptr<SdlInput> sdl;
+    std::unique_ptr<SdlAudioBackend> audio;
     RawInput raw;
     FramePacer pacer;
     int pacedRate = 0;

@@ -50,11 +50,11 @@ TEST(PreferenceStore, AbsentKeysAndOtherTypesReadAsTheDefault) {
     EXPECT_EQ(store.GetString("name", "none"), "none");
     EXPECT_FALSE(store.HasKey("lvlGA"));
 
-    // A key keeps one type: readers of another type see it as absent.
+    // A key keeps one type: readers of another type see it as absent (but for ints read as floats).
     store.SetInt("count", 3);
     store.SetFloat("ratio", 0.5f);
     store.SetString("label", "7");
-    EXPECT_EQ(store.GetFloat("count", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetFloat("count", -1.0f), 3.0f) << "a whole number is a number to a float reader";
     EXPECT_EQ(store.GetString("count", "d"), "d");
     EXPECT_EQ(store.GetInt("ratio", -1), -1);
     EXPECT_EQ(store.GetInt("label", -1), -1);
@@ -371,6 +371,49 @@ TEST(PreferenceStore, OpenReplacesWhatWasInMemory) {
     EXPECT_FALSE(store.HasKey("memory"));
     EXPECT_FALSE(store.HasUnsavedChanges());
     EXPECT_EQ(store.GetInt("disk"), 1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(PreferenceStore, TextIsStoredWithTheDeclaredTypeOfItsKey) {
+    TempDir dir;
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(dir.path));
+    using T = PreferenceStore::ValueType;
+    PreferenceStore::DeclareKeyType("test.coins", T::Float);
+    PreferenceStore::DeclareKeyType("test.level", T::Int);
+    PreferenceStore::DeclareKeyType("test.name", T::Text);
+    struct Case {
+        const char* key;
+        const char* text;
+        T written;
+    };
+    const Case cases[] = {
+        {"test.coins", "500", T::Float},  // the case a player types
+        {"test.coins", "4.5", T::Float},
+        {"test.coins", "lots", T::Text},  // not a number: kept as written, reads as the default
+        {"test.level", "12", T::Int},
+        {"test.level", "1.5", T::Text},  // an int key is never silently truncated
+        {"test.name", "42", T::Text},
+        {"test.undeclared", "42", T::Int},
+        {"test.undeclared", "4.5", T::Float},
+        {"test.undeclared", "1e999", T::Text},
+        {"test.undeclared", "", T::Text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+        EXPECT_EQ(store.SetFromText(c.key, c.text), c.written);
+    }
+    store.SetFromText("test.coins", "500");
+    EXPECT_EQ(store.GetFloat("test.coins"), 500.0f);
+    store.SetFromText("test.level", "12");
+    EXPECT_EQ(store.GetInt("test.level"), 12);
+    EXPECT_EQ(PreferenceStore::DeclaredKeyType("test.coins"), T::Float);
+    EXPECT_FALSE(PreferenceStore::DeclaredKeyType("test.undeclared"));
 }
 
 }  // namespace

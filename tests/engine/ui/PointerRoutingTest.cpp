@@ -185,26 +185,52 @@ TEST_F(PointerRoutingTest, ScrollViewTakesDragsFromItsButtonsAndClipsThem) {
 
 TEST_F(PointerRoutingTest, ScriptClicksByEntityPath) {
     Entity* panel = world.CreateEntity("Panel", canvas);
-    MakeButton("Ok", panel, {0, 0}, {100, 100});
-    Panel("Cover", nullptr, {0, 0}, {720, 1280});  // a script click ignores what covers the button
+    Button* ok = MakeButton("Ok", panel, {0, 0}, {100, 100});
     Input::QueueClick("Canvas/Panel/Ok");
     Frame();
     EXPECT_EQ(clicked, std::vector<std::string>{"Ok"});
 
     LogCapture cap;
     Input::QueueClick("Canvas/Panel/Missing");
-    Input::QueueClick("Canvas/Cover");
     Frame();
     EXPECT_TRUE(cap.ContainsError("Canvas/Panel/Missing"));
-    EXPECT_TRUE(cap.Contains("Canvas/Cover"));
-    EXPECT_EQ(clicked.size(), 1u);
 
-    // An inactive button cannot be clicked, not even by path.
-    panel->SetActive(false);
-    Input::QueueClick("Canvas/Panel/Ok");
+    // A script tests what a player can do: a click a tap could not make is refused, with a
+    // warning naming the path.
+    struct Case {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+    Entity* cover = nullptr;
+    const Case cases[] = {
+        {"not interactable", [&] { ok->interactable = false; }, [&] { ok->interactable = true; }},
+        {"scaled to nothing", [&] { ok->GetEntity()->transform.SetLocalScale(vec3(0)); },
+         [&] { ok->GetEntity()->transform.SetLocalScale(vec3(1)); }},
+        {"covered by", [&] { cover = Panel("Cover", nullptr, {0, 0}, {720, 1280}); },
+         [&] { world.DestroyImmediate(cover); }},
+        {"inactive", [&] { panel->SetActive(false); }, [&] { panel->SetActive(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture refused;
+        c.make();
+        Input::QueueClick("Canvas/Panel/Ok");
+        Frame();
+        EXPECT_EQ(clicked.size(), 1u);
+        EXPECT_TRUE(refused.Contains("Canvas/Panel/Ok"));
+        c.undo();
+        Input::QueueClick("Canvas/Panel/Ok");
+        Frame();
+        EXPECT_EQ(clicked.size(), 2u) << "reachable again";
+        clicked.pop_back();
+    }
+
+    // An element without a click handler takes the click of nothing.
+    Panel("Plain", nullptr, {300, 300}, {50, 50});
+    Input::QueueClick("Canvas/Plain");
     Frame();
+    EXPECT_TRUE(cap.Contains("Canvas/Plain"));
     EXPECT_EQ(clicked.size(), 1u);
-    EXPECT_TRUE(cap.ContainsError("Canvas/Panel/Ok"));
 }
 
 TEST_F(PointerRoutingTest, ListenersMayChangeTheSceneWhileTheyRun) {

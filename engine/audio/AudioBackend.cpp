@@ -1,0 +1,12 @@
+#include "engine/audio/AudioBackend.h"
+
+namespace engine {
+
+namespace {
+AudioBackend* gBackend = nullptr;
+}
+
+AudioBackend* AudioBackend::Current() { return gBackend; }
+void AudioBackend::Install(AudioBackend* backend) { gBackend = backend; }
+
+}  // namespace engine

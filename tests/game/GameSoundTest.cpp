@@ -1,0 +1,98 @@
+// Sound on the real game scene, heard by a recording backend: the music loops and comes back
+// unmuted on resume, a cut and a button make their sounds, and the sound switch silences the
+// game and is kept in the preference store.
+
+#include <algorithm>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Button.h"
+#include "game/effects/GameSounds.h"
+#include "game/ui/SoundToggle.h"
+#include "tests/engine/audio/RecordingBackend.h"
+#include "tests/game/HudFixture.h"
+
+namespace game::test {
+namespace {
+
+using namespace engine;
+
+class GameSoundTest : public HudFixture {
+protected:
+    void SetUp() override {
+        HudFixture::SetUp();
+        AudioBackend::Install(&backend);
+    }
+    void TearDown() override {
+        world.reset();
+        AudioBackend::Install(nullptr);
+        AudioSource::SetSoundOn(true);
+        PreferenceStore::Main().DeleteKey(SoundToggle::kPrefKey);
+        HudFixture::TearDown();
+    }
+    void LoadGame(int level) {
+        Progress(level, level + 1);
+        world->SetSceneList({"Scenes/Startup", "Scenes/Game"});
+        ASSERT_TRUE(world->LoadSceneNow(1));
+        Frames(1);
+        gm = GameDate::gm.Get();
+        ASSERT_TRUE(gm);
+        ui = gm->uiManager.Get();
+    }
+    int Count(const std::string& clip) const {
+        return static_cast<int>(std::count_if(backend.voices.begin(), backend.voices.end(),
+                                              [&](const auto& v) { return v.second.clip == clip; }));
+    }
+    const engine::test::Voice* Music() const {
+        for (const auto& [id, v] : backend.voices)
+            if (v.clip == "Audio/Bgm" && v.playing) return &v;
+        return nullptr;
+    }
+
+    engine::test::RecordingBackend backend;
+};
+
+TEST_F(GameSoundTest, MusicLoopsAndIsUnmutedWhenTheGameResumes) {
+    LoadGame(0);
+    const auto* music = Music();
+    ASSERT_TRUE(music) << "the game manager's music starts with the scene";
+    EXPECT_TRUE(music->loop);
+    gm->bgm->mute = true;
+    Frames(1);
+    EXPECT_FLOAT_EQ(Music()->volume, 0);
+    world->SetPaused(true);
+    Frames(1);
+    world->SetPaused(false);
+    Frames(1);
+    EXPECT_FALSE(gm->bgm->mute);
+    EXPECT_GT(Music()->volume, 0) << "heard again after the resume";
+}
+
+TEST_F(GameSoundTest, WalkingThroughTheFirstCratesSoundsTheCut) {
+    LoadGame(0);
+    Input::SetJoystickOverride(vec2(0, 1));  // straight ahead: the first crates lie on the way
+    Frames(90);
+    Input::SetJoystickOverride(std::nullopt);
+    EXPECT_GE(Count(sounds::kCut), 1);
+}
+
+TEST_F(GameSoundTest, TheSoundSwitchSilencesTheGameAndIsKept) {
+    LoadGame(3);
+    Entity* toggle = ui->beginPanel->Find("SoundToggle");
+    ASSERT_TRUE(toggle);
+    Button* button = toggle->GetComponent<Button>();
+    const int taps = Count(sounds::kButton);
+    button->Press();
+    EXPECT_EQ(Count(sounds::kButton), taps + 1) << "the tap itself is heard, while the sound was on";
+    EXPECT_FALSE(AudioSource::SoundOn());
+    EXPECT_EQ(PreferenceStore::Main().GetInt(SoundToggle::kPrefKey, 1), 0);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Music()->volume, 0);
+    button->Press();
+    EXPECT_EQ(Count(sounds::kButton), taps + 1) << "no tap sound while the sound is off";
+    EXPECT_TRUE(AudioSource::SoundOn());
+    EXPECT_EQ(PreferenceStore::Main().GetInt(SoundToggle::kPrefKey, 0), 1);
+    EXPECT_TRUE(SoundToggle::LoadSetting());
+}
+
+}  // namespace
+}  // namespace game::test
