@@ -5,7 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "engine/input/Joystick.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"

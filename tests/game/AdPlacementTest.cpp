@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "engine/input/Joystick.h"
+#include "engine/ui/Joystick.h"
 #include "engine/platform/AdOverlaySystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"

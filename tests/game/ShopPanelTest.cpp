@@ -353,6 +353,12 @@ TEST_F(Shop, SettingsPanelOpensThenFoldsAndItsLinksReachTheChannel) {
         opened.push_back(url);
         return true;
     });
+    // Links are tapped on the open panel: a folded one cannot be reached.
+    for (int press = 0; press < 2 && height() < 1; ++press) {
+        ui->OnClickSetting();
+        Frames(10);
+    }
+    ASSERT_FLOAT_EQ(height(), 1);
     Input::QueueClick("Canvas/PanelSet/Box/Links/Publisher");
     Input::QueueClick("Canvas/PanelSet/Box/Links/Partners");
     Frames(1);

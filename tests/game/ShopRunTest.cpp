@@ -71,12 +71,14 @@ TEST_F(ShopRun, BossLevelCodeIsHandedOutThankedAndRedeemedOnTheNextHomePanel) {
         << "{\"frame\": 645, \"click\": \"Canvas/ExchageCodePanel/BtnThakes\"}\n"
         << "{\"frame\": 760, \"dump\": \"" << DumpPath("win.json") << "\"}\n"
         << "{\"frame\": 761, \"click\": \"Canvas/WinPanel/NoThanks\"}\n"
-        << "{\"frame\": 775, \"click\": \"Canvas/BeginPanel/BtnSet\"}\n"
-        << "{\"frame\": 790, \"click\": \"Canvas/PanelSet/Box/BtnExchage\"}\n"
-        << "{\"frame\": 795, \"click\": \"Canvas/ExchagePanel/BtnPaste\"}\n"
-        << "{\"frame\": 800, \"click\": \"Canvas/ExchagePanel/BtnOk\"}\n"
-        << "{\"frame\": 805, \"dump\": \"" << DumpPath("end.json") << "\"}\n";
-    ASSERT_EQ(RunStillcut("--headless --scene 1 --frames 806 --data-dir " + (dir / "data").string() +
+        // The next level opens with an interstitial over everything: closed as a player would.
+        << "{\"frame\": 775, \"click\": \"AdOverlay/Screen/Close\"}\n"
+        << "{\"frame\": 778, \"click\": \"Canvas/BeginPanel/BtnSet\"}\n"
+        << "{\"frame\": 793, \"click\": \"Canvas/PanelSet/Box/BtnExchage\"}\n"
+        << "{\"frame\": 798, \"click\": \"Canvas/ExchagePanel/BtnPaste\"}\n"
+        << "{\"frame\": 803, \"click\": \"Canvas/ExchagePanel/BtnOk\"}\n"
+        << "{\"frame\": 808, \"dump\": \"" << DumpPath("end.json") << "\"}\n";
+    ASSERT_EQ(RunStillcut("--headless --scene 1 --frames 809 --data-dir " + (dir / "data").string() +
                           " --pref lvlV20=3 --pref lvlGA=4 --script " + (dir / "s.jsonl").string() + " --log " +
                           (dir / "log.txt").string()),
               0);
