@@ -35,6 +35,8 @@ public:
 
 private:
     void Store(GUIDE_STATE state);
+    void PointAtButton(engine::Entity* hint);
+    void BindDismiss(engine::Entity* hint, void (GuidePanel::*action)());
 };
 
 }  // namespace game
