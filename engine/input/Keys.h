@@ -15,5 +15,8 @@ inline constexpr const char* kW = "w";
 inline constexpr const char* kA = "a";
 inline constexpr const char* kS = "s";
 inline constexpr const char* kD = "d";
+// The mouse's other buttons: only the primary one is a pointer (a tap), these are plain presses.
+inline constexpr const char* kMouseRight = "mouse right";
+inline constexpr const char* kMouseMiddle = "mouse middle";
 
 }  // namespace engine::keys

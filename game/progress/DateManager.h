@@ -99,9 +99,11 @@ public:
     static constexpr int kLevelCount = 188;
     static constexpr int kItemCount = 40;
 
+    // The store the record lives in (tests give one of their own); keys of other parts share it.
+    engine::PreferenceStore& Store() const;
+
 private:
     DateManager();
-    engine::PreferenceStore& Store() const;
     void Flush() const;
     engine::PreferenceStore* store_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/input/Keys.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 
 namespace engine {
@@ -148,7 +149,10 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
             break;
 
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (event.button.button == SDL_BUTTON_RIGHT) input.keysPressed.push_back(keys::kMouseRight);
+            if (event.button.button == SDL_BUTTON_MIDDLE) input.keysPressed.push_back(keys::kMouseMiddle);
+            if (event.button.button != SDL_BUTTON_LEFT) break;
             s.mouseHeld = true;
             pointer(PointerPhase::Down, 0, {float(event.button.x), float(event.button.y)});
             break;
