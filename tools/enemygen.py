@@ -294,13 +294,13 @@ def shuriken():
 
 
 def ball():
-    """A heavy rolling ball. Its fire patches are off until the burning floor is in the game."""
+    """A heavy rolling ball that leaves burning floor patches along its path."""
     return entity("Ball", layer="Cuttable", scale=[0.8, 0.8, 0.8], components=[
         comp("MeshFilter", mesh="sphere"),
         comp("MeshRenderer", materials=["Materials/Ball"]),
         comp("Rigidbody", mass=1, drag=0.1, angularDrag=0.2),
         comp("SphereCollider", radius=0.5),
-        comp("BounceBall", letFireFloor=False, timeBetweenInstantiateFire=0.3),
+        comp("BounceBall", letFireFloor=True, fireFx="Hazards/FireFloor", timeBetweenInstantiateFire=0.3),
     ], children=[mesh("Band", "cylinder", "Materials/BallBand", [0, 0, 0], [1.02, 0.12, 1.02], layer="Cuttable")])
 
 
@@ -459,9 +459,9 @@ def second_family(out, explosion, common):
     out["Enemies/BilletShuriken"] = billet("BilletShuriken", dict(
         common, shurikenMode=True, missileShoot="Projectiles/Shuriken", nbrMissileShootSameTime=1, timeLaunch=1,
         timeBetweenAttack=4, rangeDetectPlayer=22, speedRotation=3), "hand", "Materials/BilletNinja")
-    # Breathes a sweeping flame; its burning floor patches come with the fire floor.
+    # Breathes a sweeping flame that leaves burning floor patches where it meets the ground.
     out["Enemies/BilletFireBreather"] = billet("BilletFireBreather", dict(
-        common, flammeEnnemy=True, timeBetweenAttack=4, rangeDetectPlayer=14, speedRotation=2,
+        common, flammeEnnemy=True, fireFXShoot="Hazards/FireFloor", timeBetweenAttack=4, rangeDetectPlayer=14, speedRotation=2,
         directionTurnFireFirst=30, timeTurnFireFirst=0.6, timeBetweenInstantiateFire=0.25), "flame",
         "Materials/BilletFire")
 

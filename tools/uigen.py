@@ -156,10 +156,16 @@ def settings_panel():
         ("BtnPrivacy", "隐私政策"), ("BtnAgreement", "用户协议"), ("BtnMoreGame", "更多游戏"),
         ("BtnKfQQ", "联系客服"), ("BtnExchage", "兑换码"),
     ]
-    # Rows from the top; one more row fits below the last (the box leaves room for it).
+    # Rows from the top; the sound switch's row comes below the last.
     # 380 wide: the cross-promotion view on the home panel's left edge must not reach them.
     buttons = [button(name, caption, (0, 250 - 90 * k), (380, 76), font=32) for k, (name, caption) in
                enumerate(rows)]
+    # The sound switch is a row of its own under the buttons: its picture is the toggle.
+    sound = entity("SoundRow", [rect((0, 250 - 90 * len(rows)), (380, 76)), image("#FFFFFF1F", "UI/Panel", raycast=False)], [
+        label("Text", "声音", (-60, 0), (200, 60), font=32),
+        {"include": "UI/SoundToggle", "overrides": {"RectTransform": {
+            "anchorMin": [1, 0.5], "anchorMax": [1, 0.5], "anchoredPosition": [-48, 0], "sizeDelta": [68, 68]}}},
+    ])
     links = entity("Links", [rect((0, -290), (560, 50))], [
         entity("Publisher", [rect((-140, 0), (260, 50)), text("发行商隐私政策", 24, color="#9FC3FF", raycast=True),
                              {"type": "Button"}]),
@@ -177,7 +183,7 @@ def settings_panel():
     ], active=False)
     box = entity("Box", [rect((0, 60), (600, 780)), image("#2A3350", "UI/Panel")], [
         label("Title", "设置", (0, -60), (400, 70), (0.5, 1), font=44, style="Bold"),
-    ] + buttons + [links])
+    ] + buttons + [sound, links])
     close = button("BtnClose", "关闭", (0, -400), (220, 80), font=32)
     # Opened and closed by a vertical-scale tween; it starts folded.
     panel = entity("PanelSet", [fill(), image("#000000A0")], [box, close, debug])

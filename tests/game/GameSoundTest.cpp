@@ -77,7 +77,8 @@ TEST_F(GameSoundTest, WalkingThroughTheFirstCratesSoundsTheCut) {
 
 TEST_F(GameSoundTest, TheSoundSwitchSilencesTheGameAndIsKept) {
     LoadGame(3);
-    Entity* toggle = ui->beginPanel->Find("SoundToggle");
+    // In the settings panel, in a row of its own.
+    Entity* toggle = ui->panelSet->Find("Box/SoundRow/SoundToggle");
     ASSERT_TRUE(toggle);
     Button* button = toggle->GetComponent<Button>();
     const int taps = Count(sounds::kButton);
