@@ -99,7 +99,10 @@ void GameManager::UpdateDatabase() {
     DateManager& dm = DateManager::Instance();
     if (dm.Level() != 0) return;
     const int migrated = MigratedLevelIndex(0, dm.NbrGA());
-    if (migrated != 0) dm.Level(migrated);
+    if (migrated != 0) {
+        dm.Level(migrated);
+        dm.SaveProgress();
+    }
 }
 
 float GameManager::CoinsPerKill(int n) {
@@ -193,6 +196,8 @@ void GameManager::UpdateSkinAndWeapon() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
+    // A paused app may be killed without another word (a phone reclaiming memory): keep everything.
+    if (paused) DateManager::Instance().SaveProgress();
     if (!paused && bgm && bgm->mute) bgm->mute = false;
 }
 
@@ -297,6 +302,7 @@ Routine GameManager::Win() {
         dm.NbrGameInPallier(0);
         dm.NbrPallier(dm.NbrPallier() + 4);
     }
+    dm.SaveProgress();  // the advance and this level's statistics, in one transaction
     if (currentPlayer) {
         if (const Template* confetti = confetiFx.Get()) {
             const Entity* proto = confetti->Root();
@@ -419,6 +425,7 @@ void GameManager::RVSkipLvlFinished() {
         dm.NbrGameInPallier(0);
         dm.NbrPallier(dm.NbrPallier() + 4);
     }
+    dm.SaveProgress();
     ClearRewardAmounts();
     ClearRewardRequests();
     GetWorld().LoadScene(1);

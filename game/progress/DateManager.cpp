@@ -42,6 +42,8 @@ engine::PreferenceStore& DateManager::Store() const {
 
 void DateManager::Flush() const { Store().Save(); }
 
+bool DateManager::SaveProgress() { return Store().Save(); }
+
 void DateManager::UseStore(engine::PreferenceStore* store) { store_ = store; }
 
 void DateManager::Reset() {
@@ -145,6 +147,7 @@ int DateManager::GetValueOfSkin(int skinIndice) const { return Store().GetInt(Sk
 
 void DateManager::SetWeaponSelect(int v) {
     Store().SetInt(kWeaponSelect, v);
+    Flush();  // the player saw the choice made: a killed app must keep it
     GameDate::homeMadeWeaponChange = false;
     if (GameManager* gm = GameDate::gm.Get()) {
         gm->ClearWeaponDrawing();
@@ -154,6 +157,7 @@ void DateManager::SetWeaponSelect(int v) {
 
 void DateManager::SetSkinSelect(int v) {
     Store().SetInt(kSkinSelect, v);
+    Flush();
     Log::Info("设置选中的皮肤：" + std::to_string(v));
     if (GameManager* gm = GameDate::gm.Get()) gm->UpdateSkinAndWeapon();
 }
@@ -164,10 +168,9 @@ void DateManager::SetMoney(float v) {
     Flush();
 }
 
-void DateManager::SetNbrGameGeneralV20(int v) {
-    Store().SetInt(kLevel, v);
-    Flush();
-}
+// No flush of its own: the level moves with lvlGA, nbrGame and pallier, and saving it alone would
+// let a kill keep a level index that no longer matches the level number. The advance saves all.
+void DateManager::SetNbrGameGeneralV20(int v) { Store().SetInt(kLevel, v); }
 void DateManager::SetNbrGA(int v) { Store().SetInt(kNbrGa, v); }
 void DateManager::SetNbrGameInPallier(int v) { Store().SetInt(kNbrGame, v); }
 void DateManager::SetNbrPallier(int v) { Store().SetInt(kPallier, v); }
