@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string_view>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonParse.h"
 #include "engine/platform/DesktopChannelSdk.h"
 
 namespace engine {
@@ -15,10 +19,38 @@ using json = nlohmann::json;
 namespace {
 bool ReadVec2(const json& v, vec2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    const double x = v[0].get<double>(), y = v[1].get<double>();
+    // Pointer positions and deflections are small; anything near the float limit is a typo.
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return false;
+    out = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
 }
 }  // namespace
+
+bool Script::IsKeyName(const std::string& name) {
+    // The names the desktop window reports (SDL's key names, lower case): a key line with any
+    // other name would press a key no code ever reads.
+    static const char* named[] = {"escape", "return", "backspace", "tab",       "space",    "delete",
+                                  "insert", "home",   "end",       "page up",   "page down", "up",
+                                  "down",   "left",   "right",     "left shift", "right shift",
+                                  "left ctrl", "right ctrl", "left alt", "right alt"};
+    for (const char* n : named)
+        if (name == n) return true;
+    if (name.size() == 1) {
+        const char c = name[0];
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("`-=[]\\;',./").find(c) !=
+                                                                         std::string_view::npos;
+    }
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+        int n = 0;
+        for (size_t i = 1; i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9') return false;
+            n = n * 10 + (name[i] - '0');
+        }
+        return name[1] != '0' && n >= 1 && n <= 12;
+    }
+    return false;
+}
 
 std::string Script::Parse(const std::string& text, const std::string& origin, Script& out) {
     Script s;
@@ -29,17 +61,16 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const std::string where = origin + " line " + std::to_string(number) + ": ";
-        json j;
         try {
-            j = json::parse(line);
-        } catch (const json::parse_error& e) {
-            return where + "not JSON (" + e.what() + ")";
-        }
+        json j;
+        if (std::string err; !ParseJson(line, j, err)) return where + "not JSON (" + err + ")";
         if (!j.is_object()) return where + "each line must be a JSON object";
-        if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long>() < 0)
+        long long frame = -1;
+        if (!j.contains("frame") || !j["frame"].is_number_integer() ||
+            !JsonInt(j["frame"], 0, std::numeric_limits<long>::max(), frame))
             return where + "needs \"frame\": a whole number, 0 or more";
         ScriptLine sl;
-        sl.frame = j["frame"].get<long>();
+        sl.frame = static_cast<long>(frame);
         sl.lineNumber = number;
         int actions = 0;
         for (const auto& [key, v] : j.items()) {
@@ -60,6 +91,8 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
                 sl.kind = ScriptLine::Kind::Key;
                 if (!v.is_string() || v.get<std::string>().empty()) return where + "\"key\" must name a key";
                 sl.text = v.get<std::string>();
+                if (!IsKeyName(sl.text))
+                    return where + "unknown key \"" + sl.text + "\" (key names are in docs/script-format.md)";
             } else if (key == "click") {
                 sl.kind = ScriptLine::Kind::Click;
                 if (!v.is_string() || v.get<std::string>().empty()) return where + "\"click\" must be an entity path";
@@ -92,6 +125,10 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
         }
         if (actions != 1) return where + "needs exactly one of joystick, key, click, pointer, channel, dump, quit";
         s.lines.push_back(std::move(sl));
+        } catch (const json::exception& e) {
+            // Every value is type-checked before it is read; this only catches what slips past.
+            return where + "bad data (" + e.what() + ")";
+        }
     }
     std::stable_sort(s.lines.begin(), s.lines.end(),
                      [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
@@ -100,6 +137,11 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
 }
 
 std::string Script::Load(const std::string& path, Script& out) {
+    // A folder opens as an empty stream on some systems: it would run as an empty script.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return "cannot read script " + path + ": " +
+               (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read script " + path;
     std::stringstream ss;

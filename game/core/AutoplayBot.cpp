@@ -14,6 +14,7 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
+#include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BouncyMissile.h"
@@ -283,10 +284,18 @@ void AutoplayBot::FrameStart(World& world) {
     if (!gm || !player) return;  // still on the start-up scene
     if (outcomeFrame_ < 0) {
         kills_ = player->nbrKill;  // the kill that ends a level still counts; none after it
-        if (gm->gameWin || gm->gameLose)
+        // A boss level's win waits 2 s of real time before the player's win and the progress
+        // advance: the level is won once that has happened (unless the exchange code's bridge is
+        // shown, which asks the player to walk over it and is not the bot's business).
+        const LevelManager* lvl = gm->currentLvl.Get();
+        if (gm->gameLose || player->isWin || (gm->gameWin && lvl && lvl->canShowCode))
             outcomeFrame_ = frames_;
-        else  // a win advances the progress to the next level at the end of the frame that decides it
+        else if (!gm->gameWin)  // a win advances the progress at the end of the frame that decides it
             level_ = DateManager::Instance().Level() + 1;
+        else {
+            Input::SetJoystickOverride(std::nullopt);
+            return;
+        }
     }
     if (outcomeFrame_ >= 0) {
         Input::SetJoystickOverride(std::nullopt);

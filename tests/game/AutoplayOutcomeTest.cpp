@@ -32,6 +32,7 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
     for (const Case& c : {Case{true, "win"}, Case{false, "lose"}}) {
         SCOPED_TRACE(c.result);
         AutoplayBot::ForgetLastOutcome();
+        world.reset();  // the old world goes first: a new one remembers the current one
         world = std::make_unique<engine::World>();
         Progress(6, 7);
         DateManager::Instance().money = 250;
@@ -40,7 +41,15 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         Frames(2);
         ASSERT_FALSE(AutoplayBot::LastOutcome()) << "nothing is reported while the level runs";
         player->nbrKill = 4;  // after the player's start, which zeroes it
-        (c.win ? gm->gameWin : gm->gameLose) = true;
+        if (c.win) {
+            // A boss's win: decided, but the player's win (and the advance) comes 2 s later.
+            gm->gameWin = true;
+            Frames(3);
+            ASSERT_FALSE(AutoplayBot::LastOutcome()) << "a win is reported once it has completed";
+            player->Win();
+        } else {
+            gm->gameLose = true;
+        }
         ::testing::internal::CaptureStdout();
         Frames(8);
         const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -50,7 +59,7 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         EXPECT_EQ(outcome->level, 7) << "the level played: the stored index plus one";
         EXPECT_EQ(outcome->kills, 4);
         EXPECT_FLOAT_EQ(outcome->coins, 250);
-        EXPECT_EQ(outcome->frames, 2 + 1 + 5) << "the outcome frame and five more";
+        EXPECT_EQ(outcome->frames, (c.win ? 2 + 3 : 2) + 1 + 5) << "the outcome frame and five more";
         EXPECT_EQ(printed, AutoplayBot::Line(*outcome) + "\n") << "one line, the one kept";
         EXPECT_TRUE(world->QuitRequested());
         const auto line = nlohmann::json::parse(printed);
