@@ -9,7 +9,7 @@ namespace engine {
 const char* UsageText() {
     return "Usage: stillcut [options]\n"
            "  --headless            no window and no renderer; frames advance by --dt\n"
-           "  --dt SECONDS          frame length of headless runs (default 1/30)\n"
+           "  --dt SECONDS          frame length of headless runs, 0.001 to 10 (default 1/30)\n"
            "  --frames N            stop after N frames (default: run until quit)\n"
            "  --data-dir DIR        save data folder (preferences, analytics, crash reports);\n"
            "                        default $XDG_DATA_HOME/stillcut, else ~/.local/share/stillcut\n"
