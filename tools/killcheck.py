@@ -33,6 +33,12 @@ def read_record(data):
     con = sqlite3.connect("file:" + path + "?mode=ro", uri=True)
     try:
         return dict(con.execute("SELECT key, value FROM preferences"))
+    except sqlite3.OperationalError as e:
+        # Killed during the very first start, before the table was made: an empty store, which
+        # the game's next start takes as new.
+        if "no such table" in str(e):
+            return {}
+        raise
     finally:
         con.close()
 
