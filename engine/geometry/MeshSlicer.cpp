@@ -44,7 +44,7 @@ public:
             if (keys[slot] == kEmpty) return nullptr;
         }
     }
-    // The key must not be present.
+    // The key must not be present, and must not be ~0 (the empty slot's mark).
     V& Insert(std::uint64_t key, const V& value) {
         if ((used.size() + 1) * 2 > keys.size()) Grow();
         const std::size_t mask = keys.size() - 1;
@@ -352,9 +352,12 @@ private:
         }
     }
 
+    // The top bit is dropped so no cell gets the map's empty key (cell (-1, -1) would): cells
+    // sharing a key only share a chain, and welding still compares the points themselves.
     static std::uint64_t CellKey(std::int64_t x, std::int64_t y) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-               static_cast<std::uint32_t>(y);
+        return ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                static_cast<std::uint32_t>(y)) &
+               ~(std::uint64_t{1} << 63);
     }
 };
 
