@@ -7,7 +7,8 @@ packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenc
           nlohmann-json3-dev libglm-dev libbullet-dev libsqlite3-dev libsdl2-dev
           libgl-dev libfreetype-dev libpng-dev fonts-wqy-microhei python3)
 if [[ "${1:-}" == test ]]; then
-  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev)
+  # clang and its libFuzzer runtime: the test command builds and runs the fuzz targets.
+  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev clang libclang-rt-14-dev)
 fi
 
 missing=()
