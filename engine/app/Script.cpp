@@ -52,7 +52,8 @@ bool Script::IsKeyName(const std::string& name) {
     return false;
 }
 
-std::string Script::Parse(const std::string& text, const std::string& origin, Script& out) {
+namespace {
+std::string ParseLines(const std::string& text, const std::string& origin, Script& out) {
     Script s;
     std::istringstream in(text);
     std::string line;
@@ -61,7 +62,6 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const std::string where = origin + " line " + std::to_string(number) + ": ";
-        try {
         json j;
         if (std::string err; !ParseJson(line, j, err)) return where + "not JSON (" + err + ")";
         if (!j.is_object()) return where + "each line must be a JSON object";
@@ -91,7 +91,7 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
                 sl.kind = ScriptLine::Kind::Key;
                 if (!v.is_string() || v.get<std::string>().empty()) return where + "\"key\" must name a key";
                 sl.text = v.get<std::string>();
-                if (!IsKeyName(sl.text))
+                if (!Script::IsKeyName(sl.text))
                     return where + "unknown key \"" + sl.text + "\" (key names are in docs/script-format.md)";
             } else if (key == "click") {
                 sl.kind = ScriptLine::Kind::Click;
@@ -125,15 +125,21 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
         }
         if (actions != 1) return where + "needs exactly one of joystick, key, click, pointer, channel, dump, quit";
         s.lines.push_back(std::move(sl));
-        } catch (const json::exception& e) {
-            // Every value is type-checked before it is read; this only catches what slips past.
-            return where + "bad data (" + e.what() + ")";
-        }
     }
     std::stable_sort(s.lines.begin(), s.lines.end(),
                      [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
     out = std::move(s);
     return {};
+}
+}  // namespace
+
+std::string Script::Parse(const std::string& text, const std::string& origin, Script& out) {
+    try {
+        return ParseLines(text, origin, out);
+    } catch (const json::exception& e) {
+        // Every value is type-checked before it is read; this only catches what slips past.
+        return origin + ": bad data (" + e.what() + ")";
+    }
 }
 
 std::string Script::Load(const std::string& path, Script& out) {

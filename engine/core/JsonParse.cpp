@@ -71,7 +71,10 @@ bool JsonInt(const nlohmann::json& v, long long lo, long long hi, long long& out
     }
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (!std::isfinite(d) || std::floor(d) != d || d < static_cast<double>(lo) || d > static_cast<double>(hi))
+        // 2^63 itself passes a comparison with LLONG_MAX turned double, so it is refused first.
+        constexpr double kTwo63 = 9223372036854775808.0;
+        if (!std::isfinite(d) || std::floor(d) != d || d >= kTwo63 || d < -kTwo63 || d < static_cast<double>(lo) ||
+            d > static_cast<double>(hi))
             return false;
         out = static_cast<long long>(d);
         return true;
