@@ -161,8 +161,12 @@ public:
         glm::dvec3 d = glm::dvec3(p) - origin;
         glm::dvec2 q(glm::dot(d, u), glm::dot(d, v));
         const double limit = 1e15;  // coordinates are bounded by the mesh scale; guard the casts anyway
-        auto cx = static_cast<std::int64_t>(std::floor(std::clamp(q.x / tolerance, -limit, limit)));
-        auto cy = static_cast<std::int64_t>(std::floor(std::clamp(q.y / tolerance, -limit, limit)));
+        auto cell = [&](double c) {
+            const double scaled = c / tolerance;
+            return std::isnan(scaled) ? std::int64_t{0}
+                                      : static_cast<std::int64_t>(std::floor(std::clamp(scaled, -limit, limit)));
+        };
+        const std::int64_t cx = cell(q.x), cy = cell(q.y);
         // Points within the tolerance may fall either side of a cell border: look at the neighbours.
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
@@ -202,7 +206,10 @@ public:
             std::swap(i, j);
         const float di = s.distance[i], dj = s.distance[j];
         const float t = di / (di - dj);
-        const glm::vec3 p = source.vertices[i] + (source.vertices[j] - source.vertices[i]) * t;
+        // In double: the difference of two far-apart floats can overflow a float, and the point,
+        // between the two, always fits.
+        const glm::vec3 p(glm::dvec3(source.vertices[i]) +
+                          (glm::dvec3(source.vertices[j]) - glm::dvec3(source.vertices[i])) * static_cast<double>(t));
         glm::vec3 n(0.0f);
         if (upper.hasNormals) {
             n = source.normals[i] + (source.normals[j] - source.normals[i]) * t;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/geometry/MeshSlicer.h"
 #include "engine/geometry/Primitives.h"
 
@@ -28,6 +30,20 @@ TEST(MeshSlicerWeld, CutPointsJustBelowThePlaneOriginWeldLikeAnyOther) {
         EXPECT_TRUE(hull->lower->Validate());
         EXPECT_NEAR(hull->upper->Volume() + hull->lower->Volume(), volume, 1e-4);
     }
+}
+
+TEST(MeshSlicerWeld, EdgesBetweenFarApartVerticesAreCutWithoutOverflow) {
+    // The edge's length overflows a float although both ends fit: the cut point must still be
+    // the finite point on it (also found by the fuzz target).
+    Mesh tri;
+    tri.vertices = {{0, -3.4e38f, 0}, {1, 5e37f, 0}, {0, 5e37f, 1}};
+    tri.subMeshes.push_back({{0, 1, 2}});
+    auto hull = MeshSlicer::Slice(tri, glm::vec3(0), glm::vec3(0, 1, 0));
+    ASSERT_TRUE(hull);
+    for (const Mesh* piece : {hull->upper.get(), hull->lower.get()})
+        for (const glm::vec3& v : piece->vertices)
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+                << v.x << " " << v.y << " " << v.z;
 }
 
 }  // namespace
