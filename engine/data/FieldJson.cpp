@@ -93,7 +93,14 @@ std::string ReadFieldValue(const FieldType& type, void* ptr, const json& v) {
                 return {};
             }
             if (ReadFloats(v, f, 4)) {
-                *static_cast<quat*>(ptr) = glm::normalize(quat(f[3], f[0], f[1], f[2]));
+                const quat q(f[3], f[0], f[1], f[2]);
+                // A zero (or overflowing) quaternion has no direction: normalising it gives NaN.
+                const double lengthSquared = double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z;
+                if (!(lengthSquared > 1e-12) || !std::isfinite(lengthSquared)) return "a rotation quaternion must not be zero";
+                const quat unit = glm::normalize(q);
+                if (!std::isfinite(unit.w) || !std::isfinite(unit.x) || !std::isfinite(unit.y) || !std::isfinite(unit.z))
+                    return "a rotation quaternion must not be zero";
+                *static_cast<quat*>(ptr) = unit;
                 return {};
             }
             return Expect("Euler degrees [x, y, z] or a quaternion [x, y, z, w]", v);

@@ -83,6 +83,7 @@ TEST(BadData, TemplatesRefuseWhatTheyCannotBuild) {
          "A: \"position\" must be [x, y, z], finite numbers"},
         {"scale beyond float", R"({"name": "A", "scale": [1, -1e300, 1]})", "A: \"scale\" must be [x, y, z]"},
         {"rotation beyond float", R"({"name": "A", "rotation": [0, 1e39, 0]})", "A: \"rotation\" must be"},
+        {"zero quaternion", R"({"name": "A", "rotation": [0, 0, 0, 0]})", "A: \"rotation\" must be"},
         {"not an object", R"([1, 2])", "the document must be an object"},
         {"truncated", R"({"name": "A")", "malformed JSON"},
     };
