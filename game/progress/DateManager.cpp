@@ -70,6 +70,10 @@ void DateManager::LoadDate() {
                    "; playing level index 0");
         level = 0;
     }
+    if (money < 0) {
+        Log::Error("saved coins " + FormatGeneral(money) + " are below 0; playing with 0 coins");
+        money = 0;
+    }
     if (skinSelect < 0 || skinSelect >= kItemCount) {
         Log::Error("saved skin " + std::to_string(skinSelect) + " is outside 0.." + std::to_string(kItemCount - 1) +
                    "; using skin 0");

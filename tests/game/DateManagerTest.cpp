@@ -158,6 +158,19 @@ TEST_F(DateManagerTest, NonFiniteMoneyReadsAsZero) {
     EXPECT_EQ(dm().money, 0);
 }
 
+TEST_F(DateManagerTest, NegativeCoinsReadAsZeroWithAnErrorAndStayStored) {
+    for (float stored : {-1e30f, -1.0f}) {
+        SetUp();
+        store.SetFloat("money", stored);
+        engine::LogCapture cap;
+        dm().LoadDate();
+        EXPECT_EQ(dm().money, 0) << stored;
+        EXPECT_TRUE(cap.ContainsError("saved coins " + DateManager::FormatGeneral(stored) + " are below 0"));
+        EXPECT_EQ(store.GetFloat("money"), stored) << "the record itself is left as found";
+        TearDown();
+    }
+}
+
 TEST_F(DateManagerTest, SkinSelectionIsLogged) {
     engine::LogCapture cap;
     dm().SkinSelect(7);
