@@ -64,15 +64,32 @@ def worker(index, kills, args, tally, lock):
     shown_ga = 1
     done = 0
     while done < kills:
-        delay = rng.uniform(0, args.max_delay)
+        # Half the kills at any moment of the run, half within a few frames of a win (the log's
+        # "level finished" line), where the advance is being saved.
+        at_win = rng.random() < 0.5
+        delay = rng.uniform(0, args.win_window if at_win else args.max_delay)
         proc = subprocess.Popen([args.binary, "--headless", "--scene", "1", "--autoplay", "--frames", "6000",
                                  "--data-dir", data, "--seed", str(rng.randrange(1 << 30))],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         out_lines = []
         timer = threading.Timer(delay, proc.kill)
-        timer.start()
-        out, err = proc.communicate()
+        err_lines = []
+
+        def read_err():
+            for line in proc.stderr:
+                err_lines.append(line)
+                if at_win and "完成关卡" in line and not timer.is_alive():
+                    timer.start()
+
+        reader = threading.Thread(target=read_err)
+        reader.start()
+        if not at_win:
+            timer.start()
+        out = proc.stdout.read()
+        proc.wait()
+        reader.join()
         timer.cancel()
+        err = "".join(err_lines)
         killed = proc.returncode == -9
         for line in out.splitlines():
             try:
@@ -92,12 +109,15 @@ def worker(index, kills, args, tally, lock):
             tally["kills"] += killed
             tally["wins_shown"] += sum(r.get("result") == "win" for r in out_lines)
             tally["killed_after_win"] += killed and any(r.get("result") == "win" for r in out_lines)
+            tally["faulty_runs"] += bool(problems)
             for p in problems:
-                tally["failures"].append(f"worker {index} run {tally['runs']} (delay {delay:.2f}s): {p}")
+                tally["failures"].append(f"worker {index} run {tally['runs']} (delay {delay:.2f}s"
+                                         f"{' after the win' if at_win else ''}): {p}")
         if killed:
             done += 1
-        if record.get("lvlGA", 1) > args.max_level:
-            # Start the climb again: the bot wins the first levels, and they are quick.
+        if problems or record.get("lvlGA", 1) > args.max_level:
+            # After a fault the record stays wrong; starting over counts every fault once.
+            # Otherwise start the climb again: the bot wins the first levels, and they are quick.
             os.remove(os.path.join(data, "preferences.sqlite"))
             for side in ("-wal", "-shm"):
                 if os.path.exists(os.path.join(data, "preferences.sqlite" + side)):
@@ -112,10 +132,12 @@ def main():
     ap.add_argument("--workers", type=int, default=4)
     ap.add_argument("--binary", default="build-rel/stillcut")
     ap.add_argument("--max-delay", type=float, default=0.5, help="kill within this many seconds of the start")
+    ap.add_argument("--win-window", type=float, default=0.03,
+                    help="kills near a win come within this many seconds of its log line")
     ap.add_argument("--max-level", type=int, default=5, help="start over once lvlGA passes this")
     ap.add_argument("--seed", type=int, default=1)
     args = ap.parse_args()
-    tally = {"runs": 0, "kills": 0, "wins_shown": 0, "killed_after_win": 0, "failures": []}
+    tally = {"runs": 0, "kills": 0, "wins_shown": 0, "killed_after_win": 0, "faulty_runs": 0, "failures": []}
     lock = threading.Lock()
     per = [args.kills // args.workers + (i < args.kills % args.workers) for i in range(args.workers)]
     started = time.time()
@@ -128,7 +150,7 @@ def main():
         print(f)
     print(f"{tally['kills']} kills in {tally['runs']} runs ({time.time() - started:.0f} s): "
           f"{tally['wins_shown']} wins shown, {tally['killed_after_win']} kills after a shown win, "
-          f"{len(tally['failures'])} problems")
+          f"{tally['faulty_runs']} runs left a faulty record ({len(tally['failures'])} problems)")
     return 1 if tally["failures"] else 0
 
 
