@@ -38,7 +38,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Services.h"
-#include "game/core/AutoplayBot.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "game/core/GameDate.h"
 #include "game/progress/DateManager.h"
 #include "bench/ScratchFolder.h"

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/SceneLighting.h"
+#include "engine/core/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/effects/LineRenderer.h"
@@ -396,6 +398,113 @@ void BM_SceneRendererBuild(benchmark::State& state) {
     state.counters["particles"] = double(b.list.particles.size());
 }
 BENCHMARK(BM_SceneRendererBuild)->Unit(benchmark::kMicrosecond);
+
+// The heaviest level as the game shows it: the level template with most draws, the player and the
+// level palettes, seen by the in-game camera's framing (20 units away, 55 degrees down), drawn in
+// the window with the key light's shadows off (0) and on (1) in one run.
+struct LevelBench {
+    engine::World world;
+    engine::SceneRenderer scene;
+    engine::DrawList list;
+    engine::SceneLighting* lighting = nullptr;
+    int level = 0;
+
+    LevelBench() {
+        engine::Log::SetQuiet(true);
+        size_t most = 0;
+        for (int n = 1; n <= 188; ++n) {
+            engine::World probe;
+            if (!Populate(probe, n)) continue;
+            engine::DrawList l;
+            engine::SceneRenderer s;
+            s.Build(probe, l);
+            if (l.meshes.size() > most) most = l.meshes.size(), level = n;
+        }
+        if (level) Populate(world, level);
+        engine::Log::SetQuiet(false);
+        for (engine::SceneLighting* l : world.FindObjectsOfType<engine::SceneLighting>())
+            if (!lighting) lighting = l;
+    }
+    static bool Populate(engine::World& w, int n) {
+        const auto tpl = engine::Template::Load("Levels/Level" + std::to_string(n));
+        const auto player = engine::Template::Load("Player/Player");
+        const auto looks = engine::Template::Load("Looks/LevelLooks");
+        if (!tpl || !player || !looks) return false;
+        w.Instantiate(tpl.get());
+        w.Instantiate(player.get());
+        w.Instantiate(looks.get());
+        engine::Entity* camera = w.CreateEntity("Main Camera");
+        camera->SetTag("MainCamera");
+        camera->transform.SetEulerAngles({55, 0, 0});
+        camera->transform.SetPosition(glm::vec3(0, 1, 3) - camera->transform.Forward() * 20.0f);
+        camera->AddComponent<engine::Camera>()->fieldOfView = 50;
+        w.Frame(1.0f / 30.0f);
+        return true;
+    }
+};
+
+LevelBench& SharedLevel() {
+    static LevelBench b;
+    return b;
+}
+
+// The engine's own CPU per frame for the heaviest level: the scene walk into the draw list and the
+// renderer's Prepare (culling, sorting and batching the view's meshes and the shadow casters).
+// No GL call is timed: what Mesa's software renderer does on this thread is in the frame rate.
+void BM_LevelCpuPerFrame(benchmark::State& state) {
+    Bench& b = Shared();
+    if (!b.ok) {
+        state.SkipWithError(
+            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
+        return;
+    }
+    LevelBench& l = SharedLevel();
+    if (!l.lighting) {
+        state.SkipWithError("no level with its palettes could be loaded");
+        return;
+    }
+    l.lighting->shadows = state.range(0) != 0;
+    const engine::FrameTarget target = b.window.Target();
+    l.scene.Build(l.world, l.list);
+    b.renderer.Render(l.list, target);  // warm: uploads
+    glFinish();
+    for (auto _ : state) {
+        l.scene.Build(l.world, l.list);
+        b.renderer.Prepare(l.list, target);
+    }
+    state.counters["level"] = l.level;
+    state.counters["mesh_draws"] = b.renderer.Stats().meshDraws;
+    state.counters["shadow_casters"] = b.renderer.Stats().shadowCasters;
+    Report(state, b.renderer.Stats());
+}
+BENCHMARK(BM_LevelCpuPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Whole frames of the heaviest level shown in the window, unpaced: rasterisation and swap included.
+void BM_LevelFramesPerSecond(benchmark::State& state) {
+    Bench& b = Shared();
+    if (!b.ok) {
+        state.SkipWithError(
+            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
+        return;
+    }
+    LevelBench& l = SharedLevel();
+    if (!l.lighting) {
+        state.SkipWithError("no level with its palettes could be loaded");
+        return;
+    }
+    l.lighting->shadows = state.range(0) != 0;
+    const engine::FrameTarget target = b.window.Target();
+    for (auto _ : state) {
+        l.scene.Build(l.world, l.list);
+        b.renderer.Render(l.list, target);
+        b.window.Present();
+    }
+    glFinish();
+    state.counters["level"] = l.level;
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    Report(state, b.renderer.Stats());
+}
+BENCHMARK(BM_LevelFramesPerSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test.
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test:
+# each on its own under ctest, then the whole test program once in a single process, where state one
+# test leaves behind would break the next.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -14,6 +16,8 @@ if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
 else
   ctest --test-dir build-test --output-on-failure -j"$jobs"
 fi
+echo "stillcut_tests: every test in one process"
+build-test/stillcut_tests --gtest_brief=1
 
 # Fuzz targets (docs/fuzzing.md): built with clang's libFuzzer, each run a short fixed time from its
 # committed seeds. New inputs go to a scratch folder, so the seeds stay as committed.

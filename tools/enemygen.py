@@ -184,7 +184,30 @@ def missile(name, component, material, pieces):
         comp("Rigidbody", isKinematic=True, useGravity=False),
         comp("SphereCollider", isTrigger=True, radius=0.5),
         component,
+        # A glowing wake left in the world behind it, so a shot reads at a glance against any
+        # ground, frozen in mid-air like the projectile while the thumb is lifted. On the root,
+        # since the first children are the debris pieces.
+        comp("ParticleSystem", simulationSpace="World", rateOverTime=0, rateOverDistance=14,
+             startLifetime=0.45, startSpeed=0, startSize=0.55, sizeOverLifetime=[[0, 1], [1, 0]],
+             startColor="#FFF3B0FF", endColor="#FF572200", additive=True, maxParticles=80),
     ], children=children)
+
+
+def fire_breather(common):
+    """Sweeps a flame across the floor in front of it; where the flame meets the ground it leaves
+    fire floors (assets/Hazards/FireFloor, tools/hazardgen.py). The nozzle points down and ahead."""
+    socket, nozzle = gun()
+    nozzle["name"] = "Nozzle"
+    nozzle["components"][-1]["fields"]["target"] = "Body/ArmR/HandR/GunSocket"
+    flame = comp("ParticleSystem", playOnAwake=False, looping=True, startLifetime=0.45, startSpeed=6,
+                 startSize=0.45, sizeOverLifetime=[[0, 0.5], [1, 1.6]], startColor="#FFD54F",
+                 endColor="#E6511900", rateOverTime=60, coneAngle=10, simulationSpace="World", additive=True)
+    nozzle["children"] = [entity("Flame", [0, 0, 0.6], rotation=[28, 0, 0], components=[flame])]
+    return enemy("FireBreather", dict(common, flammeEnnemy=True, rangeDetectPlayer=12, timeBetweenAttack=3,
+                                      speedRotation=3, fireFXShoot="Hazards/FireFloor",
+                                      timeBetweenInstantiateFire=0.15, directionTurnFireFirst=30,
+                                      timeTurnFireFirst=0.6, muzzleFlash="Nozzle/Flame"),
+                 (socket, nozzle), body_mat="Materials/Palette/Crimson", hat=helmet())
 
 
 def files():
@@ -235,6 +258,7 @@ def files():
                         timeBetweenAttack=2, speedRotation=3, throwMesh="Body/ArmR/HandR/Rock",
                         launchProj="Body/ArmR/HandR/Rock"),
         None, body_mat="Materials/Thrower", hand_extra=[rock])
+    out["Enemies/FireBreather"] = fire_breather(common)
     out["Enemies/Watcher"] = enemy("Watcher", dict(common, speedRotation=2), sword(5), hat=helmet())
     out["Enemies/GiantBoss"] = enemy(
         "GiantBoss", dict(shooter, missileShoot="Projectiles/HomingMissile", nbrMissileShootSameTime=2,

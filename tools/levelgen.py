@@ -3,8 +3,9 @@
 
 Deterministic: the same seed and the same code give the same files, byte for byte, so the output
 is committed and `tools/levelgen.py --check` tells whether the committed files are up to date.
-Levels listed in tools/levels/hand/ (Level<N>.json) are hand-made and copied as they are: today
-levels 1-12, the opening every new player sees (docs/autoplay.md says what each teaches).
+Levels listed in tools/levels/hand/ (Level<N>.json) are hand-made and copied as they are, with a
+kill zone added below their ground: today levels 1-12, the opening every new player sees
+(docs/autoplay.md says what each teaches).
 
     tools/levelgen.py            write every level
     tools/levelgen.py --check    exit 1 when a committed level differs from what would be written
@@ -85,9 +86,9 @@ def build_level(index, rng):
     is_boss = index == FIRST_BOSS or (index > FIRST_BOSS and index % BOSS_EVERY == FIRST_BOSS)
     is_bonus = not is_boss and index >= 5 and index % BONUS_EVERY == 9
     is_mission = not is_boss and not is_bonus and index >= 6 and index % MISSION_EVERY == 6
-    # Until levels have finish lines, every level that is not a boss fight is won by clearing its
-    # three waves: the only win a level without a boss has.
-    is_wave = not is_boss
+    # A level that is neither a boss fight nor a course is won by clearing its three waves.
+    is_course = is_course_level(index, is_boss)
+    is_wave = not is_boss and not is_course
     length = 40 + min(40, index // 4 * 2)
     width = 16
     children = [ground(length, width)]
@@ -128,6 +129,8 @@ def build_level(index, rng):
         manager["wave1"] = ["Wave1/%s" % m["name"] for m in children[-3]["children"]]
         manager["wave2"] = ["Wave2/%s" % m["name"] for m in children[-2]["children"]]
         manager["finalWave"] = ["Wave3/%s" % m["name"] for m in children[-1]["children"]]
+    elif is_course:
+        children += course_groups(group, index, n, length)
     else:
         for g in range(1 + (index >= 8)):
             children.append(group("Group%d" % g, n, 10 + g * 14))
@@ -141,12 +144,182 @@ def build_level(index, rng):
         })
         manager["bossOfLvl"] = "Boss"
         manager["vcamBossBegin"] = "BossCam"
+        # Past the arena's far edge: the bridge to the waiting character who hands out a code.
+        children.append(place("Props/ExchageCodeArea", "ExchageCodeArea", (0, 0, length - 4)))
+        manager["exchageCodeArea"] = "ExchageCodeArea"
+
+    children.append(hazards(index, length, width, is_course, children))
+    fire_breathers(index, length, width, children, manager, is_course)
+    if is_course:
+        if index >= PATROL_FIRST and index % (2 * COURSE_EVERY) == COURSE_FIRST % (2 * COURSE_EVERY):
+            children.append(patrol(index, length, width))
+        children.append(finish(length))
+    children.append(kill_zone(length, width))
 
     return {
         "name": "Level%d" % number,
         "components": [{"type": "LevelManager", "fields": manager}],
         "children": children,
     }
+
+
+# ---------------------------------------------------------------- hazards and courses
+# Each level draws its hazards from a generator of its own, so they never shift the draws of the
+# rest of the level (nor of the other levels).
+HAZARD_SEED = 7919
+COURSE_FIRST = 16       # course levels (won at a finish line) from this level index on
+COURSE_EVERY = 6
+FIRE_FIRST = 13         # fire floors laid in levels from here
+TRAP_FIRST = 15         # spike traps with their buttons
+FEVER_FIRST = 20
+SONIC_FIRST = 26
+BALL_FIRST = 30
+BREATHER_FIRST = 22     # fire breathers join the enemies
+PLATFORM_FIRST = 40
+PATROL_FIRST = 52       # a gunner carried round a path, on every other course from here
+LAID_FIRE_SECONDS = 600  # a fire floor of a level burns for the whole run
+
+
+def is_course_level(index, is_boss):
+    """Neither a wave level nor a boss level: the finish line is its only win."""
+    return not is_boss and index >= COURSE_FIRST and index % COURSE_EVERY == COURSE_FIRST % COURSE_EVERY
+
+
+def kill_zone(length, width):
+    """Below the whole ground and well past its edges: whoever falls off dies there."""
+    return {"include": "Hazards/KillZone", "name": "KillZone", "position": [0, -6, length / 2 - 4],
+            "scale": [width + 80, 2, length + 80]}
+
+
+def ground_of(doc):
+    for c in doc.get("children", []):
+        if c.get("name") == "Ground":
+            return c["scale"][2], c["scale"][0]
+    return None
+
+
+def with_kill_zone(doc):
+    if any(c.get("name") == "KillZone" for c in doc.get("children", [])):
+        return doc
+    size = ground_of(doc)
+    if size:
+        doc["children"].append(kill_zone(*size))
+    return doc
+
+
+def spot(rng, width, z0, z1, taken, room=2.5):
+    """A free spot on the ground between z0 and z1, away from what is already placed."""
+    for _ in range(40):
+        x = rng.uniform(-width / 2 + 2, width / 2 - 2)
+        z = rng.uniform(z0, z1)
+        if all((x - a) ** 2 + (z - b) ** 2 >= room * room for a, b in taken):
+            taken.append((x, z))
+            return x, z
+    return None
+
+
+def laid_fire(name, x, z):
+    e = place("Hazards/FireFloor", name, (x, 0, z))
+    e["overrides"] = {"FireFloor": {"timeFire": LAID_FIRE_SECONDS}}
+    return e
+
+
+def trap_pair(k, rng, width, z, kind):
+    """A trap beside the lane with the button that sends it across."""
+    side = rng.choice((-1, 1))
+    tx = side * (width / 2 - 1.5)
+    trap = place("Hazards/" + kind, "Trap%d" % k, (tx, 0, z))
+    trap["overrides"] = {"Trap": {"posToGo": [round(-tx * 2 * 0.8, 2), 0, 0]}}
+    button = place("Hazards/TrapButton", "TrapButton%d" % k, (round(side * 2.0, 2), 0, round(z - 3, 2)))
+    button["overrides"] = {"ButtonActivate": {"trapToActivate": "Hazards/Trap%d" % k}}
+    return [trap, button]
+
+
+def hazards(index, length, width, course, children=()):
+    """The hazards of a level, more and more of them along the difficulty curve. Fire is laid
+    away from the start and from where enemies stand: a fight is not fought on a burning floor."""
+    rng = random.Random(SEED * HAZARD_SEED + index)
+    out, taken = [], [(0.0, 0.0), (0.0, 3.0)]
+    for g in children:
+        for m in g.get("children", []) if g.get("name", "").startswith(("Wave", "Group")) else []:
+            taken.append((m["position"][0], m["position"][2]))
+    far = length - 12
+    if index >= FIRE_FIRST:
+        for k in range(min(4, 1 + (index - FIRE_FIRST) // 30 + course)):
+            p = spot(rng, width, 7, far, taken, 3.5)
+            if p:
+                out.append(laid_fire("FireFloor%d" % k, *p))
+    if index >= TRAP_FIRST:
+        for k in range(1 + (index >= 90)):
+            z = rng.uniform(12, far)
+            out += trap_pair(k, rng, width, round(z, 2), "SpikeTrap")
+            taken += [(0.0, z), (0.0, z - 3)]
+    if index >= BALL_FIRST and index % 5 == 2:
+        out += trap_pair(5, rng, width, round(rng.uniform(12, far), 2), "SpikeBall")
+    if index >= FEVER_FIRST and index % 3 == 0:
+        p = spot(rng, width, 5, 10, taken)
+        if p:
+            out.append(place("Hazards/FeverButton", "FeverButton", (p[0], 0, p[1])))
+    if index >= SONIC_FIRST and index % 4 == 1:
+        p = spot(rng, width, 5, 12, taken)
+        if p:
+            out.append(place("Hazards/SonicButton", "SonicButton", (p[0], 0, p[1])))
+    if course and index >= PLATFORM_FIRST:
+        x = rng.choice((-1, 1)) * (width / 2 - 2.5)
+        out.append(place("Hazards/MovingPlatform", "MovingPlatform", (round(x, 2), 0, 8)))
+    return {"name": "Hazards", "children": out}
+
+
+def fire_breathers(index, length, width, rng_children, manager, course):
+    """From BREATHER_FIRST on a fire breather joins the last wave (or stands on the course)."""
+    if index < BREATHER_FIRST or index % 3 == 2:
+        return
+    rng = random.Random(SEED * HAZARD_SEED * 3 + index)
+    x = round(rng.uniform(-width / 2 + 3, width / 2 - 3), 2)
+    if course:
+        rng_children.append({"name": "Breathers", "children": [
+            place("Enemies/FireBreather", "FireBreather", (x, 0, round(rng.uniform(18, length - 16), 2)), 180)]})
+        return
+    for group in rng_children:
+        if group.get("name") == "Wave3":
+            group["children"].append(place("Enemies/FireBreather", "FireBreather", (x, 0, 22), 180, False))
+            manager["finalWave"].append("Wave3/FireBreather")
+            return
+
+
+def course_groups(group, index, n, length):
+    """A course's enemies stand in groups along the way, all there from the start. They are drawn
+    as a wave level's three waves are, so the levels after a course draw what they always drew."""
+    sizes = (n, n if index < 8 else n + 1, n + 1)
+    starts = (10, length * 0.42, length * 0.66)
+    groups = [group("Group%d" % g, size, round(z0, 2)) for g, (size, z0) in enumerate(zip(sizes, starts))]
+    # Half of each, kept: a course is a run past enemies, not three waves at once.
+    for g in groups:
+        g["children"] = g["children"][:max(1, (len(g["children"]) + 1) // 2)]
+    return groups
+
+
+def patrol(index, length, width):
+    """A gunner carried round a loop of four waypoints across the middle of a course."""
+    rng = random.Random(SEED * HAZARD_SEED * 5 + index)
+    z0 = round(length * 0.5 + rng.uniform(-3, 3), 2)
+    half = width / 2 - 3
+    corners = [(-half, z0), (half, z0), (half, z0 + 6), (-half, z0 + 6)]
+    waypoints = [{"name": "W%d" % k, "position": [round(x, 2), 0, round(z, 2)]} for k, (x, z) in enumerate(corners)]
+    path = {"name": "Path", "components": [{"type": "EditorPath", "fields": {
+        "path_objs": ["Patrol/Path/W%d" % k for k in range(len(corners))]}}], "children": waypoints}
+    follower = {"name": "Follower", "position": [round(corners[0][0], 2), 0, corners[0][1]],
+                "components": [{"type": "MoveOnPath", "fields": {
+                    "pathToFollow": "Patrol/Path", "speed": 1.5, "reachDistance": 1,
+                    "ennemyFollowing": "Patrol/Rider", "pointToFollow": "Patrol/Follower/Seat"}}],
+                "children": [{"name": "Seat"}]}
+    rider = place("Enemies/Gunner", "Rider", (corners[0][0], 0, corners[0][1]), 180)
+    return {"name": "Patrol", "children": [path, follower, rider]}
+
+
+def finish(length):
+    line = place("Hazards/FinishLine", "FinishLine", (0, 0, length - 8))
+    return line
 
 
 def render(doc):
@@ -163,7 +336,7 @@ def main():
         hand = os.path.join(HAND, "Level%d.json" % number)
         if os.path.exists(hand):
             with open(hand, encoding="utf-8") as f:
-                text = f.read()
+                text = render(with_kill_zone(json.loads(f.read())))
         else:
             text = render(doc)
         out[os.path.join(LEVELS, "Level%d.json" % number)] = text

@@ -73,11 +73,20 @@ def edge(centre, length):
                 {"type": "LimbSliceEdge", "fields": {"cutMaterial": "Materials/CutDefault"}}]}
 
 
+# Where the drawn weapon's grip meets the hand: the holder sits this far along the blade, like a
+# catalogue sword's edge, and the drawing page puts its builder the same distance right of the grip.
+DRAWN_EDGE_CENTRE = 0.8
+
+
 def drawn_weapon_holder():
-    """The drawn weapon replaces the holder's children, so the holder itself is the edge: the
-    trigger covers the reach of a drawn blade in front of the hand."""
-    return {"name": "HomeMadeWeapon", "layer": "Weapon", "active": False, "components": [
-        {"type": "BoxCollider", "fields": {"isTrigger": True, "center": [0, 0, 0.8], "size": [0.3, 0.1, 1.6]}},
+    """The drawn weapon replaces the holder's children, so the holder itself is the edge. A drawing
+    lies in the holder's XY plane with its depth along Z: the holder is turned so the drawing's +X
+    (from the grip to the right on the page) runs along the blade (+Z), its depth points down the
+    hand (the picture faces the camera above) and its +Y, the cut plane's normal, to the hand's -X.
+    Its trigger covers the reach of a drawn blade, as a catalogue edge does."""
+    return {"name": "HomeMadeWeapon", "layer": "Weapon", "active": False,
+            "position": [0, 0, DRAWN_EDGE_CENTRE], "rotation": [0.5, -0.5, 0.5, 0.5], "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [1.6, 0.1, 0.3]}},
         {"type": "SliceDetection", "fields": {"swordNumber": 0}},
         {"type": "LimbSliceEdge", "fields": {"cutMaterial": "Materials/CutDefault"}}]}
 
@@ -226,6 +235,9 @@ def player():
                      "rateOverTime": 40, "startLifetime": 0.25, "startSpeed": 4, "startSize": 0.25,
                      "coneAngle": 180, "shapeRadius": 0.6, "startColor": "#E6F4FFFF",
                      "endColor": "#40C8F000", "additive": True, "maxParticles": 200}}]}
+    # A bright disc at the feet: in a crowd of enemies of every colour, the player is always the
+    # one standing on the light. Translucent, so it casts no shadow and hides no shadow.
+    marker = part("Marker", "cylinder", "Materials/PlayerMarker", (0, 0.03, 0), (1.5, 0.005, 1.5))
     return {
         "name": "Player", "tag": "Player", "layer": "Player",
         "components": [
@@ -243,7 +255,7 @@ def player():
                 "flyFX": "Trail", "jetpackAnchor": "JetpackAnchor",
                 "lightningEffect": "Lightning", "cutCalculate": 1.5}},
         ],
-        "children": skins + [trail, lightning, {"name": "JetpackAnchor", "position": [0, 1.35, -0.32]}],
+        "children": skins + [trail, lightning, {"name": "JetpackAnchor", "position": [0, 1.35, -0.32]}, marker],
     }
 
 

@@ -21,15 +21,11 @@
 #include "engine/input/Input.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/Services.h"
+#include "engine/platform/SystemBrowser.h"
 
 namespace engine {
 
 namespace {
-WindowHostFactory& HostFactory() {
-    static WindowHostFactory factory;
-    return factory;
-}
-
 void WritePref(PreferenceStore& store, const std::string& key, const std::string& text) {
     // 42 is an int, 4.5 a float, anything else text.
     char* end = nullptr;
@@ -61,7 +57,6 @@ std::vector<BootHook>& BootHooks() {
     return hooks;
 }
 
-void SetWindowHostFactory(WindowHostFactory factory) { HostFactory() = std::move(factory); }
 void AddBootHook(BootHook hook) { BootHooks().push_back(std::move(hook)); }
 
 App::App(Options options) : options_(std::move(options)) {}
@@ -94,7 +89,7 @@ int App::Run() {
 
     std::unique_ptr<WindowHost> host;
     if (!options_.headless) {
-        if (HostFactory()) host = HostFactory()();
+        host = CreateWindowHost();
         if (!host) {
             Log::Warning("this build has no window; running headless (see stillcut --help)");
         } else if (!host->Open()) {
@@ -118,13 +113,26 @@ int App::Run() {
     }
     Services::Set(&platform.Channel(), &platform.Analytics(), &platform.Publisher(), &platform.Crash(),
                   &platform.Build());
+    // Channel pages and the game's links open in the desktop's browser, only with a window.
+    SystemBrowser::Enable(!headless);
+    platform.Channel().SetPageOpener([](const std::string& url) { SystemBrowser::Open(url); });
     struct ServicesReset {
-        ~ServicesReset() { Services::Clear(); }
+        ~ServicesReset() {
+            Services::Clear();
+            SystemBrowser::Enable(false);
+        }
     } servicesReset;
     // Preferences given on the command line are written before anything reads them.
     for (const auto& [k, v] : options_.prefs) WritePref(platform.Preferences(), k, v);
 
     ProjectSettings& settings = ProjectSettings::Get();
+    // The run's settings last as long as the run: a program that runs the app more than once
+    // (the tests, a benchmark) finds the project's own settings again afterwards.
+    struct SettingsRestore {
+        ProjectSettings& settings;
+        ProjectSettings saved;
+        ~SettingsRestore() { settings = saved; }
+    } settingsRestore{settings, settings};
     settings.Load(Resources::AssetsDir() + "/ProjectSettings.json");
     Random::InitState(options_.seed.value_or(headless ? 1ull
                                                       : static_cast<unsigned long long>(

@@ -18,6 +18,9 @@ void Camera::Fields(FieldVisitor& v) {
     v("backgroundColor", backgroundColor);
     v("depth", depth);
     v("aspect", aspect);
+    v("depthTextureMode", depthTextureMode);
+    v("cullingMask", cullingMask);
+    v("overlay", overlay);
 }
 
 Camera* Camera::Main() {
@@ -26,13 +29,22 @@ Camera* Camera::Main() {
     Camera* best = nullptr;
     bool bestTagged = false;
     for (Camera* c : w->FindObjectsOfType<Camera>()) {
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->IsActiveAndEnabled() || c->overlay) continue;
         const bool tagged = c->GetEntity()->CompareTag("MainCamera");
         if (!best || (tagged && !bestTagged) || (tagged == bestTagged && c->depth > best->depth)) {
             best = c;
             bestTagged = tagged;
         }
     }
+    return best;
+}
+
+Camera* Camera::Overlay() {
+    World* w = World::CurrentOrNull();
+    if (!w) return nullptr;
+    Camera* best = nullptr;
+    for (Camera* c : w->FindObjectsOfType<Camera>())
+        if (c->IsActiveAndEnabled() && c->overlay && (!best || c->depth > best->depth)) best = c;
     return best;
 }
 

@@ -23,6 +23,17 @@ public:
     // Width over height of the picture: the game is played in portrait on the 720 x 1280
     // reference canvas. The window or device sets the real value.
     float aspect = 720.0f / 1280.0f;
+    // Extra textures the camera is asked to produce, a set of DepthTexture flags. The desktop
+    // renderer draws no effect that reads them; the flags are kept for ports and tools.
+    int depthTextureMode = 0;
+    struct DepthTexture {
+        static constexpr int Depth = 1, DepthNormals = 2, MotionVectors = 4;
+    };
+    // Layers of the meshes and lines this camera draws.
+    LayerMask cullingMask = LayerMask::Everything();
+    // An overlay camera is never the main one: it draws its layers over the canvas, clearing
+    // only depth (a preview inside a panel, such as the weapon drawing page).
+    bool overlay = false;
 
     // Pixel sizes of the reference canvas that pointer positions are given in.
     static constexpr float kCanvasWidth = 720, kCanvasHeight = 1280;
@@ -32,6 +43,8 @@ public:
     // The camera that draws the scene: the enabled one of greatest depth tagged "MainCamera",
     // else of any tag; nullptr when none is active.
     static Camera* Main();
+    // The enabled overlay camera of greatest depth, or nullptr.
+    static Camera* Overlay();
     // Portrait projection for the given aspect (width / height).
     glm::mat4 Projection(float aspectRatio) const;
     glm::mat4 Projection() const { return Projection(aspect); }

@@ -88,12 +88,7 @@ void Entity::SetParent(Entity* parent, bool worldPositionStays) {
     if (parent_) {
         self = parent_->TakeChild(this);
     } else if (scene_) {
-        auto& roots = scene_->roots_;
-        auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == this; });
-        if (it != roots.end()) {
-            self = std::move(*it);
-            roots.erase(it);
-        }
+        self = scene_->TakeRoot(this);
     }
     if (!self) {
         Log::Error("entity " + Path() + " has no owner to move it from");

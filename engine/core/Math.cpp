@@ -150,9 +150,5 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return target + (change + temp) * e;
 }
 
-bool IsFinite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool IsFinite(const quat& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 
 }  // namespace engine::math

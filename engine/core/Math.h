@@ -2,6 +2,7 @@
 // The engine's math conventions on top of glm: Y up, +Z forward, +X right; a positive yaw turns
 // +Z toward +X; Euler angles are degrees applied Z first, then X, then Y.
 
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -46,8 +47,19 @@ vec3 Lerp(const vec3& a, const vec3& b, float t);   // t clamped
 vec3 ClampMagnitude(const vec3& v, float maxLength);
 vec3 Normalized(const vec3& v);                      // zero vector stays zero
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
-bool IsFinite(const vec3& v);
-bool IsFinite(const quat& q);
+// No NaN or infinity in any component: the one check for values from outside (templates,
+// scripts, game code) before they reach physics or geometry.
+inline bool IsFinite(float v) { return std::isfinite(v); }
+inline bool IsFinite(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFinite(const quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+inline bool IsFinite(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
 
 }  // namespace math
 }  // namespace engine

@@ -12,10 +12,11 @@ namespace engine {
 
 ProjectSettings& ProjectSettings::Get() {
     // The project's own settings from the start, so layer and tag names read the same in every
-    // program (tests and tools included); the app may load another file over them.
+    // program (tests and tools included), whichever assets folder is current when they are first
+    // asked for; the app may load another file over them for its run.
     static ProjectSettings settings = [] {
         ProjectSettings s;
-        s.Load(Resources::AssetsDir() + "/ProjectSettings.json");
+        s.Load(Resources::BuiltInAssetsDir() + "/ProjectSettings.json");
         return s;
     }();
     return settings;

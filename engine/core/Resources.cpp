@@ -8,12 +8,7 @@ namespace {
 struct ResourceState {
     std::map<std::string, Resources::Loader> loaders;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<void>> cache;
-    std::string assetsDir =
-#ifdef STILLCUT_ASSETS_DIR
-        STILLCUT_ASSETS_DIR;
-#else
-        "assets";
-#endif
+    std::string assetsDir = Resources::BuiltInAssetsDir();
 };
 ResourceState& State() {
     static ResourceState s;
@@ -39,6 +34,14 @@ std::shared_ptr<void> Resources::LoadRaw(const std::string& kind, const std::str
 }
 
 void Resources::ClearCache() { State().cache.clear(); }
+
+std::string Resources::BuiltInAssetsDir() {
+#ifdef STILLCUT_ASSETS_DIR
+    return STILLCUT_ASSETS_DIR;
+#else
+    return "assets";
+#endif
+}
 
 const std::string& Resources::AssetsDir() { return State().assetsDir; }
 void Resources::SetAssetsDir(const std::string& dir) {

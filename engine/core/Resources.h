@@ -28,6 +28,8 @@ public:
     static void ClearCache();
 
     static const std::string& AssetsDir();
+    // The project's own assets folder, the one current until SetAssetsDir.
+    static std::string BuiltInAssetsDir();
     static void SetAssetsDir(const std::string& dir);
     // assets/<path><extension>
     static std::string FilePath(const std::string& path, const std::string& extension);

@@ -26,6 +26,8 @@ public:
 private:
     friend class World;
     friend class Entity;
+    // Takes `root` out of the roots, with its ownership; nullptr when it is not one of them.
+    std::unique_ptr<Entity> TakeRoot(const Entity* root);
     World* world_;
     int index_;
     std::string name_;

@@ -10,6 +10,9 @@ namespace engine {
 
 namespace {
 thread_local World* tCurrent = nullptr;
+// The worlds alive on this thread, oldest first: when the current one goes, the most recent one
+// left takes over, whatever order the others were destroyed in.
+thread_local std::vector<World*> tLive;
 
 template <class Fn>
 void PreOrder(Entity& e, const Fn& fn) {
@@ -24,7 +27,8 @@ Time& Time::Get() {
     return tCurrent ? tCurrent->time : fallback;
 }
 
-World::World(bool withSystems) : previous_(tCurrent) {
+World::World(bool withSystems) {
+    tLive.push_back(this);
     tCurrent = this;
     time.frameCount = -1;  // the first Frame() is frame 0
     active_ = std::make_unique<Scene>(this, -1, "Untitled");
@@ -42,7 +46,8 @@ World::~World() {
     active_.reset();
     persistent_.reset();
     systems_.clear();
-    tCurrent = saved == this ? previous_ : saved;
+    std::erase(tLive, this);
+    tCurrent = saved != this ? saved : tLive.empty() ? nullptr : tLive.back();
 }
 
 World& World::Current() {
@@ -157,11 +162,9 @@ void World::DontDestroyOnLoad(Entity* entity) {
     if (!entity || !entity->world_) return;
     Entity* root = entity->Root();
     if (root->scene_ == persistent_.get()) return;
-    Scene* from = root->scene_;
-    auto it = std::find_if(from->roots_.begin(), from->roots_.end(), [&](const auto& p) { return p.get() == root; });
-    if (it == from->roots_.end()) return;
-    persistent_->roots_.push_back(std::move(*it));
-    from->roots_.erase(it);
+    std::unique_ptr<Entity> owned = root->scene_->TakeRoot(root);
+    if (!owned) return;
+    persistent_->roots_.push_back(std::move(owned));
     PreOrder(*root, [&](Entity& e) { e.scene_ = persistent_.get(); });
 }
 
@@ -173,13 +176,28 @@ void World::OnComponentAttached(Component& c) {
     c.worldIndex_ = behaviours_.size();
     behaviours_.push_back(&c);
     c.Awake();
-    if (c.enabled_ && !c.destroyed_ && c.entity_->activeInHierarchy_) {
-        c.enabledCalled_ = true;
-        c.OnEnable();
-    }
-    if (!c.started_ && !c.pendingStart_) {
-        c.pendingStart_ = true;
-        pendingStarts_.push_back(&c);
+    if (c.enabled_ && !c.destroyed_ && c.entity_->activeInHierarchy_) CallOnEnable(c);
+    QueueStart(c);
+}
+
+void World::CallOnEnable(Component& c) {
+    if (c.enabledCalled_) return;
+    c.enabledCalled_ = true;
+    c.OnEnable();
+}
+
+void World::QueueStart(Component& c) {
+    if (c.started_ || c.pendingStart_) return;
+    c.pendingStart_ = true;
+    pendingStarts_.push_back(&c);
+}
+
+template <class Fn>
+void World::ForEachRunning(const Fn& fn) {
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
     }
 }
 
@@ -192,12 +210,8 @@ void World::Activate(Entity& root) {
             if (!c.awoken_) {
                 OnComponentAttached(c);
             } else if (c.enabled_ && !c.enabledCalled_) {
-                c.enabledCalled_ = true;
-                c.OnEnable();
-                if (!c.started_ && !c.pendingStart_) {
-                    c.pendingStart_ = true;
-                    pendingStarts_.push_back(&c);
-                }
+                CallOnEnable(c);
+                QueueStart(c);
             }
         }
     });
@@ -228,14 +242,8 @@ void World::EnableComponent(Component& c) {
         OnComponentAttached(c);
         return;
     }
-    if (!c.enabledCalled_) {
-        c.enabledCalled_ = true;
-        c.OnEnable();
-    }
-    if (!c.started_ && !c.pendingStart_) {
-        c.pendingStart_ = true;
-        pendingStarts_.push_back(&c);
-    }
+    CallOnEnable(c);
+    QueueStart(c);
 }
 
 void World::DisableComponent(Component& c) {
@@ -262,13 +270,7 @@ void World::FlushStarts() {
     pendingStarts_ = std::move(waiting);
 }
 
-void World::CallOnBehaviours(const std::function<void(Component&)>& fn) {
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
-    }
-}
+void World::CallOnBehaviours(const std::function<void(Component&)>& fn) { ForEachRunning(fn); }
 
 void World::RunPhysicsSteps() {
     physicsAccumulator_ += time.deltaTime;
@@ -280,11 +282,7 @@ void World::RunPhysicsSteps() {
         time.inFixedStep = true;
         time.deltaTime = dt;  // inside a step, the frame time is the step length
         time.fixedTime += dt;
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
-        }
+        ForEachRunning([](Component& c) { c.FixedUpdate(); });
         for (auto& s : systems_) s->PhysicsStep(*this, dt);
         time.inFixedStep = false;
         time.deltaTime = frameDelta;
@@ -308,18 +306,10 @@ void World::Frame(float unscaledDeltaTime) {
     FlushStarts();
     RunPhysicsSteps();
     FlushStarts();
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
-    }
+    ForEachRunning([](Component& c) { c.Update(); });
     routines_.ResumeFrame(time);
     for (auto& s : systems_) s->AfterUpdate(*this);
-    const size_t m = behaviours_.size();
-    for (size_t i = 0; i < m; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
-    }
+    ForEachRunning([](Component& c) { c.LateUpdate(); });
     for (auto& s : systems_) s->Render(*this);
     routines_.ResumeEndOfFrame(time);
     ProcessDestroys();
@@ -408,12 +398,7 @@ void World::FreeEntity(Entity& root) {
     if (root.parent_) {
         owned = root.parent_->TakeChild(&root);
     } else if (root.scene_) {
-        auto& roots = root.scene_->roots_;
-        auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == &root; });
-        if (it != roots.end()) {
-            owned = std::move(*it);
-            roots.erase(it);
-        }
+        owned = root.scene_->TakeRoot(&root);
     }
     owned.reset();
 }

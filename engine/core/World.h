@@ -137,6 +137,13 @@ private:
     bool SwitchTo(int index, std::shared_ptr<Template> tpl);
     std::shared_ptr<Template> LoadSceneTemplate(int index);
     void CallOnBehaviours(const std::function<void(Component&)>& fn);
+    // Every started behaviour that is active and enabled, in the order they woke; behaviours that
+    // wake during the walk wait for the next one.
+    template <class Fn>
+    void ForEachRunning(const Fn& fn);
+    // OnEnable when it has not been called for this enable, then Start queued (once) if it has not run.
+    void CallOnEnable(Component& c);
+    void QueueStart(Component& c);
 
     std::vector<std::unique_ptr<System>> systems_;
     std::unique_ptr<Scene> active_;
@@ -159,7 +166,6 @@ private:
     bool quitRequested_ = false;
     bool quitting_ = false;
     bool behavioursDirty_ = false;
-    World* previous_ = nullptr;
 };
 
 // Shorthands for game code, on the current world.

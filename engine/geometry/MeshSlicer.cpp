@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/geometry/PolygonTriangulator.h"
 
 namespace engine {
@@ -16,10 +17,6 @@ namespace {
 
 constexpr std::int8_t kBelow = -1, kOn = 0, kAbove = 1, kInvalid = 2;
 constexpr int kLowerCap = 0, kUpperCap = 1;
-
-inline bool Finite(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // Open-addressing map from 64-bit keys, cleared in time proportional to what was inserted so a
 // large table from one big cut costs nothing on the next small one.
@@ -368,56 +365,17 @@ private:
     }
 };
 
-}  // namespace
+constexpr int kHasBelow = 1, kHasOn = 2, kHasAbove = 4;
 
-std::vector<std::shared_ptr<Material>> SlicedHull::Materials(
-    const std::vector<std::shared_ptr<Material>>& sourceMaterials) const {
-    std::size_t sourceSubMeshes = lower ? lower->subMeshes.size() - 1 : sourceMaterials.size();
-    std::vector<std::shared_ptr<Material>> out(sourceSubMeshes);
-    for (std::size_t k = 0; k < sourceSubMeshes && k < sourceMaterials.size(); ++k)
-        out[k] = sourceMaterials[k];
-    out.push_back(crossSectionMaterial);
-    return out;
-}
+// ---- the passes of a cut, in order
 
-void MeshSlicer::WorldPlaneToLocal(const glm::mat4& localToWorld, glm::vec3& point, glm::vec3& normal) {
-    const glm::mat4 worldToLocal = glm::inverse(localToWorld);
-    point = glm::vec3(worldToLocal * glm::vec4(point, 1.0f));
-    glm::vec3 n = glm::transpose(glm::mat3(localToWorld)) * normal;
-    float len = glm::length(n);
-    normal = len > 0.0f ? n / len : n;
-}
-
-std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoint, glm::vec3 planeNormal,
-                                            std::shared_ptr<Material> crossSectionMaterial) {
-    const float normalLength = glm::length(planeNormal);
-    if (!Finite(planePoint) || !Finite(planeNormal) || !(normalLength > 1e-20f)) {
-        Log::Error("mesh slicer: cutting plane for mesh '" + mesh.name +
-                   "' has no usable point or normal (zero or not a finite number)");
-        return std::nullopt;
-    }
+// Signed distances and sides of every vertex; the mesh's scale (for the tolerances) goes to
+// `scale`. False when the plane does not cross the mesh.
+bool ClassifyVertices(Scratch& s, const Mesh& mesh, glm::vec3 planePoint, glm::vec3 n, float& scale) {
     const std::size_t vertexCount = mesh.vertices.size();
-    if (vertexCount == 0 || mesh.subMeshes.empty()) return std::nullopt;
-    if (vertexCount >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        Log::Error("mesh slicer: mesh '" + mesh.name + "' has too many vertices to cut");
-        return std::nullopt;
-    }
-    const glm::vec3 n = planeNormal / normalLength;
-    const bool hasNormals = mesh.normals.size() == vertexCount;
-    const bool hasUv = mesh.uv.size() == vertexCount;
-    if (!mesh.normals.empty() && !hasNormals)
-        Log::Error("mesh slicer: mesh '" + mesh.name + "' has " + std::to_string(mesh.normals.size()) +
-                   " normals for " + std::to_string(vertexCount) + " vertices; normals recomputed");
-    if (!mesh.uv.empty() && !hasUv)
-        Log::Error("mesh slicer: mesh '" + mesh.name + "' has " + std::to_string(mesh.uv.size()) +
-                   " texture coordinates for " + std::to_string(vertexCount) + " vertices; left out");
-
-    Scratch& s = ThreadScratch();
-
-    // Signed distances, and the mesh's scale for the tolerances.
     s.distance.resize(vertexCount);
     s.side.resize(vertexCount);
-    float scale = 0.0f;
+    scale = 0.0f;
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (std::size_t i = 0; i < vertexCount; ++i) {
         const glm::vec3 p = mesh.vertices[i];
@@ -451,12 +409,17 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
             anyBelow = true;
         }
     }
-    if (!anyAbove || !anyBelow) return std::nullopt;
+    return anyAbove && anyBelow;
+}
 
+// Counting pass: exact triangle counts per piece and sub-mesh, and which source vertices each
+// piece uses, so the pieces are allocated once at their final size. Each triangle's side mask is
+// kept for the cutting pass: -1 to skip (no area, or lying in the plane, where the cut faces
+// cover it), -2 for bad data (logged). Returns the number of triangles the plane splits, or
+// nothing when one piece would be empty.
+std::optional<std::size_t> CountTriangles(Scratch& s, const Mesh& mesh) {
+    const std::size_t vertexCount = mesh.vertices.size();
     const std::size_t subCount = mesh.subMeshes.size();
-    constexpr int kHasBelow = 1, kHasOn = 2, kHasAbove = 4;
-    // Triangle classification shared by both passes: the side mask, or -1 to skip (no area or
-    // lying in the plane, where the cut faces cover it), or -2 for bad data.
     auto classify = [&](const std::uint32_t* tri) {
         if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount) return -2;
         const std::int8_t a = s.side[tri[0]], b = s.side[tri[1]], c = s.side[tri[2]];
@@ -465,9 +428,6 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
         const int mask = (1 << (a + 1)) | (1 << (b + 1)) | (1 << (c + 1));
         return mask == kHasOn ? -1 : mask;
     };
-
-    // Counting pass: exact triangle counts per piece and sub-mesh, and which source vertices each
-    // piece uses, so the pieces are allocated once at their final size.
     s.use.assign(vertexCount, 0);
     std::size_t sourceTriangles = 0;
     for (const SubMesh& sub : mesh.subMeshes) sourceTriangles += sub.indices.size() / 3;
@@ -522,9 +482,16 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     for (std::size_t k = 0; k < subCount; ++k)
         upTotal += s.upperTriangles[k], downTotal += s.lowerTriangles[k];
     if (upTotal == 0 || downTotal == 0) return std::nullopt;
+    return splitTriangles;
+}
 
-    SlicedHull hull;
-    hull.crossSectionMaterial = std::move(crossSectionMaterial);
+// The two pieces at their final size, holding the source vertices each uses, in source order;
+// cut points (at most two per split triangle) and cut-face vertices (about one per split
+// triangle) follow later.
+void AllocatePieces(Scratch& s, const Mesh& mesh, SlicedHull& hull, bool hasNormals, bool hasUv,
+                    std::size_t splitTriangles) {
+    const std::size_t vertexCount = mesh.vertices.size();
+    const std::size_t subCount = mesh.subMeshes.size();
     hull.upper = std::make_shared<Mesh>();
     hull.lower = std::make_shared<Mesh>();
     Mesh& up = *hull.upper;
@@ -538,8 +505,6 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
         down.subMeshes[k].indices.resize(3 * s.lowerTriangles[k]);
     }
 
-    // Source vertices first, in source order; cut points (at most two per split triangle) and
-    // cut-face vertices (about one per split triangle) follow.
     s.upperMap.resize(vertexCount);
     s.lowerMap.resize(vertexCount);
     std::uint32_t upCount = 0, downCount = 0;
@@ -575,13 +540,15 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     s.nodes.clear();
     s.segments[0].clear();
     s.segments[1].clear();
+}
 
-    Piece upper{up, s.upperMap, hasNormals, hasUv};
-    Piece lower{down, s.lowerMap, hasNormals, hasUv};
-    Cutter cut(s, mesh, glm::dvec3(planePoint), glm::dvec3(n), 1e-5 * static_cast<double>(scale));
-
+// Cutting pass: every kept triangle goes to its piece whole or split at the plane, and every
+// split leaves a segment on each cut face.
+void CutTriangles(Scratch& s, const Mesh& mesh, Cutter& cut, Piece& upper, Piece& lower) {
+    Mesh& up = upper.mesh;
+    Mesh& down = lower.mesh;
     const std::int8_t* maskIn = s.triangleMask.data();
-    for (std::size_t k = 0; k < subCount; ++k) {
+    for (std::size_t k = 0; k < mesh.subMeshes.size(); ++k) {
         const std::vector<std::uint32_t>& idx = mesh.subMeshes[k].indices;
         // Sized by the counting pass; written through pointers, checked at the end.
         std::uint32_t* outUp = up.subMeshes[k].indices.data();
@@ -661,8 +628,11 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
         down.subMeshes[k].indices.resize(
             static_cast<std::size_t>(outDown - down.subMeshes[k].indices.data()));
     }
+}
 
-    // One planar projection for both cut faces, square so the texture keeps its proportions.
+// The cut faces: the cross-section's loops filled on each piece, with one planar projection for
+// both, square so the texture keeps its proportions.
+void BuildCutFaces(Scratch& s, Cutter& cut, Piece& upper, Piece& lower, glm::vec3 n, SlicedHull& hull) {
     glm::dvec2 uvMin(std::numeric_limits<double>::max()), uvMax(std::numeric_limits<double>::lowest());
     for (const Node& node : s.nodes) {
         uvMin = glm::min(uvMin, node.plane);
@@ -679,8 +649,68 @@ std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoi
     } else {
         hull.upperCapLoops = cut.BuildCap(kUpperCap, upper, -n, uvMin, uvScale, hull.openChains);
     }
+}
 
-    for (Mesh* m : {&up, &down}) {
+}  // namespace
+
+std::vector<std::shared_ptr<Material>> SlicedHull::Materials(
+    const std::vector<std::shared_ptr<Material>>& sourceMaterials) const {
+    std::size_t sourceSubMeshes = lower ? lower->subMeshes.size() - 1 : sourceMaterials.size();
+    std::vector<std::shared_ptr<Material>> out(sourceSubMeshes);
+    for (std::size_t k = 0; k < sourceSubMeshes && k < sourceMaterials.size(); ++k)
+        out[k] = sourceMaterials[k];
+    out.push_back(crossSectionMaterial);
+    return out;
+}
+
+void MeshSlicer::WorldPlaneToLocal(const glm::mat4& localToWorld, glm::vec3& point, glm::vec3& normal) {
+    const glm::mat4 worldToLocal = glm::inverse(localToWorld);
+    point = glm::vec3(worldToLocal * glm::vec4(point, 1.0f));
+    glm::vec3 n = glm::transpose(glm::mat3(localToWorld)) * normal;
+    float len = glm::length(n);
+    normal = len > 0.0f ? n / len : n;
+}
+
+std::optional<SlicedHull> MeshSlicer::Slice(const Mesh& mesh, glm::vec3 planePoint, glm::vec3 planeNormal,
+                                            std::shared_ptr<Material> crossSectionMaterial) {
+    const float normalLength = glm::length(planeNormal);
+    if (!math::IsFinite(planePoint) || !math::IsFinite(planeNormal) || !(normalLength > 1e-20f)) {
+        Log::Error("mesh slicer: cutting plane for mesh '" + mesh.name +
+                   "' has no usable point or normal (zero or not a finite number)");
+        return std::nullopt;
+    }
+    const std::size_t vertexCount = mesh.vertices.size();
+    if (vertexCount == 0 || mesh.subMeshes.empty()) return std::nullopt;
+    if (vertexCount >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        Log::Error("mesh slicer: mesh '" + mesh.name + "' has too many vertices to cut");
+        return std::nullopt;
+    }
+    const glm::vec3 n = planeNormal / normalLength;
+    const bool hasNormals = mesh.normals.size() == vertexCount;
+    const bool hasUv = mesh.uv.size() == vertexCount;
+    if (!mesh.normals.empty() && !hasNormals)
+        Log::Error("mesh slicer: mesh '" + mesh.name + "' has " + std::to_string(mesh.normals.size()) +
+                   " normals for " + std::to_string(vertexCount) + " vertices; normals recomputed");
+    if (!mesh.uv.empty() && !hasUv)
+        Log::Error("mesh slicer: mesh '" + mesh.name + "' has " + std::to_string(mesh.uv.size()) +
+                   " texture coordinates for " + std::to_string(vertexCount) + " vertices; left out");
+
+    Scratch& s = ThreadScratch();
+    float scale = 1.0f;
+    if (!ClassifyVertices(s, mesh, planePoint, n, scale)) return std::nullopt;
+    const std::optional<std::size_t> splitTriangles = CountTriangles(s, mesh);
+    if (!splitTriangles) return std::nullopt;
+
+    SlicedHull hull;
+    hull.crossSectionMaterial = std::move(crossSectionMaterial);
+    AllocatePieces(s, mesh, hull, hasNormals, hasUv, *splitTriangles);
+    Piece upper{*hull.upper, s.upperMap, hasNormals, hasUv};
+    Piece lower{*hull.lower, s.lowerMap, hasNormals, hasUv};
+    Cutter cut(s, mesh, glm::dvec3(planePoint), glm::dvec3(n), 1e-5 * static_cast<double>(scale));
+    CutTriangles(s, mesh, cut, upper, lower);
+    BuildCutFaces(s, cut, upper, lower, n, hull);
+
+    for (Mesh* m : {hull.upper.get(), hull.lower.get()}) {
         if (!hasNormals) m->RecalculateNormals();
         m->RecalculateBounds();
     }

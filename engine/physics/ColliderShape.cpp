@@ -19,13 +19,6 @@ constexpr float kHullMargin = 0.01f;
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinExtent = 1e-4f;
 
-bool Finite(float v) {
-    return std::isfinite(v);
-}
-bool Finite(const vec3& v) {
-    return Finite(v.x) && Finite(v.y) && Finite(v.z);
-}
-
 float CapsuleRadialScale(const vec3& s, int axis) {
     return std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
 }
@@ -158,7 +151,8 @@ bool BuildShape(const ShapeDesc& desc, bool allowConcave, const vec3& scale, Bui
                 std::string& error) {
     out = BuiltShape{};
     out.type = desc.type;
-    if (!Finite(desc.center) || !Finite(desc.size) || !Finite(desc.radius) || !Finite(desc.height)) {
+    if (!math::IsFinite(desc.center) || !math::IsFinite(desc.size) || !math::IsFinite(desc.radius) ||
+        !math::IsFinite(desc.height)) {
         error = "its centre or size is not a finite number";
         return false;
     }
@@ -193,7 +187,7 @@ bool BuildShape(const ShapeDesc& desc, bool allowConcave, const vec3& scale, Bui
         case ShapeType::Mesh: {
             if (!desc.mesh || desc.mesh->vertices.empty()) return false;  // waits for a mesh
             for (const vec3& p : desc.mesh->vertices)
-                if (!Finite(p)) {
+                if (!math::IsFinite(p)) {
                     error = "a mesh vertex is not a finite number";
                     return false;
                 }

@@ -11,10 +11,6 @@ namespace engine {
 
 namespace {
 
-bool Finite(const vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool HitTriggers(QueryTriggerInteraction q) {
     return q == QueryTriggerInteraction::Collide ||
            (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
@@ -29,7 +25,7 @@ LayerMask Physics::DefaultRaycastLayers() {
 bool Physics::Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask layerMask, QueryTriggerInteraction triggers) {
     hit = RaycastHit{};
-    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
+    if (!math::IsFinite(origin) || !math::IsFinite(direction) || std::isnan(maxDistance)) {
         Log::Error(
             "Physics::Raycast: the origin, direction or length is not a finite number; nothing is hit");
         return false;
@@ -52,7 +48,7 @@ size_t Physics::OverlapBox(const vec3& center, const vec3& halfExtents, const qu
     const bool finiteRotation = std::isfinite(orientation.x) && std::isfinite(orientation.y) &&
                                 std::isfinite(orientation.z) && std::isfinite(orientation.w) &&
                                 glm::dot(orientation, orientation) > 1e-12f;
-    if (!Finite(center) || !Finite(halfExtents) || !finiteRotation) {
+    if (!math::IsFinite(center) || !math::IsFinite(halfExtents) || !finiteRotation) {
         Log::Error(
             "Physics::OverlapBox: the centre, size or orientation is not a finite number; nothing is found");
         return 0;
@@ -80,7 +76,7 @@ std::vector<Collider*> Physics::OverlapBox(const vec3& center, const vec3& halfE
 size_t Physics::OverlapSphere(const vec3& center, float radius, std::vector<Collider*>& results,
                               LayerMask layerMask, QueryTriggerInteraction triggers) {
     results.clear();
-    if (!Finite(center) || !std::isfinite(radius)) {
+    if (!math::IsFinite(center) || !std::isfinite(radius)) {
         Log::Error("Physics::OverlapSphere: the centre or radius is not a finite number; nothing is found");
         return 0;
     }

@@ -29,13 +29,6 @@ namespace {
 
 thread_local std::vector<std::pair<const World*, PhysicsSystem*>> tSystems;
 
-bool Finite(const vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-bool Finite(const quat& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 std::string Where(const Component& c) {
     return std::string(c.TypeName()) + " on " + (c.GetEntity() ? c.GetEntity()->Path() : std::string("?"));
 }
@@ -164,7 +157,7 @@ PhysicsSystem* PhysicsSystem::Current() {
 }
 
 void PhysicsSystem::SetGravity(const vec3& gravity) {
-    if (!Finite(gravity)) {
+    if (!math::IsFinite(gravity)) {
         Log::Error("physics: gravity must be finite; it stays as it was");
         return;
     }
@@ -405,7 +398,7 @@ void PhysicsSystem::RemoveOwnObject(ColliderState& s) {
 bool PhysicsSystem::PlaceOwnObject(ColliderState& s) {
     Collider* c = s.Get();
     const EntityPose p = PoseOf(*c->GetEntity());
-    if (!Finite(p.position) || !Finite(p.rotation) || !Finite(p.scale)) {
+    if (!math::IsFinite(p.position) || !math::IsFinite(p.rotation) || !math::IsFinite(p.scale)) {
         Log::Error(Where(*c) + ": its transform is not finite; the collider keeps its last placement");
         return false;
     }
@@ -464,7 +457,7 @@ void PhysicsSystem::RebuildBody(BodyState& b) {
     b.compound.reset();
 
     const EntityPose pb = PoseOf(*e);
-    const bool finite = Finite(pb.position) && Finite(pb.rotation) && Finite(pb.scale);
+    const bool finite = math::IsFinite(pb.position) && math::IsFinite(pb.rotation) && math::IsFinite(pb.scale);
     const quat inv = finite ? glm::inverse(pb.rotation) : quat(1, 0, 0, 0);
     b.scale = pb.scale;
 
@@ -723,7 +716,7 @@ void PhysicsSystem::TeleportBody(BodyState& b) {
     b.version = e->transform.Version();
     b.depth = DepthOf(e);
     const EntityPose p = PoseOf(*e);
-    if (!Finite(p.position) || !Finite(p.rotation) || !Finite(p.scale)) {
+    if (!math::IsFinite(p.position) || !math::IsFinite(p.rotation) || !math::IsFinite(p.scale)) {
         Log::Error(Where(*rb) + ": its transform is not finite; the body keeps its last placement");
         return;
     }
@@ -759,7 +752,7 @@ void PhysicsSystem::MoveCollider(ColliderState& s) {
         return;
     }
     const vec3 scale = e->transform.LossyScale();
-    if (Finite(scale) && physics_detail::SafeScale(scale) != s.built.builtScale) {
+    if (math::IsFinite(scale) && physics_detail::SafeScale(scale) != s.built.builtScale) {
         if (!physics_detail::ApplyScale(s.built, scale)) {
             Detach(s);
             BuildCollider(s, owner == nullptr);
@@ -786,7 +779,9 @@ void PhysicsSystem::MoveCollider(ColliderState& s) {
     if (!b || s.child < 0 || !b->compound) return;  // on the body's entity: moves with the body
     const EntityPose pb = PoseOf(*b->Get()->GetEntity());
     const EntityPose pp = PoseOf(*e);
-    if (!Finite(pp.position) || !Finite(pp.rotation) || !Finite(pb.position) || !Finite(pb.rotation)) return;
+    if (!math::IsFinite(pp.position) || !math::IsFinite(pp.rotation) || !math::IsFinite(pb.position) ||
+        !math::IsFinite(pb.rotation))
+        return;
     const quat inv = glm::inverse(pb.rotation);
     const vec3 rel = inv * (pp.position + pp.rotation * (pp.scale * s.built.offset) - pb.position);
     const quat relRot = glm::normalize(inv * pp.rotation);

@@ -17,12 +17,8 @@ using physics_detail::ToGlm;
 
 namespace {
 
-bool Finite(const vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool RejectNonFinite(const Rigidbody& rb, const vec3& v, const char* what) {
-    if (Finite(v)) return false;
+    if (math::IsFinite(v)) return false;
     Log::Error("Rigidbody on " + rb.GetEntity()->Path() + ": " + what +
                " is not a finite number; it is ignored");
     return true;
@@ -148,7 +144,7 @@ void Rigidbody::AddTorque(const vec3& torque, ForceMode mode) {
 void Rigidbody::AddExplosionForce(float explosionForce, const vec3& explosionPosition, float explosionRadius,
                                   float upwardsModifier, ForceMode mode) {
     if (!std::isfinite(explosionForce) || !std::isfinite(explosionRadius) ||
-        !std::isfinite(upwardsModifier) || !Finite(explosionPosition)) {
+        !std::isfinite(upwardsModifier) || !math::IsFinite(explosionPosition)) {
         Log::Error("Rigidbody on " + GetEntity()->Path() +
                    ": the explosion has a non-finite value; it is ignored");
         return;

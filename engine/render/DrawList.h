@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <glm/gtc/matrix_transform.hpp>
 #include <span>
 #include <string>
@@ -54,6 +55,7 @@ struct MeshDraw {
     std::uint32_t indexCount = 0;
     SurfaceLook material;
     glm::mat4 model{1.0f};
+    bool castsShadow = true;  // opaque draws only; transparent ones never cast
 };
 
 // A camera-facing ribbon through `pointCount` points of DrawList::linePoints.
@@ -149,16 +151,49 @@ struct CameraView {
     }
 };
 
+// One directional key light and the ambient around it. The defaults are plain: one ambient
+// colour, no rim, no fog, no shadows; a scene's lighting settings turn the rest on.
 struct Lighting {
     glm::vec3 direction = glm::normalize(glm::vec3(-0.3f, -1.0f, 0.5f));  // where the light travels
     glm::vec3 colour{0.85f};
     glm::vec3 ambient{0.35f};
+    // Hemisphere ambient: faces turned up get `ambient` (the sky's), faces turned down
+    // `groundAmbient`, blended by the normal's height.
+    bool hemisphere = false;
+    glm::vec3 groundAmbient{0.35f};
+    // A soft light along silhouettes, strongest where a face turns away from the eye.
+    glm::vec3 rimColour{1.0f};
+    float rimStrength = 0.0f;
+    float rimPower = 3.0f;
+    // Distance fog from the eye: none below fogStart, all fogColour beyond fogEnd. Off when
+    // fogEnd <= fogStart.
+    glm::vec3 fogColour{0.7f, 0.8f, 0.9f};
+    float fogStart = 0.0f, fogEnd = 0.0f;
+    // Shadows of opaque meshes from the key light, over a square region of the ground around
+    // `shadowFocus` (what the camera looks at) of half-size `shadowRadius`. Strength 1 leaves
+    // only the ambient in shadow.
+    bool shadows = false;
+    float shadowStrength = 0.6f;
+    glm::vec3 shadowFocus{0.0f};
+    float shadowRadius = 20.0f;
+    int shadowMapSize = 2048;
+};
+
+// A vertical gradient behind the world, by the height of the view direction: `zenith` straight
+// up, `horizon` level, `nadir` straight down (what shows past the ground's edge). Off: the
+// camera's clear colour alone.
+struct Sky {
+    bool gradient = false;
+    glm::vec3 zenith{0.35f, 0.6f, 0.9f};
+    glm::vec3 horizon{0.8f, 0.9f, 1.0f};
+    glm::vec3 nadir{0.3f, 0.4f, 0.5f};
 };
 
 class DrawList {
 public:
     CameraView camera;
     Lighting lighting;
+    Sky sky;
     std::vector<MeshDraw> meshes;
     std::vector<glm::vec3> linePoints;
     std::vector<LineDraw> lines;
@@ -172,8 +207,12 @@ public:
     std::vector<UiQuad> uiQuads;
     std::vector<UiText> uiTexts;
     std::vector<UiItem> uiOrder;
+    // Meshes and lines of an overlay camera, drawn after the canvas over a cleared depth buffer
+    // (only its camera, meshes, linePoints and lines are read). Null when none is active.
+    std::shared_ptr<DrawList> overlay;
 
     void Clear() {
+        if (overlay) overlay->Clear();
         meshes.clear();
         linePoints.clear();
         lines.clear();

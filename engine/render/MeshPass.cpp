@@ -72,12 +72,15 @@ uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
+out vec3 vWorld;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv;
     vColour = iColour;
-    gl_Position = uViewProjection * (model * vec4(aPosition, 1.0));
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 )";
 }
@@ -87,18 +90,78 @@ const char* MeshPass::FragmentSource() {
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
+in vec3 vWorld;
 uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec3 uRimColour;
+uniform float uRimStrength;
+uniform float uRimPower;
+uniform vec3 uFogColour;
+uniform vec2 uFogRange;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform mat4 uLightViewProjection;
 uniform float uLit;
 layout(location = 0) out vec4 fragColour;
+
+// How much of the key light reaches this point: 1 in the open, 0 in full shadow. Four filtered
+// lookups a texel and a half apart soften the edge over about three texels.
+float KeyLight(vec3 n, float facing) {
+    if (uShadowOn < 0.5) return 1.0;
+    // Pushed off the surface along its normal, more where the light grazes it: no self-shadowing.
+    vec3 p = vWorld + n * uShadowTexel * (1.5 + 2.0 * (1.0 - facing));
+    vec4 c = uLightViewProjection * vec4(p, 1.0);
+    vec3 m = c.xyz / c.w * 0.5 + 0.5;
+    if (m.x <= 0.0 || m.x >= 1.0 || m.y <= 0.0 || m.y >= 1.0 || m.z >= 1.0) return 1.0;
+    float d = 1.0 / float(textureSize(uShadowMap, 0).x);
+    float lit = texture(uShadowMap, vec3(m.xy + vec2(-0.75, -0.75) * d, m.z));
+    lit += texture(uShadowMap, vec3(m.xy + vec2(0.75, -0.75) * d, m.z));
+    lit += texture(uShadowMap, vec3(m.xy + vec2(-0.75, 0.75) * d, m.z));
+    lit += texture(uShadowMap, vec3(m.xy + vec2(0.75, 0.75) * d, m.z));
+    return lit * 0.25;
+}
+
 void main() {
     vec4 base = vColour * texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
-    vec3 lit = base.rgb * (uAmbient + uLightColour * diffuse);
-    fragColour = vec4(mix(base.rgb, lit, uLit), base.a);
+    if (!gl_FrontFacing) n = -n;
+    float facing = max(dot(n, -uLightDirection), 0.0);
+    float light = facing * mix(1.0 - uShadowStrength, 1.0, KeyLight(n, facing));
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    vec3 toEye = uEye - vWorld;
+    float distance = length(toEye);
+    float rim = uRimStrength * pow(1.0 - max(dot(n, toEye / max(distance, 1e-4)), 0.0), uRimPower);
+    vec3 lit = base.rgb * (ambient + uLightColour * light) + uRimColour * rim;
+    vec3 colour = mix(base.rgb, lit, uLit);
+    float fog = uFogRange.y > uFogRange.x ? clamp((distance - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0) : 0.0;
+    fragColour = vec4(mix(colour, uFogColour, fog), base.a);
+}
+)";
+}
+
+const char* MeshPass::ShadowVertexSource() {
+    return R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0));
+}
+)";
+}
+
+const char* MeshPass::ShadowFragmentSource() {
+    return R"(
+void main() {
 }
 )";
 }
@@ -111,6 +174,21 @@ bool MeshPass::Initialise() {
     uAmbient = shader.Location("uAmbient");
     uLit = shader.Location("uLit");
     uTexture = shader.Location("uTexture");
+    uGroundAmbient = shader.Location("uGroundAmbient");
+    uEye = shader.Location("uEye");
+    uRimColour = shader.Location("uRimColour");
+    uRimStrength = shader.Location("uRimStrength");
+    uRimPower = shader.Location("uRimPower");
+    uFogColour = shader.Location("uFogColour");
+    uFogRange = shader.Location("uFogRange");
+    uShadowMap = shader.Location("uShadowMap");
+    uShadowOn = shader.Location("uShadowOn");
+    uShadowStrength = shader.Location("uShadowStrength");
+    uShadowTexel = shader.Location("uShadowTexel");
+    uLightViewProjection = shader.Location("uLightViewProjection");
+    if (!shadowShader.Build("mesh shadow", ShadowVertexSource(), ShadowFragmentSource())) return false;
+    uShadowLightViewProjection = shadowShader.Location("uLightViewProjection");
+    if (!shadowMap.Initialise()) return false;
     glGenBuffers(1, &instanceBuffer);
     const std::uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture = CreateRgbaTexture(1, 1, white, GL_NEAREST);
@@ -124,6 +202,8 @@ void MeshPass::Shutdown() {
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
     instanceBuffer = whiteTexture = 0;
     instanceCapacity = 0;
+    shadowMap.Shutdown();
+    shadowShader.Destroy();
     shader.Destroy();
 }
 
@@ -260,6 +340,20 @@ void MeshPass::AppendInstances(const DrawList& list, const std::vector<Item>& it
     }
 }
 
+// No base-instance in GL ES 3.0: the per-instance attributes are pointed at each batch.
+void MeshPass::PointInstances(size_t cursor) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const size_t base = cursor * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(kNormalM + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 12));
+    glVertexAttribPointer(kColour, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, colour)));
+}
+
 void MeshPass::DrawItems(const std::vector<Item>& items, size_t& cursor, const TextureStore& textures,
                          RenderStats& stats) {
     size_t i = 0;
@@ -282,17 +376,7 @@ void MeshPass::DrawItems(const std::vector<Item>& items, size_t& cursor, const T
             lastTexture = item.texture;
         }
         glBindVertexArray(item.mesh->vao);
-        // No base-instance in GL ES 3.0: the per-instance attributes are pointed at this batch.
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        const size_t base = cursor * sizeof(Instance);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 16));
-        for (GLuint c = 0; c < 3; ++c)
-            glVertexAttribPointer(kNormalM + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 12));
-        glVertexAttribPointer(kColour, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, colour)));
+        PointInstances(cursor);
         const GLsizei count = GLsizei(j - i);
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(item.count), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(size_t(item.first) * sizeof(std::uint32_t)), count);
@@ -308,8 +392,14 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
     ++frame;
     opaque.clear();
     transparent.clear();
+    casters.clear();
     instances.clear();
+    uploaded = false;
     const Frustum frustum(viewProjection);
+    shadowsThisFrame = list.lighting.shadows;
+    lightViewProjection =
+        shadowsThisFrame ? ShadowViewProjection(list.lighting, list.lighting.shadowMapSize) : glm::mat4(1.0f);
+    const Frustum lightFrustum(lightViewProjection);
     const glm::vec3 eye = list.camera.position;
     for (std::uint32_t k = 0; k < list.meshes.size(); ++k) {
         const MeshDraw& d = list.meshes[k];
@@ -335,18 +425,22 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
         const glm::vec3 centre = glm::vec3(d.model * glm::vec4(mesh->centre, 1.0f));
         const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
                                       glm::length(glm::vec3(d.model[2]))});
-        if (frustum.Outside(centre, mesh->radius * scale)) {
-            ++stats.meshesCulled;
-            continue;
-        }
         const std::uint8_t flags =
             std::uint8_t((d.material.lit ? kLit : 0) | (d.material.doubleSided ? kDoubleSided : 0));
         const Item item{
             flags, d.material.texture, d.geometry.id, d.firstIndex, count, glm::length(centre - eye), k,
             mesh};
+        // Something just outside the view can still throw its shadow into it.
+        if (shadowsThisFrame && d.castsShadow && !d.material.transparent &&
+            !lightFrustum.Outside(centre, mesh->radius * scale))
+            casters.push_back(item);
+        if (frustum.Outside(centre, mesh->radius * scale)) {
+            ++stats.meshesCulled;
+            continue;
+        }
         (d.material.transparent ? transparent : opaque).push_back(item);
     }
-    std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    auto byState = [](const Item& a, const Item& b) {
         if (a.flags != b.flags) return a.flags < b.flags;
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.meshId != b.meshId) return a.meshId < b.meshId;
@@ -355,36 +449,105 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
         // Near to far inside a batch, so hidden fragments fail the depth test early.
         if (a.depth != b.depth) return a.depth < b.depth;
         return a.draw < b.draw;
-    });
+    };
+    std::sort(opaque.begin(), opaque.end(), byState);
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
+        return a.draw < b.draw;
+    });
+    // Depth alone is drawn into the shadow map: only the geometry has to match within a batch.
+    std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
+        if (a.meshId != b.meshId) return a.meshId < b.meshId;
+        if (a.first != b.first) return a.first < b.first;
+        if (a.count != b.count) return a.count < b.count;
         return a.draw < b.draw;
     });
 
     AppendInstances(list, opaque);
     AppendInstances(list, transparent);
+    AppendInstances(list, casters);
+    stats.shadowCasters = int(casters.size());
+}
+
+void MeshPass::UploadInstances() {
+    if (uploaded || instances.empty()) return;
+    uploaded = true;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const size_t bytes = instances.size() * sizeof(Instance);
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    // Orphan the old storage so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+}
+
+void MeshPass::DrawShadows(const DrawList& list, RenderStats& stats) {
+    if (!shadowsThisFrame) return;
+    if (!shadowMap.Begin(list.lighting.shadowMapSize)) {
+        shadowsThisFrame = false;
+        return;
+    }
+    if (!casters.empty()) {
+        UploadInstances();
+        shadowShader.Use();
+        glUniformMatrix4fv(uShadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        // Both faces: thin props and open cut pieces cast whole; the slope offset keeps lit faces
+        // from shadowing themselves.
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        size_t cursor = opaque.size() + transparent.size();
+        size_t i = 0;
+        while (i < casters.size()) {
+            size_t j = i + 1;
+            const Item& item = casters[i];
+            while (j < casters.size() && casters[j].meshId == item.meshId && casters[j].first == item.first &&
+                   casters[j].count == item.count)
+                ++j;
+            glBindVertexArray(item.mesh->vao);
+            PointInstances(cursor);
+            const GLsizei count = GLsizei(j - i);
+            glDrawElementsInstanced(GL_TRIANGLES, GLsizei(item.count), GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(size_t(item.first) * sizeof(std::uint32_t)), count);
+            ++stats.drawCalls;
+            ++stats.shadowBatches;
+            cursor += size_t(count);
+            i = j;
+        }
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+    }
 }
 
 void MeshPass::Draw(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
                     RenderStats& stats) {
-    if (!instances.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        const size_t bytes = instances.size() * sizeof(Instance);
-        if (bytes > instanceCapacity) {
-            instanceCapacity = std::max(bytes, instanceCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
-        } else {
-            // Orphan the old storage so the driver need not wait for last frame's draws.
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
-
+    if (!opaque.empty() || !transparent.empty()) {
+        UploadInstances();
+        const Lighting& l = list.lighting;
         shader.Use();
         glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform3fv(uLightDirection, 1, glm::value_ptr(glm::normalize(list.lighting.direction)));
-        glUniform3fv(uLightColour, 1, glm::value_ptr(list.lighting.colour));
-        glUniform3fv(uAmbient, 1, glm::value_ptr(list.lighting.ambient));
+        glUniform3fv(uLightDirection, 1, glm::value_ptr(glm::normalize(l.direction)));
+        glUniform3fv(uLightColour, 1, glm::value_ptr(l.colour));
+        glUniform3fv(uAmbient, 1, glm::value_ptr(l.ambient));
+        glUniform3fv(uGroundAmbient, 1, glm::value_ptr(l.hemisphere ? l.groundAmbient : l.ambient));
+        glUniform3fv(uEye, 1, glm::value_ptr(list.camera.position));
+        glUniform3fv(uRimColour, 1, glm::value_ptr(l.rimColour));
+        glUniform1f(uRimStrength, l.rimStrength);
+        glUniform1f(uRimPower, std::max(l.rimPower, 0.01f));
+        glUniform3fv(uFogColour, 1, glm::value_ptr(l.fogColour));
+        glUniform2f(uFogRange, l.fogStart, l.fogEnd);
+        glUniform1f(uShadowOn, shadowsThisFrame ? 1.0f : 0.0f);
+        glUniform1f(uShadowStrength, std::clamp(l.shadowStrength, 0.0f, 1.0f));
+        glUniform1f(uShadowTexel, 2.0f * std::max(1.0f, std::ceil(l.shadowRadius)) /
+                                      float(std::max(shadowMap.Size(), 1)));
+        glUniformMatrix4fv(uLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         glUniform1i(uTexture, 0);
+        glUniform1i(uShadowMap, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMap.Texture());
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -406,6 +569,9 @@ void MeshPass::Draw(const DrawList& list, const glm::mat4& viewProjection, const
         }
         glBindVertexArray(0);
         glEnable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
     }
 
     // Run-time meshes come and go (debris, slices): drop copies nobody drew for a while.

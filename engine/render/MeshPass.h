@@ -2,7 +2,9 @@
 // Lit-colour meshes. Geometry is uploaded once per mesh revision and kept by mesh id; draws are
 // culled against the view, sorted by state (flags, texture, mesh, sub-mesh) and every run of the
 // same state becomes one instanced draw, so a level of hundreds of props costs a few dozen calls.
-// Transparent draws follow, back to front, batched only where neighbours share state.
+// Transparent draws follow, back to front, batched only where neighbours share state. With
+// shadows on, opaque casters inside the light's square are first drawn into its depth map, and
+// the lit shader reads it with a few filtered lookups (soft edges).
 
 #include <cstdint>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 #include "engine/render/Gl.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/ShadowMap.h"
 #include "engine/render/TextureStore.h"
 
 namespace engine {
@@ -23,6 +26,9 @@ public:
     // CPU work of a frame: cull, sort, build instance data (and upload geometry seen for the
     // first time). Draw then only talks to GL.
     void Prepare(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats);
+    // The shadow casters into the key light's depth map (when the list asks for shadows). Call
+    // before Draw, with no target bound: it binds the map itself.
+    void DrawShadows(const DrawList& list, RenderStats& stats);
     void Draw(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
               RenderStats& stats);
     // Frees a mesh's GPU copy now (meshes not drawn for a while are freed anyway).
@@ -31,6 +37,10 @@ public:
 
     static const char* VertexSource();
     static const char* FragmentSource();
+    static const char* ShadowVertexSource();
+    static const char* ShadowFragmentSource();
+    // The light's view-projection of the last Prepare (identity without shadows).
+    const glm::mat4& LightViewProjection() const { return lightViewProjection; }
 
 private:
     struct GpuMesh {
@@ -68,15 +78,25 @@ private:
     void AppendInstances(const DrawList& list, const std::vector<Item>& items);
     void DrawItems(const std::vector<Item>& items, size_t& instanceCursor, const TextureStore& textures,
                    RenderStats& stats);
+    void PointInstances(size_t cursor);
+    void UploadInstances();  // once a frame, by whichever pass draws first
 
-    ShaderProgram shader;
+    ShaderProgram shader, shadowShader;
     GLint uViewProjection = -1, uLightDirection = -1, uLightColour = -1, uAmbient = -1, uLit = -1,
           uTexture = -1;
+    GLint uGroundAmbient = -1, uEye = -1, uRimColour = -1, uRimStrength = -1, uRimPower = -1,
+          uFogColour = -1, uFogRange = -1, uShadowMap = -1, uShadowOn = -1, uShadowStrength = -1,
+          uShadowTexel = -1, uLightViewProjection = -1;
+    GLint uShadowLightViewProjection = -1;
+    ShadowMap shadowMap;
+    glm::mat4 lightViewProjection{1.0f};
+    bool shadowsThisFrame = false;
+    bool uploaded = false;
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;
     GLuint whiteTexture = 0;
     std::unordered_map<std::uint64_t, GpuMesh> cache;
-    std::vector<Item> opaque, transparent;
+    std::vector<Item> opaque, transparent, casters;
     std::vector<Instance> instances;
     std::uint64_t frame = 0;
 };

@@ -8,6 +8,8 @@ struct RenderStats {
     int meshDraws = 0;       // MeshDraws submitted
     int meshesCulled = 0;    // outside the view
     int meshBatches = 0;     // instanced draws they became
+    int shadowCasters = 0;   // draws that cast into the shadow map
+    int shadowBatches = 0;   // instanced draws into the shadow map
     int meshesRejected = 0;  // bad geometry or ranges, reported once per mesh revision
     int triangles = 0;
     int lineVertices = 0;

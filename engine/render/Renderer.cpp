@@ -15,7 +15,7 @@ bool Renderer::Initialise(const RendererOptions& options) {
     atlas.LoadFont(options.fontPath);
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (!meshes.Initialise() || !lines.Initialise() || !particles.Initialise() || !ui.Initialise(atlas)) {
+    if (!sky.Initialise() || !meshes.Initialise() || !lines.Initialise() || !particles.Initialise() || !ui.Initialise(atlas)) {
         Log::Error("Renderer cannot start: a shader or GL object could not be created");
         Shutdown();
         return false;
@@ -30,6 +30,7 @@ void Renderer::Shutdown() {
     particles.Shutdown();
     lines.Shutdown();
     meshes.Shutdown();
+    sky.Shutdown();
     textures.DestroyAll();
     ready = false;
 }
@@ -52,6 +53,8 @@ void Renderer::Prepare(const DrawList& list, const FrameTarget& target) {
 void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     if (!ready || target.size.x <= 0 || target.size.y <= 0 || target.viewport.width <= 0) return;
     const Viewport& vp = target.viewport;
+    // The shadow map first: it binds its own framebuffer and viewport.
+    meshes.DrawShadows(list, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     // The bars outside the portrait canvas stay black.
     glDisable(GL_SCISSOR_TEST);
@@ -72,10 +75,21 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     glClear((list.camera.clear ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
 
     const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
+    sky.Draw(list, viewProjection, stats);
     meshes.Draw(list, viewProjection, textures, stats);
     lines.Draw(viewProjection, stats);
     particles.Draw(list, viewProjection, stats);
     ui.Draw(textures, stats);
+    if (list.overlay && (!list.overlay->meshes.empty() || !list.overlay->lines.empty())) {
+        // Over the canvas: its own depth, its own view; the main view's preparation is done with.
+        const DrawList& over = *list.overlay;
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const glm::mat4 overView = over.camera.projection * over.camera.view;
+        meshes.Prepare(over, overView, stats);
+        lines.Prepare(over);
+        meshes.Draw(over, overView, textures, stats);
+        lines.Draw(overView, stats);
+    }
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

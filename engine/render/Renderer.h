@@ -1,6 +1,7 @@
 #pragma once
-// The forward renderer. One call draws a DrawList into the letterboxed portrait viewport:
-// opaque meshes, transparent meshes, lines, particles, then the canvas on top. Needs a current
+// The forward renderer. One call draws a DrawList into the letterboxed portrait viewport: the
+// key light's shadow map, the sky, opaque meshes, transparent meshes, lines, particles, then the
+// canvas on top. Needs a current
 // OpenGL 3.3 core (or ES 3.0) context from Initialise to Shutdown.
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "engine/render/MeshPass.h"
 #include "engine/render/ParticlePass.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/SkyPass.h"
 #include "engine/render/TextureStore.h"
 #include "engine/render/UiPass.h"
 #include "engine/render/Viewport.h"
@@ -66,6 +68,7 @@ private:
     bool ready = false;
     GlyphAtlas atlas;
     TextureStore textures;
+    SkyPass sky;
     MeshPass meshes;
     LinePass lines;
     ParticlePass particles;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/SceneLighting.h"
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/effects/LineRenderer.h"
@@ -77,51 +78,22 @@ void SceneRenderer::Build(World& world, DrawList& list, TextureResolver* resolve
     list.Clear();
     // Last frame's list has been drawn by now: its meshes may go.
     shown.clear();
+    list.lighting = Lighting{};
+    list.sky = Sky{};
     if (AddCamera(list)) {
-        world.ForEachEntity([&](Entity& e) {
-            if (!e.ActiveInHierarchy()) return;
-            for (const auto& component : e.Components()) {
-                Component* c = component.get();
-                if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) {
-                    if (!renderer->IsActiveAndEnabled()) continue;
-                    const MeshFilter* filter = e.GetComponent<MeshFilter>();
-                    std::shared_ptr<const Mesh> mesh = filter ? filter->SharedMesh() : nullptr;
-                    if (!mesh || mesh->vertices.empty()) continue;
-                    const MeshEntry& entry = Entry(mesh);
-                    MeshGeometry geometry{mesh->Id(),    entry.revision, mesh->name,   mesh->vertices,
-                                          mesh->normals, mesh->uv,       entry.indices};
-                    const glm::mat4& model = e.transform.LocalToWorld();
-                    for (size_t i = 0; i < entry.subMeshes.size(); ++i) {
-                        if (entry.subMeshes[i].count == 0) continue;
-                        list.AddMesh({geometry, entry.subMeshes[i].first, entry.subMeshes[i].count,
-                                      Look(renderer->MaterialFor(i)), model});
-                    }
-                    shown.push_back(std::move(mesh));
-                } else if (auto* line = dynamic_cast<LineRenderer*>(c)) {
-                    if (!line->IsActiveAndEnabled() || line->positions.size() < 2) continue;
-                    line->WorldPositions(linePoints);
-                    const Material* material = line->material.Get();
-                    const glm::vec4 tint = material ? material->color : glm::vec4(1.0f);
-                    LineDraw style;
-                    style.startWidth = line->startWidth;
-                    style.endWidth = line->endWidth;
-                    style.startColour = line->startColor.ToVec4() * tint;
-                    style.endColour = line->endColor.ToVec4() * tint;
-                    style.loop = line->loop;
-                    list.AddLine(linePoints, style);
-                } else if (auto* system = dynamic_cast<ParticleSystem*>(c)) {
-                    if (!system->IsActiveAndEnabled() || system->Particles().empty()) continue;
-                    particles.clear();
-                    for (const ParticleSystem::Particle& p : system->Particles())
-                        particles.push_back(
-                            {system->WorldPosition(p), system->SizeOf(p), system->ColorOf(p).ToVec4(), 0.0f});
-                    const TextureId texture =
-                        textures && !system->texture.empty() ? textures->Texture(system->texture) : 0;
-                    list.AddParticles(particles, texture,
-                                      system->additive ? ParticleBlend::Additive : ParticleBlend::Alpha);
-                }
-            }
-        });
+        const Camera* camera = Camera::Main();
+        const SceneLighting* lighting = nullptr;
+        AddWorld(world, list, camera ? camera->cullingMask : LayerMask::Everything(), true, &lighting);
+        if (lighting) AddLighting(*lighting, list);
+    }
+    if (const Camera* over = Camera::Overlay()) {
+        if (!list.overlay) list.overlay = std::make_shared<DrawList>();
+        DrawList& o = *list.overlay;
+        o.camera.view = over->View();
+        o.camera.projection = over->Projection();
+        o.camera.position = over->GetTransform().Position();
+        o.camera.clear = false;
+        AddWorld(world, o, over->cullingMask, false, nullptr);
     }
 
     for (Canvas* canvas : Canvas::RootCanvases(world)) {
@@ -147,6 +119,56 @@ void SceneRenderer::Build(World& world, DrawList& list, TextureResolver* resolve
     textures = nullptr;
 }
 
+void SceneRenderer::AddWorld(World& world, DrawList& list, LayerMask mask, bool withParticles,
+                             const SceneLighting** lighting) {
+    world.ForEachEntity([&](Entity& e) {
+        if (!e.ActiveInHierarchy() || !mask.Contains(e.Layer())) return;
+        for (const auto& component : e.Components()) {
+            Component* c = component.get();
+            if (auto* l = dynamic_cast<SceneLighting*>(c)) {
+                if (lighting && !*lighting && l->IsActiveAndEnabled()) *lighting = l;
+            } else if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) {
+                if (!renderer->IsActiveAndEnabled()) continue;
+                const MeshFilter* filter = e.GetComponent<MeshFilter>();
+                std::shared_ptr<const Mesh> mesh = filter ? filter->SharedMesh() : nullptr;
+                if (!mesh || mesh->vertices.empty()) continue;
+                const MeshEntry& entry = Entry(mesh);
+                MeshGeometry geometry{mesh->Id(),    entry.revision, mesh->name,   mesh->vertices,
+                                      mesh->normals, mesh->uv,       entry.indices};
+                const glm::mat4& model = e.transform.LocalToWorld();
+                for (size_t i = 0; i < entry.subMeshes.size(); ++i) {
+                    if (entry.subMeshes[i].count == 0) continue;
+                    list.AddMesh({geometry, entry.subMeshes[i].first, entry.subMeshes[i].count,
+                                  Look(renderer->MaterialFor(i)), model});
+                }
+                shown.push_back(std::move(mesh));
+            } else if (auto* line = dynamic_cast<LineRenderer*>(c)) {
+                if (!line->IsActiveAndEnabled() || line->positions.size() < 2) continue;
+                line->WorldPositions(linePoints);
+                const Material* material = line->material.Get();
+                const glm::vec4 tint = material ? material->color : glm::vec4(1.0f);
+                LineDraw style;
+                style.startWidth = line->startWidth;
+                style.endWidth = line->endWidth;
+                style.startColour = line->startColor.ToVec4() * tint;
+                style.endColour = line->endColor.ToVec4() * tint;
+                style.loop = line->loop;
+                list.AddLine(linePoints, style);
+            } else if (auto* system = dynamic_cast<ParticleSystem*>(c)) {
+                if (!withParticles || !system->IsActiveAndEnabled() || system->Particles().empty()) continue;
+                particles.clear();
+                for (const ParticleSystem::Particle& p : system->Particles())
+                    particles.push_back(
+                        {system->WorldPosition(p), system->SizeOf(p), system->ColorOf(p).ToVec4(), 0.0f});
+                const TextureId texture =
+                    textures && !system->texture.empty() ? textures->Texture(system->texture) : 0;
+                list.AddParticles(particles, texture,
+                                  system->additive ? ParticleBlend::Additive : ParticleBlend::Alpha);
+            }
+        }
+    });
+}
+
 bool SceneRenderer::AddCamera(DrawList& list) {
     list.camera = CameraView{};
     const Camera* camera = Camera::Main();
@@ -161,6 +183,63 @@ bool SceneRenderer::AddCamera(DrawList& list) {
     list.camera.position = camera->GetTransform().Position();
     list.camera.clearColour = camera->backgroundColor.ToVec4();
     return true;
+}
+
+namespace {
+
+vec3 Rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+// Where a ray from the camera through a corner of the picture meets the ground plane (y = 0), or,
+// for a ray that never comes down to it, its point `reach` away.
+vec3 GroundHit(const CameraRay& ray, float reach) {
+    if (ray.direction.y < -1e-3f) {
+        const float t = -ray.origin.y / ray.direction.y;
+        if (t > 0 && t < reach) return ray.origin + ray.direction * t;
+    }
+    return ray.origin + ray.direction * reach;
+}
+
+}  // namespace
+
+void SceneRenderer::AddLighting(const SceneLighting& l, DrawList& list) {
+    Lighting& out = list.lighting;
+    const vec3 forward = l.GetTransform().Forward();
+    if (glm::length(forward) > 1e-6f) out.direction = glm::normalize(forward);
+    out.colour = Rgb(l.lightColor) * l.lightIntensity;
+    out.ambient = Rgb(l.skyAmbient);
+    out.hemisphere = true;
+    out.groundAmbient = Rgb(l.groundAmbient);
+    out.rimColour = Rgb(l.rimColor);
+    out.rimStrength = l.rimStrength;
+    out.rimPower = l.rimPower;
+    out.fogColour = Rgb(l.skyHorizon);
+    out.fogStart = l.fog ? l.fogStart : 0.0f;
+    out.fogEnd = l.fog ? l.fogEnd : 0.0f;
+    list.sky = {true, Rgb(l.skyZenith), Rgb(l.skyHorizon), Rgb(l.skyNadir)};
+
+    const Camera* camera = Camera::Main();
+    out.shadows = l.shadows && l.shadowDistance > 0 && camera;
+    if (!out.shadows) return;
+    out.shadowStrength = l.shadowStrength;
+    out.shadowMapSize = l.shadowMapSize;
+    // The square covers the ground the picture shows: its four corners' rays on the ground, no
+    // farther than the shadow distance. Its size is rounded to whole units (ShadowViewProjection),
+    // so it only changes when the lens or the camera's angle does.
+    const float reach = l.shadowDistance * 2.0f;
+    const vec2 corners[4] = {{0, 0}, {Camera::kCanvasWidth, 0}, {0, Camera::kCanvasHeight},
+                             {Camera::kCanvasWidth, Camera::kCanvasHeight}};
+    vec3 lo{1e9f}, hi{-1e9f};
+    for (const vec2& c : corners) {
+        const vec3 p = GroundHit(camera->ScreenPointToRay(c), reach);
+        lo = glm::min(lo, p), hi = glm::max(hi, p);
+    }
+    const vec3 centre = (lo + hi) * 0.5f;
+    out.shadowFocus = {centre.x, 0.0f, centre.z};
+    // Tall things standing at the square's edge still land inside it.
+    const float half = std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f + 2.0f;
+    out.shadowRadius = std::min(half, l.shadowDistance);
 }
 
 SurfaceLook SceneRenderer::Look(const Material* material) const {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Types.h"
 #include "engine/render/DrawList.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ namespace engine {
 class World;
 class Mesh;
 class Material;
+class SceneLighting;
 class Image;
 class Text;
 class TextureResolver;
@@ -55,6 +57,11 @@ private:
     MeshEntry& Entry(const std::shared_ptr<const Mesh>& mesh);
     void SweepDeadMeshes();
     bool AddCamera(DrawList& list);  // false when no camera looks at the world
+    // Every shown mesh and line on a layer of `mask` (and particle systems when asked); the first
+    // active scene lighting met goes to `lighting` when one is asked for.
+    void AddWorld(World& world, DrawList& list, LayerMask mask, bool withParticles,
+                  const SceneLighting** lighting);
+    void AddLighting(const SceneLighting& lighting, DrawList& list);
     void AddImage(const Image& image, const UILayout& layout, const Rect& clip, DrawList& list);
     void AddText(const Text& text, const UILayout& layout, const Rect& clip, DrawList& list);
     SurfaceLook Look(const Material* material) const;

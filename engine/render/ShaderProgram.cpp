@@ -69,7 +69,8 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
 std::string ShaderProgram::Prologue(ShaderDialect dialect) {
     // Precision statements are legal (and ignored) in desktop GLSL 3.30, so both dialects get them.
     if (dialect == ShaderDialect::Es300)
-        return "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n";
+        return "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
+               "precision highp sampler2DShadow;\n";
     return "#version 330 core\nprecision highp float;\n";
 }
 

@@ -54,13 +54,6 @@ Materials PerSubMesh(const MeshRenderer* renderer, size_t subMeshes) {
     return out;
 }
 
-bool Finite(const glm::mat4& m) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(m[c][r])) return false;
-    return true;
-}
-
 bool AllFinite(const std::vector<vec3>& points) {
     for (const vec3& p : points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
@@ -136,7 +129,7 @@ Entity* BuildPiece(World& world, const std::string& name, const std::shared_ptr<
 std::shared_ptr<Mesh> LimbCutter::Bake(const Mesh& mesh, const glm::mat4& m) {
     const glm::mat3 linear(m);
     const float det = glm::determinant(linear);
-    if (!std::isfinite(det) || std::abs(det) < 1e-12f || !Finite(m)) return nullptr;
+    if (!std::isfinite(det) || std::abs(det) < 1e-12f || !math::IsFinite(m)) return nullptr;
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
     auto out = std::make_shared<Mesh>();
     out->name = mesh.name;

@@ -151,6 +151,18 @@ const bool kLoaders = [] {
 
 }  // namespace
 
+bool Sprite::Exists(const std::string& name) {
+    if (name.empty()) return false;
+    if (name.starts_with("shape:")) {
+        SpriteShape shape;
+        return ParseShape(name.substr(6), shape);
+    }
+    auto catalog = std::static_pointer_cast<SpriteCatalog>(Resources::LoadRaw(kCatalogKind, kCatalogPath));
+    if (catalog && catalog->entries.contains(name)) return true;
+    std::error_code ec;
+    return std::filesystem::exists(Resources::FilePath(name, ".png"), ec);
+}
+
 std::shared_ptr<Sprite> Sprite::Create(std::string name, vec2 size, Color color, SpriteShape shape) {
     auto s = std::make_shared<Sprite>();
     s->name = std::move(name);

@@ -41,6 +41,9 @@ struct Sprite {
                                           SpriteShape shape = SpriteShape::Rect);
     // Through the resource cache; nullptr (with an error line) for an unknown name.
     static std::shared_ptr<Sprite> Load(const std::string& name);
+    // Whether a name would resolve (catalogue entry, image file or built-in shape), without
+    // loading it or writing any line: for pictures that content may or may not provide yet.
+    static bool Exists(const std::string& name);
     // Width and height from a PNG file's header; false when it is not a readable PNG.
     static bool ReadPngSize(const std::string& file, vec2& size);
 };

@@ -4,7 +4,6 @@
 #include "engine/data/WorldDump.h"
 #include "engine/platform/ChannelSdk.h"
 #include "engine/platform/Services.h"
-#include "game/core/AutoplayBot.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/progress/DateManager.h"
@@ -34,7 +33,6 @@ const bool kBoot = [] {
         return nlohmann::ordered_json{{"channel", GlobalDate::channel}, {"isOpenBanner", GlobalDate::isOpenBanner}};
     });
     engine::AddBootHook([](const engine::Options& options) {
-        AutoplayBot::Enable(options.autoplay);
         if (options.scene == 0) return;
         DateManager::Instance().LoadDate();
         if (engine::ChannelSdk* c = engine::Services::Channel()) GlobalDate::channel = c->ChannelName();

@@ -27,6 +27,18 @@ struct GameDate {
 
     // Whether any skin or weapon can still be obtained by exchange code; logs both counts.
     static bool CanShowExchageCode();
+
+    // The exchange-code tables (game/core/ExchageCodes.cpp): one five-digit code per skin and per
+    // weapon of indices 24 to 38, every code distinct across both tables. The code of an index
+    // outside 24..38 is ""; a text that is no code of the table gives -1 (exact comparison: no
+    // trimming).
+    static std::string GetExchageCodeForSkinIndex(int id);
+    static int GetSkinIndexForExchageCode(const std::string& exchage_code);
+    static std::string GetExchageCodeForSwordIndex(int id);
+    static int GetSwordIndexForExchageCode(const std::string& exchage_code);
+    // The code of an item still obtainable, drawn at random from listExchageSkin and
+    // listExchageWeapon (even odds while both have entries); "" when both are empty.
+    static std::string GetExchageCode();
     // Start values of a new process (tests).
     static void Reset();
 

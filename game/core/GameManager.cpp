@@ -6,11 +6,11 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/input/Joystick.h"
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/platform/ChannelSdk.h"
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Services.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
 #include "game/effects/SimpleRotation.h"
@@ -281,6 +281,18 @@ Routine GameManager::WinBossLvl() {
 
 int GameManager::NextLevelIndex(int index) { return index + 1 > 187 ? 56 : index + 1; }
 
+void GameManager::AdvanceProgress() {
+    DateManager& dm = DateManager::Instance();
+    dm.NbrGameInPallier(dm.NbrGameInPallier() + 1);
+    dm.Level(NextLevelIndex(dm.Level()));
+    dm.NbrGA(dm.NbrGA() + 1);
+    if (dm.NbrGameInPallier() > 3) {
+        dm.NbrGameInPallier(0);
+        dm.NbrPallier(dm.NbrPallier() + 4);
+    }
+    dm.SaveProgress();  // the advance and this level's statistics, in one transaction
+}
+
 Routine GameManager::Win() {
     DateManager& dm = DateManager::Instance();
     if (AnalyticsSdk* a = Services::Analytics())
@@ -294,15 +306,8 @@ Routine GameManager::Win() {
     co_await WaitForEndOfFrame{};
     // The win screen's first step still sees the level just won.
     if (uiManager) uiManager->StartCoroutine(uiManager->WinUI());
-    dm.NbrGameInPallier(dm.NbrGameInPallier() + 1);
-    dm.Level(dm.Level() + 1);
-    dm.NbrGA(dm.NbrGA() + 1);
-    if (dm.Level() > 187) dm.Level(56);
-    if (dm.NbrGameInPallier() > 3) {
-        dm.NbrGameInPallier(0);
-        dm.NbrPallier(dm.NbrPallier() + 4);
-    }
-    dm.SaveProgress();  // the advance and this level's statistics, in one transaction
+    AdvanceProgress();
+    winCompleted_ = true;
     if (currentPlayer) {
         if (const Template* confetti = confetiFx.Get()) {
             const Entity* proto = confetti->Root();
@@ -416,16 +421,7 @@ void GameManager::ClearRewardAmounts() {
 
 void GameManager::RVSkipLvlFinished() {
     // A skipped level moves the progress on exactly as a win does, without reporting it.
-    DateManager& dm = DateManager::Instance();
-    dm.Level(dm.Level() + 1);
-    dm.NbrGA(dm.NbrGA() + 1);
-    dm.NbrGameInPallier(dm.NbrGameInPallier() + 1);
-    if (dm.Level() > 187) dm.Level(56);
-    if (dm.NbrGameInPallier() > 3) {
-        dm.NbrGameInPallier(0);
-        dm.NbrPallier(dm.NbrPallier() + 4);
-    }
-    dm.SaveProgress();
+    AdvanceProgress();
     ClearRewardAmounts();
     ClearRewardRequests();
     GetWorld().LoadScene(1);

@@ -80,6 +80,11 @@ public:
     void LevelFailStat();
     // Level index after a won or skipped level: one more, wrapping from 187 to 56.
     static int NextLevelIndex(int index);
+    // The progress a won or skipped level moves on: the next level index, one more game played,
+    // and every fourth game the group of levels moves on by four.
+    static void AdvanceProgress();
+    // The win has run to its end: the progress moved on and the win screen is up.
+    bool WinCompleted() const { return winCompleted_; }
 
     // Rewards granted after a rewarded video watched to the end. Each clears every pending
     // flag, so one video grants at most one reward.
@@ -107,6 +112,7 @@ private:
     void ClearRewardAmounts();
     int loadedToken_ = 0;
     int readyToken_ = 0;
+    bool winCompleted_ = false;
 };
 
 }  // namespace game

@@ -381,34 +381,34 @@ namespace {
 quat Yaw(const quat& r, float degrees) {
     return r * math::AngleAxis(degrees, math::kUp);
 }
+// The straight shot keeps the shooter's rotation exactly.
+quat Turned(const quat& r, float degrees) { return degrees == 0 ? r : Yaw(r, degrees); }
 }  // namespace
+
+std::vector<float> EnnemyController::VolleyYaws(int count, float pairSpread) {
+    switch (count) {
+        case 1: return {0};
+        case 2: return {-pairSpread, pairSpread};
+        case 3: return {0, -20, 20};
+        default: return {};
+    }
+}
 
 Routine EnnemyController::LaunchMissile() {
     isAttacking = true;
     if (anim) anim->SetBool("Attack", true);
     if (!firstAttackWithoutWait)
-        co_await WaitForSeconds(0.75f);
+        co_await WaitForSeconds(kGunWindUp);
     else
         firstAttackWithoutWait = false;
     if (muzzleFlash) muzzleFlash->Play();
     RecoilPunch();
     const quat r = GetTransform().Rotation();
+    const float spread = nbrMissileShootSameTime == 2 && isBossFollowMissile
+                             ? static_cast<float>(Random::Range(kBossSpreadMin, kBossSpreadMax))
+                             : kPairSpread;
     std::vector<Missile*> volley;
-    switch (nbrMissileShootSameTime) {
-        case 3:
-            volley = {Spawn(r), Spawn(Yaw(r, -20)), Spawn(Yaw(r, 20))};
-            break;
-        case 2: {
-            const float a = isBossFollowMissile ? static_cast<float>(Random::Range(20, 45)) : 10.f;
-            volley = {Spawn(Yaw(r, -a)), Spawn(Yaw(r, a))};
-            break;
-        }
-        case 1:
-            volley = {Spawn(r)};
-            break;
-        default:
-            break;
-    }
+    for (float yaw : VolleyYaws(nbrMissileShootSameTime, spread)) volley.push_back(Spawn(Turned(r, yaw)));
     for (Missile* m : volley)
         if (auto* homing = dynamic_cast<FollowerMissile*>(m)) homing->targetToFollow = target;
     co_await WaitForSeconds(0.5f);
@@ -426,19 +426,7 @@ Routine EnnemyController::LaunchShuriken() {
         firstAttackWithoutWait = false;
     const quat r = GetTransform().Rotation();
     std::vector<Missile*> volley;
-    switch (nbrMissileShootSameTime) {
-        case 1:
-            volley = {Spawn(r)};
-            break;
-        case 2:
-            volley = {Spawn(Yaw(r, -10)), Spawn(Yaw(r, 10))};
-            break;
-        case 3:
-            volley = {Spawn(r), Spawn(Yaw(r, -20)), Spawn(Yaw(r, 20))};
-            break;
-        default:
-            break;
-    }
+    for (float yaw : VolleyYaws(nbrMissileShootSameTime)) volley.push_back(Spawn(Turned(r, yaw)));
     for (Missile* m : volley)
         if (auto* shuriken = dynamic_cast<BouncyMissile*>(m))
             shuriken->initialVelocity = shuriken->GetTransform().Forward() * shuriken->minVelocity;

@@ -95,6 +95,17 @@ public:
     engine::Routine LaunchFire();
     engine::Routine ThrowObject();
 
+    // A gun's wait between its attack starting and its volley leaving (game seconds), unless the
+    // first attack goes without it.
+    static constexpr float kGunWindUp = 0.75f;
+    // A boss's two-missile volley spreads by a whole number of degrees drawn from this range
+    // (the upper bound excluded) each time it fires; other two-shot volleys spread by 10.
+    static constexpr int kBossSpreadMin = 20, kBossSpreadMax = 45;
+    static constexpr float kPairSpread = 10;
+    // The turns of a volley's projectiles from the shooter's facing, degrees, in the order they
+    // are spawned: one straight ahead; two at -spread and +spread; three straight, -20 and +20.
+    static std::vector<float> VolleyYaws(int count, float pairSpread = kPairSpread);
+
 private:
     float Now() const;
     bool AttackTimerElapsed() const;

@@ -74,6 +74,11 @@ public:
     void Win();
     void HostageKilled();
     void UpdatePlayerSkinWeapon();
+    // The bonus modes a floor button starts, run on the player (game/player/PlayerModes.cpp):
+    // fever doubles the weapons and triples the cut boxes for 10 s of scaled time, sonic makes
+    // the character 8 faster for 5 s. Overlapping runs restore what the first one found.
+    engine::Routine FeverMode();
+    engine::Routine SonicMode();
 
     // The cut around edge `swordNumber` (game/player/PlayerSlice.cpp): every cuttable object in
     // the box around the edge is split by the edge's plane and its pieces fly off as debris.
@@ -111,6 +116,12 @@ private:
     void RefreshCutPlane();
     // The body, collider and blast every falling piece of a cut gets.
     engine::Rigidbody* MakeDebris(engine::Entity& piece, bool blast);
+
+    int feverRuns_ = 0;
+    std::vector<engine::vec3> feverSavedRangeCut_;
+    int sonicRuns_ = 0;
+    float sonicSavedSpeed_ = 0;
+    float sonicSavedRotationSpeed_ = 0;
 };
 
 }  // namespace game

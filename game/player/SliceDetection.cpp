@@ -8,6 +8,7 @@
 #include "engine/slicing/LimbSliceEdge.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/effects/PunchScale.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
@@ -63,7 +64,8 @@ void SliceDetection::OnTriggerEnter(Collider* other) {
 }
 
 void SliceDetection::PlayHitFeedback(Entity& edge, PlayerController* owner, vec3 at) {
-    if (Entity* parent = edge.Parent()) Tween::PunchScale(parent, vec3(0.5f), 1);
+    // Cuts come in quick runs: each punch settles on the holder's resting scale.
+    if (Entity* parent = edge.Parent()) PunchScaleAtRest(parent, vec3(0.5f), 1, false);
     GameManager* g = owner ? owner->gm.Get() : nullptr;
     if (!g) g = GameDate::gm.Get();
     const Template* fx = g ? g->hitParticleSword.Get() : nullptr;

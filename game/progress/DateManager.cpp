@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -134,7 +135,10 @@ void DateManager::LevelFinish(int v) {
 int DateManager::GetWeaponSelect() const { return Store().GetInt(kWeaponSelect, 0); }
 int DateManager::GetSkinSelect() const { return Store().GetInt(kSkinSelect, 0); }
 float DateManager::GetMoney() const {
-    const float m = Store().GetFloat(kMoney, 0);
+    const float m = Store().GetFloat(kMoney, std::numeric_limits<float>::quiet_NaN());
+    // A whole number of coins written as an integer (a tool's or the command line's
+    // "--pref money=1000") is still the coin total.
+    if (std::isnan(m)) return static_cast<float>(Store().GetInt(kMoney, 0));
     return std::isfinite(m) ? m : 0.0f;  // a damaged record must not poison every price test
 }
 int DateManager::GetNbrGameGeneralV20() const { return Store().GetInt(kLevel, 0); }

@@ -30,6 +30,7 @@
 #include "game/services/AdsManager.h"
 #include "game/services/NativeAdManger.h"
 #include "game/services/VivoCenterController.h"
+#include "game/drawing/DrawingArea.h"
 #include "game/ui/DrawingPanel.h"
 #include "game/ui/GuidePanel.h"
 #include "game/ui/ShopPanel.h"
@@ -209,9 +210,11 @@ void UIManager::Awake() {
     BindButton(get10PercentSkinButton.Get(), &UIManager::LookRewardVideoGet10Percent);
     BindButton(noThanks10Percent.Get(), &UIManager::NoThanks10Percent);
     BindButton(skipButton.Get(), &UIManager::LookRewardVideoSkipLvl);
+    BindButton(btnWeapon.Get(), &UIManager::ShowWeaponPanel);
     // The lose screen's cover restarts too once the restart group is up.
     if (loseButton) BindButton(loseButton->GetEntity(), &UIManager::LoseRestart);
     BindButton(restartLoseObj.Get(), "BtnRestart", &UIManager::LoseRestart);
+    BindPanelButtons();
 }
 
 void UIManager::Start() {
@@ -814,7 +817,25 @@ void UIManager::ShowMoneyLabels(const std::string& text) {
     if (totalMoneyWinPanel) totalMoneyWinPanel->text = text;
 }
 
-void UIManager::ClearWeaponDrawing() {}
+void UIManager::ClearWeaponDrawing() {
+    if (DrawingPanel* panel = drawPanel.Get())
+        if (DrawingArea* area = panel->drawingArea.Get()) area->ClearAll();
+}
+
+void UIManager::ShowWeaponPanel() {
+    if (DrawingPanel* panel = drawPanel.Get()) panel->ShowWeaponPanel();
+}
+
+void UIManager::NextPanelSword(int panelToShow) {
+    if (panelToShow < 0 || panelToShow >= static_cast<int>(panelsSwords.size())) {
+        std::string line = "UIManager: no sword page ";
+        line.append(std::to_string(panelToShow)).append(" (").append(std::to_string(panelsSwords.size()));
+        Log::Error(line.append(" pages)"));
+        return;
+    }
+    for (const Ref<Entity>& page : panelsSwords) SetActive(page, false);
+    SetActive(panelsSwords[static_cast<size_t>(panelToShow)], true);
+}
 
 void UIManager::RefreshPlayerPreview() {
     if (uiPlayer) uiPlayer->UpdatePlayerSkinWeapon();

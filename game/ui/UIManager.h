@@ -5,6 +5,7 @@
 // the back key's exit panel. The win and lose screens, the shop entry points and the settings,
 // exchange-code and channel panels are further operations of this class, added with them.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,12 +195,62 @@ public:
     float BaseReward() const;
     float TripleReward() const;
 
+    // ---- skin shop entry points (the shop itself is ShopPanel)
+    void ShowShop();
+    void CloseShopPanel();
+    // Shows page `panelToShow` of the shop (0 .. count - 1); any other index changes nothing.
+    void NextPanelSkin(int panelToShow);
+    // 150 coins for the "shop_mfzs" video.
+    void LookRewardVideoShopGetCoin();
+    void ShowPanelSkin() {}
+    void ShopUnLockItem() {}
+    void ShopUnLockItemTapTap() {}
+    void UpdateShopPanel() {}
+
+    // ---- settings, exchange codes, game centre and debug (game/ui/UIManagerPanels.cpp)
+    // Opens or folds the settings panel (vertical scale, 0.25 s of real time).
+    void OnClickSetting();
+    void OpenPrivacyPolicy();
+    void OpenUserAgreementByWeb();
+    // The publisher's privacy-policy page (build settings) in the system browser.
+    void GoToPrivacyPolicy();
+    void OpenMoreGame();
+    // Tip with the customer-service QQ number of the build settings.
+    void OpenKfQQ();
+    // The waiting character's panel: a code for an item still obtainable. False (and nothing
+    // shown) when there is no code to give.
+    bool OpenExchageCodePanel();
+    void OnClickCopy();
+    // Closes the code panel and wins the level (once).
+    void OnClickThank();
+    void OnClickPaste();
+    void OnClickExchageSkin();
+    engine::Routine ClickExchageSkin();
+    void OpenVivoGameCenter();
+    // The game centre's reward: skin 39 and sword 39, and the game-centre buttons.
+    void FromPackageCallBack(const std::string& str);
+    // Debug controls: they act only while GameDate::isDebug is set.
+    void GmAddMoney();
+    void SkipLevel();
+    // The level number SkipLevel accepts: a whole decimal number 1-188 and nothing else.
+    static std::optional<int> ParseDebugLevel(const std::string& text);
+    // ---- weapon panel: page `panelToShow` of the sword catalogue (an index outside the pages
+    // is reported and ignored); the other two entry points do nothing.
+    void NextPanelSword(int panelToShow);
+    void ShowPanelSword() {}
+    void BuyWeapon(const std::string& /*indiceAndPrice*/) {}
+    void ShowWeaponPanel();
+
     // Hooks of the progress store and the game manager.
     void ShowMoneyLabels(const std::string& text);
     void ClearWeaponDrawing();
     void RefreshPlayerPreview();
 
 private:
+    // Binds the buttons of the settings, exchange-code and shop panels (UIManagerPanels.cpp).
+    void BindPanelButtons();
+    // The code panel set the player's win flag to hold it still; the thank-you wins for real.
+    bool handOutHeld_ = false;
     bool PlayerDoneWithLevel() const;
     void BindButton(engine::Entity* root, const char* path, void (UIManager::*action)());
     void BindButton(engine::Entity* button, void (UIManager::*action)());

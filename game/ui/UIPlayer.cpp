@@ -1,11 +1,75 @@
 #include "game/ui/UIPlayer.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "game/core/GameDate.h"
+#include "game/drawing/SwordMesh.h"
+#include "game/progress/DateManager.h"
 
 namespace game {
 
+using namespace engine;
+
 STILLCUT_REGISTER_COMPONENT(UIPlayer);
 
-void UIPlayer::UpdatePlayerSkinWeapon() {}
+void UIPlayer::Fields(FieldVisitor& v) {
+    v("playerAnimator", playerAnimator);
+    v("swordMesh", swordMesh);
+    v("skinChose", skinChose);
+    v("showWith", showWith);
+    v("stage", stage);
+}
+
+void UIPlayer::Start() {
+    if (!stage && !GetEntity()->Children().empty()) stage = GetEntity()->Children().front().get();
+    ShowSelectedSkin();
+    SwitchOffColliders();
+    LateUpdate();
+}
+
+void UIPlayer::LateUpdate() {
+    Entity* holder = stage.Get();
+    if (!holder) return;
+    const bool shown = !showWith || showWith->ActiveInHierarchy();
+    if (holder->ActiveSelf() != shown) holder->SetActive(shown);
+}
+
+void UIPlayer::ShowSelectedSkin() {
+    int a = DateManager::Instance().GetSkinSelect();
+    if (a < 0 || a >= static_cast<int>(skinChose.size()) || !skinChose[static_cast<size_t>(a)]) {
+        Log::Error("UIPlayer on " + GetEntity()->Path() + ": no model for skin " + std::to_string(a) +
+                   "; showing skin 0");
+        a = 0;
+    }
+    for (const Ref<Entity>& model : skinChose)
+        if (model) model->SetActive(false);
+    Entity* shown = skinChose.empty() ? nullptr : skinChose[static_cast<size_t>(a)].Get();
+    if (!shown) return;
+    shown->SetActive(true);
+    playerAnimator = shown->GetComponent<Animator>();
+    swordMesh.clear();
+    for (SwordMesh* hand : shown->GetComponentsInChildren<SwordMesh>()) swordMesh.emplace_back(hand);
+}
+
+void UIPlayer::SwitchOffColliders() {
+    // Inactive models too: they are switched on when their skin is selected.
+    for (Collider* c : GetEntity()->GetComponentsInChildren<Collider>(true))
+        if (c->Enabled()) c->SetEnabled(false);
+}
+
+void UIPlayer::UpdatePlayerSkinWeapon() {
+    ShowSelectedSkin();
+    for (const Ref<SwordMesh>& hand : swordMesh) {
+        if (!hand) continue;
+        if (GameDate::homeMadeWeaponChange)
+            hand->UpdateHomemadeWeapon();
+        else
+            hand->UpdateWeapon();
+    }
+    // A drawn weapon's copy comes with colliders of its own.
+    SwitchOffColliders();
+}
 
 }  // namespace game

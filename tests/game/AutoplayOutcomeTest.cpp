@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/core/AutoplayBot.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "tests/game/HudFixture.h"
 
 namespace game::test {
@@ -32,7 +32,9 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
     for (const Case& c : {Case{true, "win"}, Case{false, "lose"}}) {
         SCOPED_TRACE(c.result);
         AutoplayBot::ForgetLastOutcome();
-        world.reset();  // the old world goes first: a new one remembers the current one
+        // The old world goes first: a world made while another lives restores that one as current
+        // when it ends, which would leave a dangling current world behind for later tests.
+        world.reset();
         world = std::make_unique<engine::World>();
         Progress(6, 7);
         DateManager::Instance().money = 250;
@@ -41,15 +43,10 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         Frames(2);
         ASSERT_FALSE(AutoplayBot::LastOutcome()) << "nothing is reported while the level runs";
         player->nbrKill = 4;  // after the player's start, which zeroes it
-        if (c.win) {
-            // A boss's win: decided, but the player's win (and the advance) comes 2 s later.
-            gm->gameWin = true;
-            Frames(3);
-            ASSERT_FALSE(AutoplayBot::LastOutcome()) << "a win is reported once it has completed";
-            player->Win();
-        } else {
+        if (c.win)
+            player->Win();  // the game's own win: it moves the progress on at the end of the frame
+        else
             gm->gameLose = true;
-        }
         ::testing::internal::CaptureStdout();
         Frames(8);
         const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -59,14 +56,37 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
         EXPECT_EQ(outcome->level, 7) << "the level played: the stored index plus one";
         EXPECT_EQ(outcome->kills, 4);
         EXPECT_FLOAT_EQ(outcome->coins, 250);
-        EXPECT_EQ(outcome->frames, (c.win ? 2 + 3 : 2) + 1 + 5) << "the outcome frame and five more";
+        EXPECT_EQ(outcome->frames, 2 + 1 + 5) << "the outcome frame and five more";
         EXPECT_EQ(printed, AutoplayBot::Line(*outcome) + "\n") << "one line, the one kept";
         EXPECT_TRUE(world->QuitRequested());
         const auto line = nlohmann::json::parse(printed);
         EXPECT_EQ(line["result"], c.result);
         EXPECT_EQ(line["level"], 7);
         EXPECT_EQ(line["frames"], outcome->frames);
+        if (c.win) {
+            EXPECT_EQ(DateManager::Instance().Level(), 7) << "a reported win has moved the progress on";
+        }
     }
+}
+
+// A level whose win has begun but not run to its end (a boss's two-second win sequence, here
+// never finished) is no win yet: the run that stops there reports a timeout.
+TEST_F(AutoplayOutcome, AWinIsReportedOnlyOnceItHasMovedTheProgressOn) {
+    Progress(6, 7);
+    BuildLevel();
+    GameDate::gm = gm;
+    Frames(2);
+    gm->gameWin = true;
+    Frames(20);
+    EXPECT_FALSE(AutoplayBot::LastOutcome());
+    EXPECT_FALSE(world->QuitRequested());
+    ::testing::internal::CaptureStdout();
+    world.reset();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(AutoplayBot::LastOutcome());
+    EXPECT_EQ(AutoplayBot::LastOutcome()->result, "timeout");
+    EXPECT_EQ(printed, AutoplayBot::Line(*AutoplayBot::LastOutcome()) + "\n");
+    EXPECT_EQ(DateManager::Instance().Level(), 6);
 }
 
 TEST_F(AutoplayOutcome, ARunStoppedBeforeTheEndIsATimeoutAndForgettingClearsIt) {

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "game/core/AutoplayBot.h"
-#include "game/core/AutoplayPlanner.h"
+#include "engine/platform/PreferenceStore.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/AutoplayPlanner.h"
 
 namespace game {
 namespace {
@@ -131,8 +132,9 @@ TEST(AutoplayPlanner, ChoosesASafeLineTowardTheTarget) {
     EXPECT_NEAR(AutoplayPlanner::Choose(empty).stick.y, 1, 1e-3);
 }
 
-// The real program, one level a run, as tools/autoplay.sh plays them.
-nlohmann::json PlayLevel(int level, int frames) {
+// The real program, one level a run, as tools/autoplay.sh plays them. `storedLevel`, when given,
+// receives the level index the run left in its progress store ("lvlV20").
+nlohmann::json PlayLevel(int level, int frames, int* storedLevel = nullptr) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("stillcut-bot-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -145,6 +147,10 @@ nlohmann::json PlayLevel(int level, int frames) {
     char buf[512];
     while (fgets(buf, sizeof buf, out)) text += buf;
     const int status = pclose(out);
+    if (storedLevel) {
+        engine::PreferenceStore store;
+        *storedLevel = store.Open(dir.string()) ? store.GetInt("lvlV20", -1) : -1;
+    }
     std::filesystem::remove_all(dir);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
@@ -161,13 +167,16 @@ TEST(AutoplayBot, ReportsARunCutShortAsATimeout) {
 }
 
 // The opening levels teach the game: the bot, playing like a careful player, wins each of them,
-// boss level included, and reports the level it played rather than the one a win leads to.
+// boss level (4) included, and reports the level it played rather than the one a win leads to.
+// A reported win is a completed one: the progress store has moved on to the next level.
 TEST(AutoplayBot, WinsTheOpeningLevels) {
     for (int level : {1, 2, 3, 4}) {
-        const auto line = PlayLevel(level, 2700);
+        int stored = -1;
+        const auto line = PlayLevel(level, 2700, &stored);
         ASSERT_TRUE(line.is_object()) << level;
         EXPECT_EQ(line["level"], level);
         EXPECT_EQ(line["result"], "win") << line.dump();
+        EXPECT_EQ(stored, level) << "lvlV20 after winning level " << level;
         EXPECT_GT(line["kills"].get<int>(), 0) << level;
         EXPECT_FALSE(line.contains("cause")) << "only a loss names a cause";
     }

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/LinePass.h"
 #include "engine/render/MeshPass.h"
+#include "engine/render/SkyPass.h"
 #include "engine/render/ParticlePass.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/UiPass.h"
@@ -148,6 +149,8 @@ TEST_F(MeshPassTest, EveryShaderAlsoCompilesAsGlslEs300) {
         const char* fs;
     } shaders[] = {
         {"mesh", engine::MeshPass::VertexSource(), engine::MeshPass::FragmentSource()},
+        {"mesh shadow", engine::MeshPass::ShadowVertexSource(), engine::MeshPass::ShadowFragmentSource()},
+        {"sky", engine::SkyPass::VertexSource(), engine::SkyPass::FragmentSource()},
         {"line", engine::LinePass::VertexSource(), engine::LinePass::FragmentSource()},
         {"particle", engine::ParticlePass::VertexSource(), engine::ParticlePass::FragmentSource()},
         {"ui", engine::UiPass::VertexSource(), engine::UiPass::FragmentSource()},

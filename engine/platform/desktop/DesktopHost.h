@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/App.h"
 #include "engine/input/RawInput.h"
+#include "engine/platform/WindowHost.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/platform/desktop/FramePacer.h"
 #include "engine/platform/desktop/SdlInput.h"

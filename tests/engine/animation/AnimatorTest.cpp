@@ -256,7 +256,7 @@ TEST(Animator, ShippedControllersAnswerTheGamesNames) {
         {"Animators/Enemy", {"Speed", "run", "Attack", "attack", "Taunt"}, {"Idle", "Run", "Attack", "Taunt"}},
         {"Animators/Robot", {"Speed", "run", "attacking", "Taunt"}, {"Idle", "Walk", "Fire", "Taunt"}},
         {"Animators/Hostage", {"lookPlayer", "happyIndice"}, {"Scared", "Happy1", "Happy2"}},
-        {"Animators/WaitingCharacter", {}, {"Idle", "Waving", "Win1"}},
+        {"Animators/WaitingCharacter", {}, {"Idle", "Praying", "Waving", "Win1"}},
     };
     LogCapture cap;
     for (const Case& c : cases) {

@@ -1,25 +1,34 @@
-#include "game/core/AutoplayBot.h"
+#include "game/autoplay/AutoplayBot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/app/App.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
+#include "game/level/ExchageCodeArea.h"
+#include "game/level/ExchageCodePlayer.h"
 #include "game/level/LevelManager.h"
+#include "game/level/FinishLine.h"
+#include "game/level/FireFloor.h"
+#include "game/level/Trap.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -28,18 +37,28 @@ using namespace engine;
 STILLCUT_REGISTER_SYSTEM(AutoplayBot, -200);
 
 namespace {
+// The bot sits above the game: the game does not know it, so it reads --autoplay itself.
+const bool kAutoplayBoot = [] {
+    AddBootHook([](const Options& options) { AutoplayBot::Enable(options.autoplay); });
+    return true;
+}();
+}  // namespace
+
+namespace {
 bool gEnabled = false;
 std::optional<AutoplayBot::Outcome> gLastOutcome;
 // Every this many frames the thumb comes off the stick for one frame, as a player's does.
 constexpr long kPlanEvery = 45;
-// Frames let run after the outcome, so the win's progress advance is in the report.
+// Frames let run after the outcome at least; a win is reported only once it has run to its end
+// (a boss level's win sequence takes two seconds more), so every "win" has moved the progress on.
 constexpr long kSettleFrames = 5;
-// The gun's wind-up before a volley leaves, and the thrower's (seconds of game time).
-constexpr float kGunWindUp = 0.75f;
+// The thrower's wind-up before its object leaves (seconds of game time); a gun's is the enemy's own.
 constexpr float kThrowWindUp = 2.5f;
 
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
+// On a course, an enemy this close is fought before running on.
+constexpr float kCourseFightRange = 9.f;
 // Between waves the bot waits within this distance of where it started.
 constexpr float kHomeRadius = 2.f;
 // A ninja dashes within this range; its blade then runs between these points of its frame
@@ -162,7 +181,8 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, doub
     if (!e.isAttacking) started = -1;
     else if (started < 0) started = now;
     if (!engaged) return std::nullopt;
-    const float windUp = thrower ? kThrowWindUp : (e.firstAttackWithoutWait ? 0.f : kGunWindUp);
+    const float windUp =
+        thrower ? kThrowWindUp : (e.firstAttackWithoutWait ? 0.f : EnnemyController::kGunWindUp);
     const double leaves = e.isAttacking ? started + windUp
                                         : std::max(now, double(e.lastTimeAttack + e.timeBetweenAttack)) + windUp;
     if (leaves < now) return std::nullopt;  // already fired: its projectile is in flight
@@ -190,13 +210,13 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const EnnemyController& e, doub
 
 std::vector<float> AutoplayBot::VolleySpread(const EnnemyController& e) {
     // A throw is one object; a gun's volley spreads its missiles as the attack routine does (a
-    // boss's two-missile spread is drawn from 20 to 44 degrees: its middle stands for it).
+    // boss's two-missile spread is drawn anew each volley: the middle of its range stands for it).
     if (!e.gunEnnemy) return {0};
-    switch (e.nbrMissileShootSameTime) {
-        case 2: return e.isBossFollowMissile ? std::vector<float>{-32, 32} : std::vector<float>{-10, 10};
-        case 3: return {0, -20, 20};
-        default: return {0};
-    }
+    const float bossSpread = (EnnemyController::kBossSpreadMin + EnnemyController::kBossSpreadMax - 1) / 2.f;
+    std::vector<float> yaws = EnnemyController::VolleyYaws(
+        e.nbrMissileShootSameTime, e.isBossFollowMissile ? bossSpread : EnnemyController::kPairSpread);
+    if (yaws.empty()) yaws = {0};
+    return yaws;
 }
 
 BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
@@ -273,7 +293,36 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         s.threats.push_back(ProjectileThreat(*m));
         near(s.threats.back().position, s.threats.back().what);
     }
+    ReadHazards(world, s);
     return s;
+}
+
+void AutoplayBot::ReadHazards(World& world, BotSituation& s) {
+    // A fire floor grows to at most 1.7 times its 1.1-wide box: read it at that size from the
+    // start, as the circle round the box's corners.
+    for (FireFloor* f : world.FindObjectsOfType<FireFloor>()) {
+        if (!f->Burning()) continue;
+        s.hazards.push_back({f->GetTransform().Position(), 0.55f * 1.7f * 1.42f + 0.15f, f->GetEntity()->Name()});
+        const float d = glm::length(Flat(s.hazards.back().at - s.player));
+        if (d < 2.5f) closest_ = f->GetEntity()->Name();
+    }
+    // Traps do not harm the player; the spikes themselves are not stepped on.
+    for (Trap* t : world.FindObjectsOfType<Trap>())
+        s.hazards.push_back({t->GetTransform().Position(), 0.7f, t->GetEntity()->Name()});
+    // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
+    // ground about 4.1 ahead and leaves fire there.
+    for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
+        if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
+        const Transform& t = e->GetTransform();
+        const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
+        // The sweep turns the breather itself, 30 degrees either way from where it began: from
+        // its facing now, the flame can still reach 60 degrees to either side.
+        for (float a : {-60.f, -45.f, -30.f, -15.f, 0.f, 15.f, 30.f, 45.f, 60.f}) {
+            const float rad = glm::radians(a);
+            const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
+            s.hazards.push_back({t.Position() + dir * 4.1f, 1.5f, e->GetEntity()->Name() + " (fire) flame"});
+        }
+    }
 }
 
 void AutoplayBot::FrameStart(World& world) {
@@ -282,24 +331,29 @@ void AutoplayBot::FrameStart(World& world) {
     GameManager* gm = GameDate::gm.Get();
     PlayerController* player = gm ? gm->currentPlayer.Get() : nullptr;
     if (!gm || !player) return;  // still on the start-up scene
+    // A boss level's waiting character hands out a code: copy it, then thank, as a player does.
+    UIManager* ui = gm->uiManager.Get();
+    Entity* codePanel = ui ? ui->exchageCodePanel.Get() : nullptr;
+    const bool handingOut = codePanel && codePanel->ActiveInHierarchy();
+    if (handingOut && outcomeFrame_ < 0) {
+        Input::SetJoystickOverride(std::nullopt);
+        Button* next = copied_ ? ui->btn_Thakes.Get() : ui->btn_copy.Get();
+        if (next) Input::QueueClick(next->GetEntity()->Path());
+        copied_ = true;
+        return;
+    }
     if (outcomeFrame_ < 0) {
         kills_ = player->nbrKill;  // the kill that ends a level still counts; none after it
-        // A boss level's win waits 2 s of real time before the player's win and the progress
-        // advance: the level is won once that has happened (unless the exchange code's bridge is
-        // shown, which asks the player to walk over it and is not the bot's business).
-        const LevelManager* lvl = gm->currentLvl.Get();
-        if (gm->gameLose || player->isWin || (gm->gameWin && lvl && lvl->canShowCode))
+        // A boss level with a waiting character is won only after the walk to it and the thanks.
+        if ((gm->gameWin && !WaitingCharacter(*gm)) || gm->gameLose)
             outcomeFrame_ = frames_;
-        else if (!gm->gameWin)  // a win advances the progress at the end of the frame that decides it
+        else  // a win advances the progress to the next level at the end of the frame that decides it
             level_ = DateManager::Instance().Level() + 1;
-        else {
-            Input::SetJoystickOverride(std::nullopt);
-            return;
-        }
     }
     if (outcomeFrame_ >= 0) {
         Input::SetJoystickOverride(std::nullopt);
-        if (frames_ - outcomeFrame_ >= kSettleFrames) {
+        const bool ended = gm->gameWin ? gm->WinCompleted() : true;
+        if (ended && frames_ - outcomeFrame_ >= kSettleFrames) {
             Report(gm->gameWin ? "win" : "lose");
             world.RequestQuit();
         }
@@ -317,7 +371,25 @@ void AutoplayBot::FrameStart(World& world) {
 void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& player) {
     BotSituation s = Read(world, player);
     if (!gm.gameStart) start_ = s.player;
-    if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
+    if (const Entity* waiting = WaitingCharacter(gm)) {
+        // The boss is down and the bridge is out: the ground has changed, and the way is over it.
+        if (!bridgeSeen_) ground_.clear();
+        bridgeSeen_ = true;
+        s.hasTarget = true;
+        s.target = waiting->transform.Position();
+    } else if (FinishLine* line = world.FindObjectOfType<FinishLine>()) {
+        // A course is won at its finish line: run there, a little past the line. An enemy close by
+        // is fought first (as in a wave): a shooter left behind would chase the player with faster
+        // shots.
+        const vec3 at = line->GetTransform().Position();
+        const bool inTheWay = s.hasTarget && glm::length(Flat(s.target - s.player)) < kCourseFightRange;
+        if (!inTheWay) s.target = vec3(at.x + std::clamp(s.player.x - at.x, -5.f, 5.f), at.y, at.z + 1.5f);
+        s.hasTarget = true;
+        const BotPlan plan = AutoplayPlanner::Choose(s);
+        lastStick_ = plan.stick;
+        Input::SetJoystickOverride(plan.stick);
+        return;
+    } else if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
         // Between waves: back toward the start, out of the way of wherever the next wave appears.
         s.hasTarget = true;
         s.target = start_;
@@ -330,6 +402,16 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
     const BotPlan plan = AutoplayPlanner::Choose(s);
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);
+}
+
+const Entity* AutoplayBot::WaitingCharacter(const GameManager& gm) {
+    if (!gm.gameWin) return nullptr;
+    const LevelManager* lvl = gm.currentLvl.Get();
+    const ExchageCodeArea* area = lvl && lvl->canShowCode ? lvl->exchageCodeArea.Get() : nullptr;
+    if (!area || !area->GetEntity()->ActiveInHierarchy() || !area->qiao || !area->qiao->ActiveInHierarchy())
+        return nullptr;
+    const ExchageCodePlayer* waiting = area->GetEntity()->GetComponentInChildren<ExchageCodePlayer>();
+    return waiting && waiting->Enabled() ? waiting->GetEntity() : nullptr;
 }
 
 void AutoplayBot::Report(const std::string& result) {

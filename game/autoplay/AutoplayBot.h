@@ -13,7 +13,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
-#include "game/core/AutoplayPlanner.h"
+#include "game/autoplay/AutoplayPlanner.h"
 
 namespace game {
 
@@ -53,11 +53,15 @@ private:
     // One frame of play: read the field, plan, set the stick.
     void Drive(engine::World& world, const GameManager& gm, PlayerController& player);
     BotSituation Read(engine::World& world, PlayerController& player);
+    // Burning fire floors, traps and the floor ahead of fire breathers.
+    void ReadHazards(engine::World& world, BotSituation& s);
     // The next shot of a gun or a throw, while it has not left yet.
     std::optional<BotThreat> ShotThreat(const EnnemyController& e, double now, bool engaged);
     // The turns of a volley's projectiles from the shooter's facing, degrees.
     static std::vector<float> VolleySpread(const EnnemyController& e);
     void Report(const std::string& result);
+    // A boss level's waiting character, once its bridge is out and until it has been reached.
+    static const engine::Entity* WaitingCharacter(const GameManager& gm);
 
     engine::World& world_;
     long frames_ = 0;
@@ -74,6 +78,8 @@ private:
     double thinkSeconds_ = 0;
     engine::vec3 start_{0};
     std::unordered_map<std::uint64_t, bool> ground_;  // ground below each quarter-unit cell  // where the player stood when the level started
+    bool bridgeSeen_ = false;
+    bool copied_ = false;  // the handed-out code has been copied; thank next
     // What came closest to the player on the last frame: the likely cause of a loss.
     std::string closest_;
 };

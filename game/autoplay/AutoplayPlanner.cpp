@@ -1,4 +1,4 @@
-#include "game/core/AutoplayPlanner.h"
+#include "game/autoplay/AutoplayPlanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,6 +239,18 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
                 }
             }
         }
+        // Fire and spikes on the way: worse than a predicted hit, the sooner and the longer the
+        // worse. Where the player stands now is the same for every line and is not counted: a
+        // player already too close is led out by the shortest way.
+        float burnt = 0;
+        for (float t : {0.1f, 0.25f, 0.5f, 0.8f}) {
+            const vec3 at = path.At(s.player, s.playerSpeed, t);
+            for (const BotHazard& h : s.hazards)
+                if (glm::length(Flat(at - h.at)) < h.radius + kBodyRadius) {
+                    burnt += 350 - 100 * t;
+                    break;
+                }
+        }
         float v;
         if (s.hasTarget) {
             const float after = glm::length(Flat(s.target - path.At(s.player, s.playerSpeed, kProgressTime)));
@@ -252,6 +264,7 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             v += 10 - 4 * firstCut;
         }
         if (edge >= 0) v -= 200 - 50 * edge;
+        v -= burnt;
         if (r.hit >= 0) v -= 1000 - 200 * r.hit;
         // Predictions are rough: of two safe lines, the one that passes further off is better.
         else v -= kRoomWeight * std::max(0.f, kRoomWanted - r.room);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/input/Joystick.h"
 #include "engine/input/Keys.h"
+#include "engine/ui/Joystick.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace engine::test {

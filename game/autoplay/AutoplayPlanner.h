@@ -49,6 +49,14 @@ struct BotThreat {
     std::string what;             // for reports: the template or entity name
 };
 
+// Ground that kills or must not be walked on: a burning fire floor, a trap, the patch a fire
+// breather is about to set alight. A flat circle.
+struct BotHazard {
+    engine::vec3 at{0};
+    float radius = 1;
+    std::string what;
+};
+
 struct BotSituation {
     engine::vec3 player{0};
     float playerSpeed = 6;        // units per scaled second at full deflection
@@ -58,6 +66,7 @@ struct BotSituation {
     std::vector<BotThreat> threats;
     // Whether the player can stand at a point (ground below it); empty: everywhere.
     std::function<bool(const engine::vec3&)> standable;
+    std::vector<BotHazard> hazards;
 };
 
 // A line of play over the next moment: `first` (a unit flat direction) until `turnAt` seconds,

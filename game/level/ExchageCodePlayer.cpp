@@ -1,0 +1,53 @@
+#include "game/level/ExchageCodePlayer.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collision.h"
+#include "game/core/GameDate.h"
+#include "game/core/GameManager.h"
+#include "game/player/PlayerController.h"
+#include "game/ui/UIManager.h"
+
+namespace game {
+
+using namespace engine;
+
+STILLCUT_REGISTER_COMPONENT(ExchageCodePlayer);
+
+void ExchageCodePlayer::Fields(FieldVisitor& v) {
+    v("uiManager", uiManager);
+    v("gameManager", gameManager);
+    v("isOpen", isOpen);
+    v("anim", anim);
+}
+
+void ExchageCodePlayer::Start() {
+    World& world = GetWorld();
+    uiManager = world.FindObjectOfType<UIManager>();
+    gameManager = world.FindObjectOfType<GameManager>();
+    if (anim) anim->Play("Praying");
+}
+
+void ExchageCodePlayer::OnEnable() { isOpen = false; }
+
+void ExchageCodePlayer::OnCollisionEnter(const Collision& collision) {
+    Entity* other = collision.entity.Get();
+    PlayerController* player = other ? other->GetComponentInParent<PlayerController>() : nullptr;
+    GameManager* g = gameManager.Get();
+    const bool won = g && g->gameWin;
+    if (player && !isOpen && won) {
+        isOpen = true;
+        UIManager* ui = uiManager.Get();
+        // No code left to give: the character's thanks are the win.
+        if (!ui || !ui->OpenExchageCodePanel()) player->Win();
+        SetEnabled(false);
+        return;
+    }
+    Log::Info(std::string("isPlayer:") + (player ? player->GetEntity()->Name() : std::string()));
+    Log::Info(std::string("isOpen:") + (isOpen ? "True" : "False"));
+    Log::Info(std::string("gameWin:") + (won ? "True" : "False"));
+}
+
+}  // namespace game

@@ -1,0 +1,99 @@
+// The content of courses and hazards: every level catches whoever falls off its ground, every
+// level without waves or a boss can be won at a finish line, and the hazard templates carry what
+// the game looks for in them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/enemies/EnnemyController.h"
+#include "game/level/ButtonActivate.h"
+#include "game/level/FinishLine.h"
+#include "game/level/FireFloor.h"
+#include "game/level/KillZon.h"
+#include "game/level/LevelManager.h"
+#include "game/level/MovingPlatform.h"
+#include "game/level/Trap.h"
+
+namespace game {
+namespace {
+
+using namespace engine;
+
+TEST(CourseContent, EveryLevelHasAKillZoneBelowAndPastItsGroundAndCoursesHaveAFinishLine) {
+    int courses = 0;
+    for (int n = 1; n <= 188; ++n) {
+        const std::string path = "Levels/Level" + std::to_string(n);
+        auto tpl = Template::Load(path);
+        ASSERT_TRUE(tpl && tpl->Root()) << path;
+        Entity* root = tpl->Root();
+        Entity* ground = root->Find("Ground");
+        Entity* zone = root->Find("KillZone");
+        ASSERT_TRUE(ground && zone) << path;
+        ASSERT_TRUE(zone->GetComponent<KillZon>()) << path;
+        auto* box = zone->GetComponent<BoxCollider>();
+        ASSERT_TRUE(box && box->isTrigger) << path;
+        const vec3 g = ground->transform.Position(), gs = ground->transform.LocalScale();
+        const vec3 z = zone->transform.Position(), zs = zone->transform.LocalScale() * box->size;
+        EXPECT_LT(z.y + zs.y / 2, g.y - gs.y / 2) << path << ": the zone must lie below the ground";
+        EXPECT_GT(z.y - zs.y / 2, -20.f) << path << ": and close enough to end a fall soon";
+        EXPECT_GE(zs.x / 2, std::abs(z.x - g.x) + gs.x / 2 + 10) << path;
+        EXPECT_GE(zs.z / 2, std::abs(z.z - g.z) + gs.z / 2 + 10) << path;
+        const auto* lvl = root->GetComponent<LevelManager>();
+        Entity* finish = root->Find("FinishLine");
+        if (!lvl->isWaveLevel && !lvl->isBossLvl && !lvl->isBossLvlRobot) {
+            ++courses;
+            ASSERT_TRUE(finish && finish->GetComponent<FinishLine>()) << path << ": a course needs its finish line";
+            EXPECT_LT(finish->transform.Position().z, g.z + gs.z / 2) << path << ": on the ground";
+        }
+        if (n <= 12) {
+            EXPECT_TRUE(lvl->isWaveLevel || lvl->isBossLvl) << path << ": the opening stays as it is";
+        }
+    }
+    EXPECT_GT(courses, 0);
+}
+
+TEST(CourseContent, HazardTemplatesLoadAndCarryTheirComponents) {
+    struct Case {
+        const char* path;
+        std::function<bool(const Entity&)> has;
+    };
+    const Case cases[] = {
+        {"Hazards/FireFloor", [](const Entity& e) { return e.GetComponent<FireFloor>() && e.GetComponent<BoxCollider>(); }},
+        {"Hazards/KillZone", [](const Entity& e) { return e.GetComponent<KillZon>() != nullptr; }},
+        {"Hazards/SpikeTrap", [](const Entity& e) { return e.GetComponent<Trap>() && e.GetComponent<Trap>()->spikeTrap; }},
+        {"Hazards/SpikeBall", [](const Entity& e) { return e.GetComponent<Trap>() && e.GetComponent<Trap>()->spikeBall; }},
+        {"Hazards/TrapButton", [](const Entity& e) { return e.GetComponent<ButtonActivate>() != nullptr; }},
+        {"Hazards/FeverButton", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->activateFeverMode; }},
+        {"Hazards/JumpPad", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->jumpPlatform; }},
+        {"Hazards/SonicButton", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->accelerateMode; }},
+        {"Hazards/Portal", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->portalMode; }},
+        {"Hazards/MovingPlatform", [](const Entity& e) { return e.GetComponent<MovingPlatform>() != nullptr; }},
+        {"Hazards/FinishLine", [](const Entity& e) { return e.GetComponent<FinishLine>() != nullptr; }},
+        {"Finish/FinishLineHint", [](const Entity& e) { return e.ChildCount() > 0; }},
+    };
+    for (const Case& c : cases) {
+        LogCapture cap;
+        auto tpl = Template::Load(c.path);
+        ASSERT_TRUE(tpl && tpl->Root()) << c.path;
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0) << c.path;
+        EXPECT_TRUE(c.has(*tpl->Root())) << c.path;
+    }
+    // The fire breather leaves real fire floors.
+    auto breather = Template::Load("Enemies/FireBreather");
+    ASSERT_TRUE(breather && breather->Root());
+    auto* e = breather->Root()->GetComponent<EnnemyController>();
+    ASSERT_TRUE(e && e->flammeEnnemy);
+    ASSERT_TRUE(e->muzzleFlash);
+    const Template* patch = e->fireFXShoot.Get();
+    ASSERT_TRUE(patch && patch->Root());
+    EXPECT_TRUE(patch->Root()->GetComponent<FireFloor>());
+}
+
+}  // namespace
+}  // namespace game

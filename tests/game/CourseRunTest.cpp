@@ -1,0 +1,115 @@
+// The real program on real levels: a course level won at its finish line, and a walk off the
+// ground's edge that ends in a loss within a few seconds.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "tests/game/RunSupport.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FindEntity;
+
+struct RunDir {
+    fs::path dir;
+    explicit RunDir(const std::string& name)
+        : dir(fs::temp_directory_path() / ("stillcut-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~RunDir() { fs::remove_all(dir); }
+};
+
+// The program's stdout (stderr discarded).
+std::string RunCapturing(const std::string& args) {
+    const std::string cmd = std::string(STILLCUT_BINARY) + " " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+const nlohmann::json& Fields(const nlohmann::json& entity, const std::string& type) {
+    for (const auto& c : entity["components"])
+        if (c["type"] == type) return c["fields"];
+    static const nlohmann::json none;
+    return none;
+}
+
+TEST(CourseRun, TheBotWinsACourseLevelAtItsFinishLine) {
+    // Level 17 is the first course level: neither waves nor a boss, only the finish line wins.
+    RunDir run("course");
+    const std::string level = "--pref lvlV20=16 --pref lvlGA=17";
+    const std::string common = "--headless --scene 1 --autoplay --frames 2700 " + level;
+    const std::string first = RunCapturing(common + " --data-dir " + (run.dir / "a").string());
+    const auto line = nlohmann::json::parse(first, nullptr, false);
+    ASSERT_FALSE(line.is_discarded()) << first;
+    ASSERT_EQ(line["result"], "win") << first;
+    // The same run again (the same options give the same run), dumped between the win and the
+    // bot's quit five frames later.
+    const fs::path script = run.dir / "s.jsonl", dump = run.dir / "d.json";
+    std::ofstream(script) << "{\"frame\": " << line["frames"].get<int>() - 3 << ", \"dump\": \"" << dump.string()
+                          << "\"}\n";
+    const std::string second =
+        RunCapturing(common + " --data-dir " + (run.dir / "b").string() + " --script " + script.string());
+    EXPECT_EQ(second, first);
+    std::ifstream in(dump);
+    ASSERT_TRUE(in) << "no dump";
+    const auto d = nlohmann::json::parse(in);
+    const auto& entities = d["scenes"][0]["entities"];
+    const auto* gm = FindEntity(entities, "GameManager");
+    const auto* player = FindEntity(entities, "Player");
+    const auto* lineEntity = FindEntity(entities, "Level17/FinishLine");
+    ASSERT_TRUE(gm && player && lineEntity);
+    const auto& gmFields = Fields(*gm, "GameManager");
+    EXPECT_EQ(gmFields["gameWin"], true);
+    EXPECT_EQ(gmFields["gameLose"], false);
+    const auto& p = Fields(*player, "PlayerController");
+    EXPECT_EQ(p["isWin"], true);
+    EXPECT_EQ(p["isDie"], false);
+    // At the line: the blade or the body reached its trigger (1 deep, the blade reaches 1.7 ahead).
+    const float lineZ = (*lineEntity)["position"][2].get<float>();
+    EXPECT_GT((*player)["position"][2].get<float>(), lineZ - 2.5f);
+    EXPECT_EQ(d["prefs"]["lvlV20"], 17) << "the win advanced the progress";
+}
+
+TEST(CourseRun, WalkingOffTheGroundsEdgeLosesWithinAFewSeconds) {
+    // Level 2: 16 wide, the player starts in the middle. Straight right at full deflection the
+    // edge is 1.3 s away; the kill zone lies 5.5 below the ground's top.
+    RunDir run("edge");
+    const fs::path script = run.dir / "s.jsonl", early = run.dir / "early.json", dump = run.dir / "d.json";
+    std::ofstream(script) << "{\"frame\": 1, \"joystick\": [1, 0]}\n"
+                          << "{\"frame\": 30, \"dump\": \"" << early.string() << "\"}\n"
+                          << "{\"frame\": 100, \"dump\": \"" << dump.string() << "\"}\n";
+    ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 101 --pref lvlV20=1 --pref lvlGA=2 --data-dir " +
+                                   (run.dir / "data").string() + " --script " + script.string()),
+              0);
+    auto read = [](const fs::path& f) {
+        std::ifstream in(f);
+        return nlohmann::json::parse(in);
+    };
+    const auto before = read(early), after = read(dump);
+    const auto* gm0 = FindEntity(before["scenes"][0]["entities"], "GameManager");
+    ASSERT_TRUE(gm0);
+    EXPECT_EQ(Fields(*gm0, "GameManager")["gameLose"], false) << "still on the ground after 1 s";
+    const auto& entities = after["scenes"][0]["entities"];
+    const auto* gm = FindEntity(entities, "GameManager");
+    const auto* player = FindEntity(entities, "Player");
+    ASSERT_TRUE(gm && player);
+    EXPECT_EQ(Fields(*gm, "GameManager")["gameLose"], true);
+    EXPECT_EQ(Fields(*gm, "GameManager")["gameWin"], false);
+    EXPECT_EQ(Fields(*player, "PlayerController")["isDie"], true);
+    EXPECT_LT((*player)["position"][1].get<float>(), -4.f) << "it fell";
+}
+
+}  // namespace
+}  // namespace game

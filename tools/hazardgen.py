@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Builds the hazard, button and platform templates assets/Hazards/*.json, the finish-line hint
+assets/Finish/FinishLineHint.json and the effects the floor buttons spawn.
+
+Everything stands on the ground's top (y 0) at its own origin; levels place them with includes
+and set what differs (a trap's offset, the trap a button sets off, a portal's destination, a
+finish line's width) with overrides.
+
+    tools/hazardgen.py            write every file
+    tools/hazardgen.py --check    exit 1 when a committed file differs from what would be written
+"""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import genfiles  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+
+# Seconds a fire breather's patch burns (levels that lay fire floors of their own set longer).
+FIRE_PATCH_SECONDS = 3
+
+
+def comp(kind, **fields):
+    c = {"type": kind}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def entity(name, position=None, rotation=None, scale=None, components=None, children=None, **extra):
+    e = {"name": name}
+    e.update(extra)
+    if position is not None:
+        e["position"] = position
+    if rotation is not None:
+        e["rotation"] = rotation
+    if scale is not None:
+        e["scale"] = scale
+    if components:
+        e["components"] = components
+    if children:
+        e["children"] = children
+    return e
+
+
+def mesh(name, shape, material, position, scale, rotation=None, **extra):
+    return entity(name, position, rotation, scale,
+                  [comp("MeshFilter", mesh=shape), comp("MeshRenderer", materials=[material])], **extra)
+
+
+def palette(name):
+    return "Materials/Palette/" + name
+
+
+def flames(rate=30, radius=0.6):
+    # Upward: the particles leave along the entity's forward.
+    return entity("Flames", [0, 0.05, 0], rotation=[-90, 0, 0], components=[comp(
+        "ParticleSystem", looping=True, startLifetime=0.7, startSpeed=1.8, startSize=0.55,
+        sizeOverLifetime=[[0, 1], [1, 0.25]], startColor="#FFC400", endColor="#D8431500",
+        rateOverTime=rate, coneAngle=18, shapeRadius=radius, simulationSpace="World", additive=True)])
+
+
+# Hazards sit on a layer of their own that the player's weapons do not touch: a blade held over
+# the fire does not burn the one holding it; the body does.
+HAZARD_LAYER = "Hazard"
+
+
+def fire_floor():
+    return entity("FireFloor", scale=[0.2, 0.2, 0.2], layer=HAZARD_LAYER, components=[
+        comp("FireFloor", timeFire=FIRE_PATCH_SECONDS),
+        comp("BoxCollider", isTrigger=True, center=[0, 0.3, 0], size=[1.1, 0.6, 1.1]),
+    ], children=[
+        mesh("Scorch", "cylinder", "Materials/Fire", [0, 0.01, 0], [1.1, 0.01, 1.1]),
+        flames(24, 0.4),
+    ])
+
+
+def kill_zone():
+    # No mesh: it lies out of sight below the ground; levels scale it to reach past every edge.
+    return entity("KillZone", layer=HAZARD_LAYER, components=[comp("KillZon"), comp("BoxCollider", isTrigger=True)])
+
+
+def spike_trap():
+    spikes = []
+    for i in range(3):
+        for j in range(3):
+            spikes.append(mesh("Spike%d" % (i * 3 + j), "cylinder", palette("Steel"),
+                               [(i - 1) * 0.6, 0.35, (j - 1) * 0.6], [0.12, 0.3, 0.12]))
+    return entity("SpikeTrap", components=[
+        comp("Trap", spikeTrap=True, speedToMove=1.2),
+        comp("BoxCollider", isTrigger=True, center=[0, 0.45, 0], size=[1.9, 0.9, 1.9]),
+    ], children=[mesh("Base", "cube", palette("Grey"), [0, 0.05, 0], [1.9, 0.1, 1.9])] + spikes)
+
+
+def spike_ball():
+    spikes = [mesh("Spike%d" % k, "cylinder", palette("Steel"), [0, 0.8, 0], [0.14, 0.85, 0.14], rotation=r)
+              for k, r in enumerate(([0, 0, 0], [90, 0, 0], [0, 0, 90], [45, 45, 0], [-45, 45, 0]))]
+    return entity("SpikeBall", components=[
+        comp("Trap", spikeBall=True, speedToMove=1.5),
+        comp("SphereCollider", isTrigger=True, center=[0, 0.8, 0], radius=0.85),
+    ], children=[mesh("Ball", "sphere", palette("Grey"), [0, 0.8, 0], [1.1, 1.1, 1.1])] + spikes)
+
+
+def button(name, color, ring, fields, glow=None):
+    """A round pad flush with the floor; its trigger reaches up to the player's body."""
+    children = [
+        mesh("Ring", "cylinder", palette(ring), [0, 0.02, 0], [1.5, 0.02, 1.5]),
+        mesh("Pad", "cylinder", palette(color), [0, 0.06, 0], [1.1, 0.05, 1.1]),
+        entity("FloorFX", components=[comp("PunchFloorFX")]),
+    ]
+    if glow:
+        children.append(entity("Glow", [0, 0.1, 0], rotation=[-90, 0, 0], components=[comp(
+            "ParticleSystem", looping=True, startLifetime=0.6, startSpeed=1.2, startSize=0.25,
+            startColor=glow, endColor=glow[:7] + "00", rateOverTime=14, coneAngle=10, shapeRadius=0.5,
+            simulationSpace="World", additive=True)]))
+    return entity(name, components=[
+        comp("ButtonActivate", forcePunchScaleTouch=0.3, **fields),
+        comp("BoxCollider", isTrigger=True, center=[0, 0.5, 0], size=[1.3, 1, 1.3]),
+    ], children=children)
+
+
+def moving_platform():
+    # A plate in a channel of the floor, its top just above the ground: the player walks on and is
+    # carried. The body is kinematic so the plate's contacts reach the platform's own entity.
+    deck = mesh("Deck", "cube", palette("Orange"), [0, -0.07, 0], [3, 0.24, 3])
+    deck["components"].append(comp("BoxCollider"))
+    return entity("MovingPlatform", components=[
+        comp("MovingPlatform", posToGo=[0, 0, 6], timeToGo=3),
+        comp("Rigidbody", isKinematic=True, useGravity=False),
+    ], children=[
+        mesh("Channel", "cube", palette("Black"), [0, 0.005, 3], [3.4, 0.01, 9.4]),
+        deck,
+    ])
+
+
+def finish_line():
+    return entity("FinishLine", components=[
+        comp("FinishLine"),
+        comp("BoxCollider", isTrigger=True, center=[0, 1.5, 0], size=[16, 3, 1]),
+    ])
+
+
+def finish_hint():
+    """A checkered band across a 16-wide ground, two posts and a banner."""
+    tiles = []
+    for row in range(2):
+        for col in range(16):
+            color = "Black" if (row + col) % 2 else "White"
+            tiles.append(mesh("Tile%d_%d" % (row, col), "cube", palette(color),
+                              [col - 7.5, 0.015, (row - 0.5) * 0.8], [1, 0.03, 0.8]))
+    posts = [mesh("Post" + side, "cylinder", palette("Grey"), [x, 1.6, 0], [0.25, 1.6, 0.25])
+             for side, x in (("L", -7.6), ("R", 7.6))]
+    banner = mesh("Banner", "cube", palette("Red"), [0, 3.1, 0], [15.4, 0.7, 0.12])
+    stripes = [mesh("Check%d" % k, "cube", palette("White" if k % 2 else "Black"), [k * 1.4 - 7, 3.1, -0.07],
+                    [0.7, 0.35, 0.02]) for k in range(11)]
+    return entity("FinishLineHint", children=tiles + posts + [banner] + stripes)
+
+
+def effects():
+    out = {}
+    out["Effects/LightningStrike"] = entity("LightningStrike", components=[comp(
+        "ParticleSystem", playOnAwake=True, looping=False, duration=0.3, startLifetime=0.45, startSpeed=9,
+        startSize=0.35, sizeOverLifetime=[[0, 1], [1, 0.2]], startColor="#E6F4FF", endColor="#7FC8FF00",
+        rateOverTime=0, burstCount=60, coneAngle=180, shapeRadius=0.3, simulationSpace="World", additive=True,
+        stopAction="Destroy")])
+    out["Effects/SwordHit"] = entity("SwordHit", components=[comp(
+        "ParticleSystem", playOnAwake=True, looping=False, duration=0.2, startLifetime=0.3, startSpeed=5,
+        startSize=0.18, startColor="#FFF59D", endColor="#FF8F0000", rateOverTime=0, burstCount=16,
+        coneAngle=180, simulationSpace="World", additive=True, stopAction="Destroy")])
+    return out
+
+
+def files():
+    platform = moving_platform()
+    out = {
+        "Hazards/FireFloor": fire_floor(),
+        "Hazards/KillZone": kill_zone(),
+        "Hazards/SpikeTrap": spike_trap(),
+        "Hazards/SpikeBall": spike_ball(),
+        "Hazards/TrapButton": button("TrapButton", "Red", "Crimson", {}),
+        "Hazards/FeverButton": button("FeverButton", "Gold", "Orange", {"activateFeverMode": True}, "#FFE082FF"),
+        "Hazards/JumpPad": button("JumpPad", "Green", "Black", {"jumpPlatform": True, "forceJumpUp": 6,
+                                                               "forceJumpFwd": 3}),
+        "Hazards/SonicButton": button("SonicButton", "Cyan", "Navy", {"accelerateMode": True}, "#B3E5FCFF"),
+        "Hazards/Portal": button("Portal", "Purple", "Violet", {"portalMode": True}, "#D1B3FFFF"),
+        "Hazards/MovingPlatform": platform,
+        "Hazards/FinishLine": finish_line(),
+        "Finish/FinishLineHint": finish_hint(),
+    }
+    out.update(effects())
+    return out
+
+
+def render(doc):
+    return json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
+
+
+def main():
+    args = genfiles.parse_args(__doc__)
+    out = {path: render(doc) for path, doc in files().items()}
+    out["Materials/Fire"] = render({"name": "Fire", "color": "#7A1F0E"})
+    out = {os.path.join(ASSETS, path + ".json"): text for path, text in out.items()}
+    return genfiles.write_or_check(out, args.check, "hazardgen.py")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
