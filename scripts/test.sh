@@ -18,3 +18,25 @@ else
 fi
 echo "stillcut_tests: every test in one process"
 build-test/stillcut_tests --gtest_brief=1
+
+# Fuzz targets (docs/fuzzing.md): built with clang's libFuzzer, each run a short fixed time from its
+# committed seeds. New inputs go to a scratch folder, so the seeds stay as committed.
+if command -v clang++ >/dev/null; then
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DSTILLCUT_FUZZ=ON -DSTILLCUT_SANITIZE=ON -DSTILLCUT_TESTS=OFF -DSTILLCUT_BENCH=OFF -DSTILLCUT_DESKTOP=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs"
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  for seeds in fuzz/seeds/*/; do
+    name=$(basename "$seeds")
+    mkdir -p "$scratch/$name"
+    echo "fuzzing $name for ${STILLCUT_FUZZ_SECONDS:-10} s"
+    if ! build-fuzz/"${name}_fuzz" "$scratch/$name" "$seeds" -max_total_time="${STILLCUT_FUZZ_SECONDS:-10}" \
+         -artifact_prefix="build-fuzz/$name-" >"$scratch/$name.log" 2>&1; then
+      tail -n 40 "$scratch/$name.log"
+      echo "fuzz target $name found a fault (its input is in build-fuzz/)" >&2
+      exit 1
+    fi
+    tail -n 1 "$scratch/$name.log"
+  done
+fi

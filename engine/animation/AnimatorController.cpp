@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/data/FieldJson.h"
 
@@ -307,10 +308,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
 
 std::shared_ptr<AnimatorController> AnimatorController::FromText(const std::string& text, const std::string& origin) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::Error("animator controller " + origin + ": malformed JSON: " + e.what());
+    if (std::string err; !ParseJson(text, doc, err)) {
+        Log::Error("animator controller " + origin + ": " + err);
         return nullptr;
     }
     return FromJson(doc, origin);

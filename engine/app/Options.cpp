@@ -9,7 +9,7 @@ namespace engine {
 const char* UsageText() {
     return "Usage: stillcut [options]\n"
            "  --headless            no window and no renderer; frames advance by --dt\n"
-           "  --dt SECONDS          frame length of headless runs (default 1/30)\n"
+           "  --dt SECONDS          frame length of headless runs, 0.001 to 10 (default 1/30)\n"
            "  --frames N            stop after N frames (default: run until quit)\n"
            "  --data-dir DIR        save data folder (preferences, analytics, crash reports);\n"
            "                        default $XDG_DATA_HOME/stillcut, else ~/.local/share/stillcut\n"
@@ -69,7 +69,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             if (!value(v)) return fail("--dt needs a number of seconds");
             char* end = nullptr;
             const double d = std::strtod(v.c_str(), &end);
-            if (*end || !std::isfinite(d) || d <= 0 || d > 10) return fail("--dt must be a number of seconds above 0 (got \"" + v + "\")");
+            // Below a millisecond a frame moves next to nothing a float can see (a frame of
+            // length 0 never ends a wait); ten seconds is the old upper bound, kept.
+            if (end == v.c_str() || *end || !std::isfinite(d) || d < Options::kMinDt || d > Options::kMaxDt)
+                return fail("--dt must be a number of seconds from 0.001 to 10 (got \"" + v + "\")");
             o.dt = static_cast<float>(d);
         } else if (arg == "--frames") {
             long n;

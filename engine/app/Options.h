@@ -11,6 +11,7 @@ namespace engine {
 struct Options {
     bool headless = false;
     float dt = 1.0f / 30.0f;
+    static constexpr double kMinDt = 0.001, kMaxDt = 10;  // the range --dt accepts, in seconds
     std::optional<long> frames;
     std::string dataDir;  // resolved default when not given
     std::string scriptPath;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string_view>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonParse.h"
 #include "engine/platform/DesktopChannelSdk.h"
 
 namespace engine {
@@ -15,12 +19,42 @@ using json = nlohmann::json;
 namespace {
 bool ReadVec2(const json& v, vec2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    const double x = v[0].get<double>(), y = v[1].get<double>();
+    // Pointer positions and deflections are small; anything near the float limit is a typo.
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return false;
+    out = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
 }
 }  // namespace
 
-std::string Script::Parse(const std::string& text, const std::string& origin, Script& out) {
+bool Script::IsKeyName(const std::string& name) {
+    // The names the desktop window reports (SDL's key names, lower case): a key line with any
+    // other name would press a key no code ever reads.
+    static const char* named[] = {"escape", "return", "backspace", "tab",       "space",    "delete",
+                                  "insert", "home",   "end",       "page up",   "page down", "up",
+                                  "down",   "left",   "right",     "left shift", "right shift",
+                                  "left ctrl", "right ctrl", "left alt", "right alt", "mouse right",
+                                  "mouse middle"};
+    for (const char* n : named)
+        if (name == n) return true;
+    if (name.size() == 1) {
+        const char c = name[0];
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("`-=[]\\;',./").find(c) !=
+                                                                         std::string_view::npos;
+    }
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+        int n = 0;
+        for (size_t i = 1; i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9') return false;
+            n = n * 10 + (name[i] - '0');
+        }
+        return name[1] != '0' && n >= 1 && n <= 12;
+    }
+    return false;
+}
+
+namespace {
+std::string ParseLines(const std::string& text, const std::string& origin, Script& out) {
     Script s;
     std::istringstream in(text);
     std::string line;
@@ -30,16 +64,14 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const std::string where = origin + " line " + std::to_string(number) + ": ";
         json j;
-        try {
-            j = json::parse(line);
-        } catch (const json::parse_error& e) {
-            return where + "not JSON (" + e.what() + ")";
-        }
+        if (std::string err; !ParseJson(line, j, err)) return where + "not JSON (" + err + ")";
         if (!j.is_object()) return where + "each line must be a JSON object";
-        if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long>() < 0)
+        long long frame = -1;
+        if (!j.contains("frame") || !j["frame"].is_number_integer() ||
+            !JsonInt(j["frame"], 0, std::numeric_limits<long>::max(), frame))
             return where + "needs \"frame\": a whole number, 0 or more";
         ScriptLine sl;
-        sl.frame = j["frame"].get<long>();
+        sl.frame = static_cast<long>(frame);
         sl.lineNumber = number;
         int actions = 0;
         for (const auto& [key, v] : j.items()) {
@@ -60,6 +92,8 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
                 sl.kind = ScriptLine::Kind::Key;
                 if (!v.is_string() || v.get<std::string>().empty()) return where + "\"key\" must name a key";
                 sl.text = v.get<std::string>();
+                if (!Script::IsKeyName(sl.text))
+                    return where + "unknown key \"" + sl.text + "\" (key names are in docs/script-format.md)";
             } else if (key == "click") {
                 sl.kind = ScriptLine::Kind::Click;
                 if (!v.is_string() || v.get<std::string>().empty()) return where + "\"click\" must be an entity path";
@@ -98,8 +132,23 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
     out = std::move(s);
     return {};
 }
+}  // namespace
+
+std::string Script::Parse(const std::string& text, const std::string& origin, Script& out) {
+    try {
+        return ParseLines(text, origin, out);
+    } catch (const json::exception& e) {
+        // Every value is type-checked before it is read; this only catches what slips past.
+        return origin + ": bad data (" + e.what() + ")";
+    }
+}
 
 std::string Script::Load(const std::string& path, Script& out) {
+    // A folder opens as an empty stream on some systems: it would run as an empty script.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return "cannot read script " + path + ": " +
+               (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read script " + path;
     std::stringstream ss;

@@ -27,6 +27,8 @@ struct Script {
     // Empty on success, else the error (file and line).
     static std::string Parse(const std::string& text, const std::string& origin, Script& out);
     static std::string Load(const std::string& path, Script& out);
+    // Whether a "key" line may name this key (the list is in docs/script-format.md).
+    static bool IsKeyName(const std::string& name);
 };
 
 }  // namespace engine

@@ -133,7 +133,7 @@ FieldType MakeFieldType() {
         if constexpr (std::is_same_v<Target, Entity>) {
             t.kind = FieldKind::EntityRef;
             t.typeName = "entity";
-            t.setRef = [](void* p, Object* o) { *static_cast<T*>(p) = T(dynamic_cast<Entity*>(o)); };
+            t.setRef = [](void* p, Object* o) { *static_cast<T*>(p) = T(dynamic_cast<Target*>(o)); };
         } else {
             static_assert(std::is_base_of_v<Component, Target>, "Ref fields hold entities or components");
             t.kind = FieldKind::ComponentRef;

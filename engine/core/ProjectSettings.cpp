@@ -1,8 +1,10 @@
 #include "engine/core/ProjectSettings.h"
 
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -36,11 +38,15 @@ bool ProjectSettings::Load(const std::string& filePath) {
         Log::Error("project settings " + filePath + ": cannot be read; built-in defaults are used");
         return false;
     }
+    std::stringstream text;
+    text << in.rdbuf();
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const std::exception& e) {
-        Log::Error("project settings " + filePath + ": malformed JSON (" + e.what() + "); built-in defaults are used");
+    if (std::string err; !ParseJson(text.str(), j, err)) {
+        Log::Error("project settings " + filePath + ": " + err + "; built-in defaults are used");
+        return false;
+    }
+    if (!j.is_object()) {
+        Log::Error("project settings " + filePath + ": the document must be an object; built-in defaults are used");
         return false;
     }
     bool ok = true;
@@ -74,22 +80,29 @@ bool ProjectSettings::Load(const std::string& filePath) {
                     tags.push_back(t.get<std::string>());
     }
     if (j.contains("scenes")) {
-        scenes.clear();
-        for (const auto& s : j["scenes"])
-            if (s.is_string()) scenes.push_back(s.get<std::string>());
+        if (!j["scenes"].is_array()) {
+            bad("\"scenes\" must be a list of scene paths");
+        } else {
+            scenes.clear();
+            for (const auto& s : j["scenes"])
+                if (s.is_string()) scenes.push_back(s.get<std::string>());
+        }
     }
     // "ignoreCollisions": [["Debris", "Player"], ...] - pairs of layers that never touch.
-    if (j.contains("ignoreCollisions")) {
+    if (j.contains("ignoreCollisions") && !j["ignoreCollisions"].is_array()) bad("\"ignoreCollisions\" must be a list");
+    if (j.contains("ignoreCollisions") && j["ignoreCollisions"].is_array()) {
         for (const auto& pair : j["ignoreCollisions"]) {
             if (!pair.is_array() || pair.size() != 2) {
                 bad("each \"ignoreCollisions\" entry must be a pair of layers");
                 continue;
             }
             int ab[2];
-            for (int i = 0; i < 2; ++i)
-                ab[i] = pair[i].is_number_integer() ? pair[i].get<int>()
+            for (int i = 0; i < 2; ++i) {
+                long long n = -1;
+                ab[i] = pair[i].is_number_integer() ? (JsonInt(pair[i], 0, 31, n) ? static_cast<int>(n) : -1)
                         : pair[i].is_string()       ? LayerFromName(pair[i].get<std::string>())
                                                     : -1;
+            }
             if (ab[0] < 0 || ab[0] > 31 || ab[1] < 0 || ab[1] > 31)
                 bad("unknown layer in \"ignoreCollisions\": " + pair.dump());
             else

@@ -89,6 +89,8 @@ private:
 };
 
 struct WaitForSeconds {  // scaled time
+    // Written out so `WaitForSeconds(2)` also builds where aggregates take no parentheses (clang).
+    WaitForSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() { return false; }
     void await_suspend(Routine::Handle h);
@@ -96,6 +98,7 @@ struct WaitForSeconds {  // scaled time
 };
 
 struct WaitForSecondsRealtime {
+    WaitForSecondsRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() { return false; }
     void await_suspend(Routine::Handle h);

@@ -1,8 +1,10 @@
 #include "engine/data/FieldJson.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Entity.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/ProjectSettings.h"
 
 namespace engine {
@@ -15,9 +17,22 @@ bool ReadFloats(const json& v, float* out, size_t n) {
     if (!v.is_array() || v.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
         if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        // Beyond the float range a coordinate becomes infinite and poisons every sum it enters.
+        const double d = v[i].get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        out[i] = static_cast<float>(d);
     }
     return true;
+}
+
+constexpr long long kIntMin = std::numeric_limits<int>::min();
+constexpr long long kIntMax = std::numeric_limits<int>::max();
+
+// A layer by number (0 to 31) or by its project name; -1 when neither.
+int ReadLayer(const json& l) {
+    long long n = -1;
+    if (l.is_string()) return ProjectSettings::Get().LayerFromName(l.get<std::string>());
+    return JsonInt(l, 0, 31, n) && l.is_number_integer() ? static_cast<int>(n) : -1;
 }
 
 std::string Expect(const char* what, const json& v) { return std::string("expected ") + what + ", got " + v.dump(); }
@@ -43,20 +58,24 @@ std::string ReadFieldValue(const FieldType& type, void* ptr, const json& v) {
             if (!v.is_boolean()) return Expect("true or false", v);
             *static_cast<bool*>(ptr) = v.get<bool>();
             return {};
-        case FieldKind::Int:
-            if (v.is_number_integer()) {
-                *static_cast<int*>(ptr) = v.get<int>();
+        case FieldKind::Int: {
+            long long n = 0;
+            if (JsonInt(v, kIntMin, kIntMax, n)) {
+                *static_cast<int*>(ptr) = static_cast<int>(n);
                 return {};
             }
-            if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) {
-                *static_cast<int*>(ptr) = static_cast<int>(v.get<double>());
-                return {};
-            }
+            if (v.is_number()) return "a whole number from " + std::to_string(kIntMin) + " to " + std::to_string(kIntMax) +
+                                      " was expected, got " + v.dump();
             return Expect("a whole number", v);
-        case FieldKind::Float:
+        }
+        case FieldKind::Float: {
             if (!v.is_number()) return Expect("a number", v);
-            *static_cast<float*>(ptr) = v.get<float>();
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+                return "the number " + v.dump() + " is outside the float range";
+            *static_cast<float*>(ptr) = static_cast<float>(d);
             return {};
+        }
         case FieldKind::String:
             if (!v.is_string()) return Expect("a text", v);
             *static_cast<std::string*>(ptr) = v.get<std::string>();
@@ -74,7 +93,14 @@ std::string ReadFieldValue(const FieldType& type, void* ptr, const json& v) {
                 return {};
             }
             if (ReadFloats(v, f, 4)) {
-                *static_cast<quat*>(ptr) = glm::normalize(quat(f[3], f[0], f[1], f[2]));
+                const quat q(f[3], f[0], f[1], f[2]);
+                // A zero (or overflowing) quaternion has no direction: normalising it gives NaN.
+                const double lengthSquared = double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z;
+                if (!(lengthSquared > 1e-12) || !std::isfinite(lengthSquared)) return "a rotation quaternion must not be zero";
+                const quat unit = glm::normalize(q);
+                if (!std::isfinite(unit.w) || !std::isfinite(unit.x) || !std::isfinite(unit.y) || !std::isfinite(unit.z))
+                    return "a rotation quaternion must not be zero";
+                *static_cast<quat*>(ptr) = unit;
                 return {};
             }
             return Expect("Euler degrees [x, y, z] or a quaternion [x, y, z, w]", v);
@@ -92,15 +118,16 @@ std::string ReadFieldValue(const FieldType& type, void* ptr, const json& v) {
         case FieldKind::LayerMask: {
             LayerMask& m = *static_cast<LayerMask*>(ptr);
             if (v.is_number_integer()) {
-                m.value = static_cast<uint32_t>(v.get<int64_t>());
+                // 32 bits, written either way: -1 is every layer, as 4294967295 is.
+                long long n = 0;
+                if (!JsonInt(v, kIntMin, 0xffffffffll, n)) return "a layer mask must fit in 32 bits, got " + v.dump();
+                m.value = static_cast<uint32_t>(n);
                 return {};
             }
             if (!v.is_array()) return Expect("a mask number or a list of layers", v);
             LayerMask out;
             for (const auto& l : v) {
-                const int layer = l.is_number_integer() ? l.get<int>()
-                                  : l.is_string()       ? ProjectSettings::Get().LayerFromName(l.get<std::string>())
-                                                        : -1;
+                const int layer = ReadLayer(l);
                 if (layer < 0 || layer > 31) return "unknown layer " + l.dump();
                 out.value |= 1u << layer;
             }
@@ -127,10 +154,11 @@ std::string ReadFieldValue(const FieldType& type, void* ptr, const json& v) {
         case FieldKind::Enum: {
             const auto& names = *type.enumNames;
             if (v.is_number_integer()) {
-                const int n = v.get<int>();
-                if (!names.empty() && (n < 0 || n >= static_cast<int>(names.size())))
-                    return "enum value " + std::to_string(n) + " is out of range";
-                type.setEnum(ptr, n);
+                long long n = 0;
+                if (!JsonInt(v, names.empty() ? kIntMin : 0, names.empty() ? kIntMax : static_cast<long long>(names.size()) - 1,
+                             n))
+                    return "enum value " + v.dump() + " is out of range";
+                type.setEnum(ptr, static_cast<int>(n));
                 return {};
             }
             if (v.is_string()) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/data/FieldJson.h"
@@ -36,7 +37,8 @@ public:
         if (doc.contains("entities")) {
             // A scene: several roots; references start with a root's name.
             multiRoot_ = true;
-            tpl->name = doc.value("name", path);
+            if (doc.contains("name") && !doc["name"].is_string()) return Fail("", "\"name\" must be a text");
+            tpl->name = doc.contains("name") ? doc["name"].get<std::string>() : path;
             if (!doc["entities"].is_array()) return Fail("", "\"entities\" must be a list");
             for (const auto& e : doc["entities"]) {
                 auto root = BuildEntity(e, "");
@@ -79,10 +81,12 @@ private:
         }
         if (j.contains("layer")) {
             const json& l = j["layer"];
-            const int layer = l.is_number_integer() ? l.get<int>()
+            long long number = -1;
+            const int layer = l.is_number_integer() ? (JsonInt(l, 0, 31, number) ? static_cast<int>(number) : -1)
                               : l.is_string()       ? ProjectSettings::Get().LayerFromName(l.get<std::string>())
                                                     : -1;
-            if (layer < 0 || layer > 31) return Fail(path, "unknown layer " + l.dump()), false;
+            if (layer < 0 || layer > 31)
+                return Fail(path, "\"layer\": unknown layer " + l.dump() + " (a layer name or 0 to 31)"), false;
             e.SetLayer(layer);
         }
         if (j.contains("active")) {
@@ -92,18 +96,18 @@ private:
         vec3 v;
         if (j.contains("position")) {
             if (!ReadFieldValue(FieldTypeOf<vec3>(), &v, j["position"]).empty())
-                return Fail(path, "\"position\" must be [x, y, z]"), false;
+                return Fail(path, "\"position\" must be [x, y, z], finite numbers"), false;
             e.transform.SetLocalPosition(v);
         }
         if (j.contains("rotation")) {
             quat q;
             if (!ReadFieldValue(FieldTypeOf<quat>(), &q, j["rotation"]).empty())
-                return Fail(path, "\"rotation\" must be Euler degrees [x, y, z] or [x, y, z, w]"), false;
+                return Fail(path, "\"rotation\" must be Euler degrees [x, y, z] or [x, y, z, w], finite numbers"), false;
             e.transform.SetLocalRotation(q);
         }
         if (j.contains("scale")) {
             if (!ReadFieldValue(FieldTypeOf<vec3>(), &v, j["scale"]).empty())
-                return Fail(path, "\"scale\" must be [x, y, z]"), false;
+                return Fail(path, "\"scale\" must be [x, y, z], finite numbers"), false;
             e.transform.SetLocalScale(v);
         }
         return true;
@@ -168,7 +172,7 @@ private:
             e = Include(j, parentPath);
             if (!e) return nullptr;
         } else {
-            e = std::make_unique<Entity>(j.value("name", std::string("Entity")));
+            e = std::make_unique<Entity>("Entity");  // the name, checked, comes with the placement
         }
         const std::string path = Join(parentPath, j.contains("name") && j["name"].is_string()
                                                       ? j["name"].get<std::string>()
@@ -266,18 +270,27 @@ struct LoadingGuard {
     ~LoadingGuard() { tLoading.pop_back(); }
 };
 
+// Every field is checked for its type before it is read; this is the net under that, so a case
+// the checks miss is still bad data in one error line, never an abort.
+std::shared_ptr<Template> BuildChecked(const json& doc, const std::string& origin, const std::string& path) {
+    try {
+        Builder b(origin);
+        return b.Build(doc, path);
+    } catch (const json::exception& e) {
+        Log::Error(origin + ": bad data: " + e.what());
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Template> TemplateLoader::FromJson(const std::string& text, const std::string& origin) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::Error(origin + ": malformed JSON: " + e.what());
+    if (std::string err; !ParseJson(text, doc, err)) {
+        Log::Error(origin + ": " + err);
         return nullptr;
     }
-    Builder b(origin);
-    return b.Build(doc, origin);
+    return BuildChecked(doc, origin, origin);
 }
 
 std::shared_ptr<Template> TemplateLoader::LoadFile(const std::string& resourcePath) {
@@ -290,15 +303,12 @@ std::shared_ptr<Template> TemplateLoader::LoadFile(const std::string& resourcePa
     std::stringstream ss;
     ss << in.rdbuf();
     json doc;
-    try {
-        doc = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        Log::Error(file + ": malformed JSON: " + e.what());
+    if (std::string err; !ParseJson(ss.str(), doc, err)) {
+        Log::Error(file + ": " + err);
         return nullptr;
     }
     LoadingGuard guard(resourcePath);
-    Builder b(file);
-    return b.Build(doc, resourcePath);
+    return BuildChecked(doc, file, resourcePath);
 }
 
 std::shared_ptr<Template> Template::Load(const std::string& path) { return Resources::Load<Template>(path); }

@@ -1,8 +1,11 @@
 #include "engine/geometry/GeometryAssets.h"
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Types.h"
 #include "engine/geometry/Primitives.h"
@@ -13,16 +16,16 @@ namespace {
 
 std::shared_ptr<void> LoadMaterial(const std::string& path) {
     const std::string file = Resources::FilePath(path, ".json");
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         Log::Error(file + ": material \"" + path + "\" not found");
         return nullptr;
     }
+    std::stringstream text;
+    text << in.rdbuf();
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const std::exception& e) {
-        Log::Error(file + ": malformed JSON: " + e.what());
+    if (std::string err; !ParseJson(text.str(), j, err)) {
+        Log::Error(file + ": " + err);
         return nullptr;
     }
     if (!j.is_object()) {
@@ -37,8 +40,9 @@ std::shared_ptr<void> LoadMaterial(const std::string& path) {
             float f[4] = {1, 1, 1, 1};
             ok = true;
             for (size_t i = 0; i < cj.size(); ++i) {
-                ok = ok && cj[i].is_number();
-                if (ok) f[i] = cj[i].get<float>();
+                ok = ok && cj[i].is_number() && std::isfinite(cj[i].get<double>()) &&
+                     std::fabs(cj[i].get<double>()) <= 1e6;  // a colour channel, never a huge number
+                if (ok) f[i] = static_cast<float>(cj[i].get<double>());
             }
             c = Color(f[0], f[1], f[2], f[3]);
         }
@@ -47,7 +51,11 @@ std::shared_ptr<void> LoadMaterial(const std::string& path) {
     }
     std::optional<std::string> texture;
     if (j.contains("texture") && j["texture"].is_string()) texture = j["texture"].get<std::string>();
-    return Material::Create(j.value("name", path), c.ToVec4(), texture);
+    if (j.contains("name") && !j["name"].is_string()) {
+        Log::Error(file + ": \"name\" must be a text");
+        return nullptr;
+    }
+    return Material::Create(j.contains("name") ? j["name"].get<std::string>() : path, c.ToVec4(), texture);
 }
 
 std::shared_ptr<void> LoadMesh(const std::string& path) {

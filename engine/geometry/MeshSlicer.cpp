@@ -41,7 +41,7 @@ public:
             if (keys[slot] == kEmpty) return nullptr;
         }
     }
-    // The key must not be present.
+    // The key must not be present, and must not be ~0 (the empty slot's mark).
     V& Insert(std::uint64_t key, const V& value) {
         if ((used.size() + 1) * 2 > keys.size()) Grow();
         const std::size_t mask = keys.size() - 1;
@@ -158,8 +158,12 @@ public:
         glm::dvec3 d = glm::dvec3(p) - origin;
         glm::dvec2 q(glm::dot(d, u), glm::dot(d, v));
         const double limit = 1e15;  // coordinates are bounded by the mesh scale; guard the casts anyway
-        auto cx = static_cast<std::int64_t>(std::floor(std::clamp(q.x / tolerance, -limit, limit)));
-        auto cy = static_cast<std::int64_t>(std::floor(std::clamp(q.y / tolerance, -limit, limit)));
+        auto cell = [&](double c) {
+            const double scaled = c / tolerance;
+            return std::isnan(scaled) ? std::int64_t{0}
+                                      : static_cast<std::int64_t>(std::floor(std::clamp(scaled, -limit, limit)));
+        };
+        const std::int64_t cx = cell(q.x), cy = cell(q.y);
         // Points within the tolerance may fall either side of a cell border: look at the neighbours.
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
@@ -199,7 +203,10 @@ public:
             std::swap(i, j);
         const float di = s.distance[i], dj = s.distance[j];
         const float t = di / (di - dj);
-        const glm::vec3 p = source.vertices[i] + (source.vertices[j] - source.vertices[i]) * t;
+        // In double: the difference of two far-apart floats can overflow a float, and the point,
+        // between the two, always fits.
+        const glm::vec3 p(glm::dvec3(source.vertices[i]) +
+                          (glm::dvec3(source.vertices[j]) - glm::dvec3(source.vertices[i])) * static_cast<double>(t));
         glm::vec3 n(0.0f);
         if (upper.hasNormals) {
             n = source.normals[i] + (source.normals[j] - source.normals[i]) * t;
@@ -349,9 +356,12 @@ private:
         }
     }
 
+    // The top bit is dropped so no cell gets the map's empty key (cell (-1, -1) would): cells
+    // sharing a key only share a chain, and welding still compares the points themselves.
     static std::uint64_t CellKey(std::int64_t x, std::int64_t y) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-               static_cast<std::uint32_t>(y);
+        return ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                static_cast<std::uint32_t>(y)) &
+               ~(std::uint64_t{1} << 63);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "engine/platform/BuildSettings.h"
 
 #include <fstream>
+#include <sstream>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -61,9 +63,11 @@ BuildSettings BuildSettings::Load(const std::string& path) {
         Log::Error("Build settings: cannot read " + path + "; using defaults");
         return {};
     }
-    nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
-    if (data.is_discarded()) {
-        Log::Error("Build settings: " + path + " is not valid JSON; using defaults");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json data;
+    if (std::string err; !ParseJson(text.str(), data, err)) {
+        Log::Error("Build settings: " + path + " is not valid JSON (" + err + "); using defaults");
         return {};
     }
     return FromJson(data, path);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
+#include <sstream>
 #include <utility>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -77,6 +80,12 @@ public:
     bool ok = true;
 };
 
+// Within the int range: a larger number would not survive the conversion.
+bool IsInt(const json& v) {
+    long long n = 0;
+    return JsonInt(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n);
+}
+
 std::string StatisticCall(const char* what, std::string_view level, std::string_view detail) {
     std::string call = what;
     call.append(level);
@@ -111,7 +120,7 @@ bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view sour
     r.Read<bool>(
         "exitDialog", "true or false", [](const json& v) { return v.is_boolean(); }, hasExitDialog);
     r.Read<int>(
-        "rewardResult", "an integer", [](const json& v) { return v.is_number_integer(); }, rewardResult);
+        "rewardResult", "an integer", [](const json& v) { return v.is_number_integer() && IsInt(v); }, rewardResult);
     r.Read<double>(
         "videoSeconds", "a number of seconds above 0",
         [](const json& v) { return v.is_number() && v.get<double>() > 0; }, videoSeconds);
@@ -145,11 +154,11 @@ bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view sour
                   auto first = v.find("firstLevel");
                   auto every = v.find("every");
                   if (first != v.end()) {
-                      if (!first->is_number_integer()) return false;
+                      if (!first->is_number_integer() || !IsInt(*first)) return false;
                       rule.firstLevel = first->get<int>();
                   }
                   if (every != v.end()) {
-                      if (!every->is_number_integer()) return false;
+                      if (!every->is_number_integer() || !IsInt(*every)) return false;
                       rule.every = every->get<int>();
                   }
                   if (key == kAnyPlacement)
@@ -179,10 +188,12 @@ bool DesktopChannelSdk::LoadSettingsFile(const std::string& path) {
                    "; using built-in settings");
         return false;
     }
-    json settings = json::parse(in, nullptr, false);
-    if (settings.is_discarded()) {
-        Log::Error(std::string(kLogPrefix) + "the settings file " + path +
-                   " is not valid JSON; using built-in settings");
+    std::stringstream text;
+    text << in.rdbuf();
+    json settings;
+    if (std::string err; !ParseJson(text.str(), settings, err)) {
+        Log::Error(std::string(kLogPrefix) + "the settings file " + path + " is not valid JSON (" + err +
+                   "); using built-in settings");
         return false;
     }
     return LoadSettings(settings, path);

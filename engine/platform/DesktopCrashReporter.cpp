@@ -126,6 +126,12 @@ void WriteSignalReport(int fd, int sig, const siginfo_t* info) {
     backtrace_symbols_fd(frames, count, fd);
 }
 
+void WriteReportPath() {
+    WriteText(STDERR_FILENO, "crash report written to ");
+    WriteText(STDERR_FILENO, crashState.path);
+    WriteText(STDERR_FILENO, "\n");
+}
+
 int OpenReport() {
     if (crashState.path[0] == '\0') return -1;
     return open(crashState.path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -140,12 +146,9 @@ extern "C" void OnFatalSignal(int sig, siginfo_t* info, void*) {
     if (crashState.debug || fd < 0) {
         WriteText(STDERR_FILENO, "\n");
         WriteSignalReport(STDERR_FILENO, sig, info);
-        if (fd >= 0) {
-            WriteText(STDERR_FILENO, "crash report written to ");
-            WriteText(STDERR_FILENO, crashState.path);
-            WriteText(STDERR_FILENO, "\n");
-        }
     }
+    // Whoever watches the terminal learns where the report is, debug mode or not.
+    if (fd >= 0) WriteReportPath();
     // SA_RESETHAND has put the default action back and SA_NODEFER lets it act at once: the
     // process ends of this very signal.
     raise(sig);
@@ -187,6 +190,7 @@ std::string DescribeCurrentException() {
         close(fd);
     }
     if (crashState.debug || fd < 0) write(STDERR_FILENO);
+    if (fd >= 0) WriteReportPath();
     // abort() must not pass through the signal handler and overwrite this report.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;

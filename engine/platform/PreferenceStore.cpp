@@ -1,12 +1,15 @@
 #include "engine/platform/PreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -32,12 +35,25 @@ std::string ErrorText(sqlite3* db, int rc) {
     return text + " (code " + std::to_string(rc) + ")";
 }
 
-// Errors that say nothing about the file itself: another process holds the lock, or the machine
-// is out of memory. Moving the file aside for these would throw away good progress.
-bool IsTransient(int rc) {
+// Only these say the file itself is not a database we can trust. Everything else (no access,
+// another process holding the lock, an I/O error, a full disk, no memory) says nothing about the
+// bytes in it, and moving the file aside for those would make the player's progress look wiped.
+bool MeansDamaged(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
-           primary == SQLITE_READONLY || primary == SQLITE_INTERRUPT;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ||
+           primary == SQLITE_SCHEMA || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH;
+}
+
+// Why a file that exists cannot be opened for reading and writing, or empty when it can. Asked of
+// the system first, so a file without access rights is told from a damaged one.
+std::string CannotOpen(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    if (errno == ENOENT) return {};
+    return std::strerror(errno);
 }
 
 bool Exec(sqlite3* db, const char* sql, std::string& why) {
@@ -129,8 +145,14 @@ bool PreferenceStore::Open(const std::string& dataDir) {
 PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
     std::error_code ec;
     const bool existed = fs::exists(dbPath, ec);
+    if (existed) {
+        if (std::string cause = CannotOpen(dbPath); !cause.empty()) {
+            why = "cannot open it: " + cause;
+            return LoadResult::Failed;
+        }
+    }
     auto fail = [&](int rc) {
-        return (!existed || IsTransient(rc)) ? LoadResult::Failed : LoadResult::Damaged;
+        return (existed && MeansDamaged(rc)) ? LoadResult::Damaged : LoadResult::Failed;
     };
 
     int rc = sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -160,15 +182,23 @@ PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
         return LoadResult::Damaged;
     }
 
-    rc =
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='preferences'",
-                           -1, &stmt, nullptr);
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT count(*), coalesce(sum(type='table' AND name='preferences'), 0) "
+                            "FROM sqlite_schema",
+                            -1, &stmt, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    const bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+    const bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(stmt, 1) > 0;
+    const bool hasOther = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) > (hasTable ? 1 : 0);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW) {
         why = ErrorText(db, rc);
         return fail(rc);
+    }
+    // Another program's database at our path: adding our table inside it would mix the two.
+    // An empty one is a store whose first start was cut short before the table was made.
+    if (!hasTable && hasOther) {
+        why = "an SQLite database of another kind (no preferences table)";
+        return LoadResult::Damaged;
     }
 
     if (hasTable) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -29,16 +30,16 @@ std::shared_ptr<void> LoadCatalog(const std::string& path) {
     if (!in) return catalog;  // no catalogue: every sprite is a file or a shape
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        json doc = json::parse(ss.str());
-        if (!doc.is_object()) {
-            Log::Error(file + ": the sprite catalogue must be an object of sprite names");
-            return catalog;
-        }
-        catalog->entries = std::move(doc);
-    } catch (const json::parse_error& e) {
-        Log::Error(file + ": malformed JSON: " + e.what());
+    json doc;
+    if (std::string err; !ParseJson(ss.str(), doc, err)) {
+        Log::Error(file + ": " + err);
+        return catalog;
     }
+    if (!doc.is_object()) {
+        Log::Error(file + ": the sprite catalogue must be an object of sprite names");
+        return catalog;
+    }
+    catalog->entries = std::move(doc);
     return catalog;
 }
 

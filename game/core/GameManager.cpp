@@ -100,7 +100,10 @@ void GameManager::UpdateDatabase() {
     DateManager& dm = DateManager::Instance();
     if (dm.Level() != 0) return;
     const int migrated = MigratedLevelIndex(0, dm.NbrGA());
-    if (migrated != 0) dm.Level(migrated);
+    if (migrated != 0) {
+        dm.Level(migrated);
+        dm.SaveProgress();
+    }
 }
 
 float GameManager::CoinsPerKill(int n) {
@@ -194,6 +197,8 @@ void GameManager::UpdateSkinAndWeapon() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
+    // A paused app may be killed without another word (a phone reclaiming memory): keep everything.
+    if (paused) DateManager::Instance().SaveProgress();
     if (!paused && bgm && bgm->mute) bgm->mute = false;
 }
 
@@ -286,6 +291,7 @@ void GameManager::AdvanceProgress() {
         dm.NbrGameInPallier(0);
         dm.NbrPallier(dm.NbrPallier() + 4);
     }
+    dm.SaveProgress();  // the advance and this level's statistics, in one transaction
 }
 
 Routine GameManager::Win() {

@@ -53,6 +53,8 @@ engine::PreferenceStore& DateManager::Store() const {
 
 void DateManager::Flush() const { Store().Save(); }
 
+bool DateManager::SaveProgress() { return Store().Save(); }
+
 void DateManager::UseStore(engine::PreferenceStore* store) { store_ = store; }
 
 void DateManager::Reset() {
@@ -78,6 +80,10 @@ void DateManager::LoadDate() {
         Log::Error("saved level index " + std::to_string(level) + " is outside 0.." + std::to_string(kLevelCount - 1) +
                    "; playing level index 0");
         level = 0;
+    }
+    if (money < 0) {
+        Log::Error("saved coins " + FormatGeneral(money) + " are below 0; playing with 0 coins");
+        money = 0;
     }
     if (skinSelect < 0 || skinSelect >= kItemCount) {
         Log::Error("saved skin " + std::to_string(skinSelect) + " is outside 0.." + std::to_string(kItemCount - 1) +
@@ -159,6 +165,7 @@ int DateManager::GetValueOfSkin(int skinIndice) const { return Store().GetInt(Sk
 
 void DateManager::SetWeaponSelect(int v) {
     Store().SetInt(kWeaponSelect, v);
+    Flush();  // the player saw the choice made: a killed app must keep it
     GameDate::homeMadeWeaponChange = false;
     if (GameManager* gm = GameDate::gm.Get()) {
         gm->ClearWeaponDrawing();
@@ -168,6 +175,7 @@ void DateManager::SetWeaponSelect(int v) {
 
 void DateManager::SetSkinSelect(int v) {
     Store().SetInt(kSkinSelect, v);
+    Flush();
     Log::Info("设置选中的皮肤：" + std::to_string(v));
     if (GameManager* gm = GameDate::gm.Get()) gm->UpdateSkinAndWeapon();
 }
@@ -178,10 +186,9 @@ void DateManager::SetMoney(float v) {
     Flush();
 }
 
-void DateManager::SetNbrGameGeneralV20(int v) {
-    Store().SetInt(kLevel, v);
-    Flush();
-}
+// No flush of its own: the level moves with lvlGA, nbrGame and pallier, and saving it alone would
+// let a kill keep a level index that no longer matches the level number. The advance saves all.
+void DateManager::SetNbrGameGeneralV20(int v) { Store().SetInt(kLevel, v); }
 void DateManager::SetNbrGA(int v) { Store().SetInt(kNbrGa, v); }
 void DateManager::SetNbrGameInPallier(int v) { Store().SetInt(kNbrGame, v); }
 void DateManager::SetNbrPallier(int v) { Store().SetInt(kPallier, v); }

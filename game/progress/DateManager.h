@@ -1,7 +1,10 @@
 #pragma once
 // The player's progress in memory: coins, level counters, selections and unlock flags. Every
-// change made through a property is written to the preference store at once; some writes also
-// flush the store to disk. One shared instance outlives every scene reload.
+// change made through a property is written to the preference store at once; coins, selections
+// and unlocks also flush the store to disk. A level advance touches several keys, so its callers
+// make every change first and then call SaveProgress(): the whole record reaches the disk in one
+// transaction and a killed app never keeps half of it. One shared instance outlives every scene
+// reload.
 
 #include <map>
 #include <string>
@@ -18,6 +21,9 @@ public:
 
     // Fills the fields from the store (the unlock caches stay as they are).
     void LoadDate();
+    // Writes every change not yet on disk (level counters, statistics, selections, coins) in one
+    // transaction. False when the store could not save (it logged why).
+    bool SaveProgress();
 
     // ---- properties: the field, and on set the field plus its store writer
     int WeaponSelect() const { return weaponSelect; }

@@ -61,15 +61,15 @@ TEST_F(DateManagerTest, PropertiesWriteTheirKeysAndOnlySomeFlush) {
     };
     const std::vector<Case> cases = {
         {"money", [&] { dm().Money(250); }, true},
-        {"lvlV20", [&] { dm().Level(188); }, true},
+        {"lvlV20", [&] { dm().Level(188); }, false},  // saved with the rest of the advance
         {"lvlGA", [&] { dm().NbrGA(9); }, false},
         {"nbrGame", [&] { dm().NbrGameInPallier(2); }, false},
         {"pallier", [&] { dm().NbrPallier(5); }, false},
         {"levelEnter", [&] { dm().LevelEnter(3); }, false},
         {"levelFail", [&] { dm().LevelFail(3); }, false},
         {"levelFinish", [&] { dm().LevelFinish(3); }, false},
-        {"skinSelect", [&] { dm().SkinSelect(4); }, false},
-        {"weaponSelect", [&] { dm().WeaponSelect(6); }, false},
+        {"skinSelect", [&] { dm().SkinSelect(4); }, true},
+        {"weaponSelect", [&] { dm().WeaponSelect(6); }, true},
         {"skinIndice7", [&] { dm().SetValueOfSkinIndex(7, 1); }, true},
         {"weaponIndice3", [&] { dm().SetValueOfWeaponIndex(3, 1); }, true},
     };
@@ -80,6 +80,23 @@ TEST_F(DateManagerTest, PropertiesWriteTheirKeysAndOnlySomeFlush) {
         EXPECT_EQ(Reopen()->HasKey(c.key), c.flushed) << c.key;
         TearDown();
     }
+}
+
+TEST_F(DateManagerTest, SaveProgressWritesTheWholeRecordInOneGo) {
+    dm().Level(12);
+    dm().NbrGA(13);
+    dm().NbrGameInPallier(3);
+    dm().NbrPallier(9);
+    dm().LevelFinish(13);
+    EXPECT_FALSE(Reopen()->HasKey("lvlV20")) << "nothing of the advance reaches the disk before the save";
+    EXPECT_TRUE(dm().SaveProgress());
+    auto disk = Reopen();
+    EXPECT_EQ(disk->GetInt("lvlV20"), 12);
+    EXPECT_EQ(disk->GetInt("lvlGA"), 13);
+    EXPECT_EQ(disk->GetInt("nbrGame"), 3);
+    EXPECT_EQ(disk->GetInt("pallier"), 9);
+    EXPECT_EQ(disk->GetInt("levelFinish"), 13);
+    EXPECT_FALSE(store.HasUnsavedChanges());
 }
 
 TEST_F(DateManagerTest, LevelIsStoredUnwrappedAndPropertiesKeepFieldsInStep) {
@@ -139,6 +156,19 @@ TEST_F(DateManagerTest, NonFiniteMoneyReadsAsZero) {
     store.SetFloat("money", std::numeric_limits<float>::infinity());
     dm().LoadDate();
     EXPECT_EQ(dm().money, 0);
+}
+
+TEST_F(DateManagerTest, NegativeCoinsReadAsZeroWithAnErrorAndStayStored) {
+    for (float stored : {-1e30f, -1.0f}) {
+        SetUp();
+        store.SetFloat("money", stored);
+        engine::LogCapture cap;
+        dm().LoadDate();
+        EXPECT_EQ(dm().money, 0) << stored;
+        EXPECT_TRUE(cap.ContainsError("saved coins " + DateManager::FormatGeneral(stored) + " are below 0"));
+        EXPECT_EQ(store.GetFloat("money"), stored) << "the record itself is left as found";
+        TearDown();
+    }
 }
 
 TEST_F(DateManagerTest, SkinSelectionIsLogged) {

@@ -296,5 +296,41 @@ TEST_F(GameSceneTest, ZoomCamMovesTheDistanceInRealTime) {
     EXPECT_FLOAT_EQ(vcamIG->CameraDistance(), 20);
 }
 
+// What a new process would read: the progress record as it is on disk.
+PreferenceStore* ReopenInto(PreferenceStore& s, const fs::path& dir) {
+    EXPECT_TRUE(s.Open(dir.string()));
+    return &s;
+}
+
+TEST_F(GameSceneTest, AWonLevelsAdvanceIsOnDiskTheFrameItHappens) {
+    store.SetInt("nbrGame", 3);
+    store.SetInt("pallier", 5);
+    Build(9, 10);
+    Input::SetJoystickOverride(vec2(1, 0));
+    Frames(3);
+    ASSERT_TRUE(store.Save());
+    player->Win();
+    Frames(2);
+    PreferenceStore disk;
+    ReopenInto(disk, dir);
+    EXPECT_EQ(disk.GetInt("lvlV20"), 10);
+    EXPECT_EQ(disk.GetInt("lvlGA"), 11);
+    EXPECT_EQ(disk.GetInt("nbrGame"), 0);
+    EXPECT_EQ(disk.GetInt("pallier"), 9);
+    EXPECT_EQ(disk.GetInt("levelFinish"), 10) << "the statistics go with the advance";
+    EXPECT_EQ(disk.GetInt("levelEnter"), 10);
+}
+
+TEST_F(GameSceneTest, ThePauseEventSavesWhatIsPending) {
+    Build(4, 5);
+    ASSERT_TRUE(store.Save());
+    DateManager::Instance().LevelEnter(77);  // a statistic: written to the store, not flushed
+    world->SetPaused(true);
+    PreferenceStore disk;
+    ReopenInto(disk, dir);
+    EXPECT_EQ(disk.GetInt("levelEnter"), 77);
+    EXPECT_FALSE(store.HasUnsavedChanges());
+}
+
 }  // namespace
 }  // namespace game

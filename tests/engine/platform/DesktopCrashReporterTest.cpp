@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +32,9 @@ int CrashInChild(const std::string& dataDir, void (*crash)()) {
     pid_t child = fork();
     if (child == 0) {
         Log::SetQuiet(true);
+        // What the player's terminal would show, read back by the test.
+        const int err = open((dataDir + ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0) dup2(err, STDERR_FILENO);
         DesktopCrashReporter reporter(dataDir);
         reporter.SetDebug(false);
         reporter.Initialize("test-app-7");
@@ -79,6 +83,10 @@ TEST(DesktopCrashReporter, FatalEndsWriteAReportAndKeepTheirCause) {
         EXPECT_NE(report.find("backtrace:\n"), std::string::npos) << report;
         // One report per crash: abort() after an uncaught exception must not overwrite it.
         EXPECT_EQ(report.find("cause:"), report.rfind("cause:")) << report;
+        std::ifstream errIn(data + ".stderr");
+        const std::string err{std::istreambuf_iterator<char>(errIn), std::istreambuf_iterator<char>()};
+        EXPECT_NE(err.find("crash report written to " + data + "/crash-"), std::string::npos)
+            << "stderr says where the report is, outside debug mode too: " << err;
     }
 }
 
