@@ -87,6 +87,8 @@ void World::AttachTree(Entity& root, Scene& scene, Entity* parent) {
         e.scene_ = &scene;
     });
     root.parent_ = parent;
+    // The cached world placement (matrix, rotation, version) now derives from the new parent.
+    root.transform.MarkSubtreeDirty();
     if (root.activeSelf_ && (!parent || parent->activeInHierarchy_)) Activate(root);
 }
 

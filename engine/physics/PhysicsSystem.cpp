@@ -745,6 +745,10 @@ void PhysicsSystem::TeleportBody(BodyState& b) {
         return;
     }
     const btTransform pose = ToBt(p.position + p.rotation * b.com, p.rotation);
+    // A kinematic body whose transform was written without moving it (an idle bone the animation
+    // sets to the same pose, a parent's version bump) is left alone: no new bounds, no broadphase work.
+    if (b.kinematic && b.body->getWorldTransform() == pose && b.body->getInterpolationWorldTransform() == pose)
+        return;
     b.body->setWorldTransform(pose);
     // Setting both poses makes the move a teleport: a kinematic body gets no velocity from it.
     b.body->setInterpolationWorldTransform(pose);
