@@ -8,7 +8,9 @@
 // the level it belongs to (the N of lvlGA=N); `slowest_game_ms_frame` and `slowest_game_level`,
 // the same without the time the bot spends reading the field and planning, and `bot_ms_frame`,
 // that time over all frames; `wins` out of `levels`; `frames`, all frames played, and
-// `mean_ms_frame`, the whole pass over them.
+// `mean_ms_frame`, the whole pass over them. `play_game_ms_frame` and `play_slowest_game_ms_frame`
+// (level `play_slowest_game_level`) are the game's own frame without the level's start-up: from the
+// first frame of the level's scene to the bot's report, less the bot's thinking, mean and largest.
 //
 // The bot's lines are thrown away; with STILLCUT_AUTOPLAY_LINES=FILE they are written there, to
 // compare with what tools/autoplay.sh prints (the same bytes when every level starts as in a new
@@ -114,7 +116,9 @@ void AutoplayAllLevels(benchmark::State& state) {
             state.SkipWithError("cannot make a temporary folder");
             return;
         }
-        double slowest = 0, slowestGame = 0, thinking = 0;
+        double slowest = 0, slowestGame = 0, thinking = 0, playGame = 0, slowestPlay = 0;
+        long playFrames = 0;
+        int slowestPlayLevel = 0;
         int slowestLevel = 0, slowestGameLevel = 0, wins = 0;
         long frames = 0;
         std::string error;
@@ -155,6 +159,16 @@ void AutoplayAllLevels(benchmark::State& state) {
                 slowestGameLevel = level;
             }
             thinking += outcome->thinking;
+            if (outcome->playFrames > 0) {
+                const double game = outcome->playing - outcome->thinking;
+                playGame += game;
+                playFrames += outcome->playFrames;
+                const double perPlayFrame = game * 1000 / static_cast<double>(outcome->playFrames);
+                if (perPlayFrame > slowestPlay) {
+                    slowestPlay = perPlayFrame;
+                    slowestPlayLevel = level;
+                }
+            }
         }
         const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         engine::Log::SetQuiet(false);
@@ -173,6 +187,9 @@ void AutoplayAllLevels(benchmark::State& state) {
         state.counters["slowest_game_ms_frame"] = slowestGame;
         state.counters["slowest_game_level"] = slowestGameLevel;
         state.counters["bot_ms_frame"] = thinking * 1000 / static_cast<double>(frames);
+        state.counters["play_game_ms_frame"] = playFrames > 0 ? playGame * 1000 / static_cast<double>(playFrames) : 0;
+        state.counters["play_slowest_game_ms_frame"] = slowestPlay;
+        state.counters["play_slowest_game_level"] = slowestPlayLevel;
     }
 }
 BENCHMARK(AutoplayAllLevels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

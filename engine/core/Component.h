@@ -83,6 +83,7 @@ private:
     bool pendingDestroy_ = false;
     bool destroyed_ = false;
     size_t worldIndex_ = static_cast<size_t>(-1);  // slot in the world's behaviour list
+    size_t startIndex_ = static_cast<size_t>(-1);  // slot in the world's pending-start list
 };
 
 }  // namespace engine

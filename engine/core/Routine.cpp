@@ -14,6 +14,8 @@ namespace {
 // absorbs the rounding of summed frame lengths (15 frames of 1/30 s are 0.5 s, not a hair less).
 constexpr double kClockSlack = 1e-6;
 
+uint64_t OwnerKey(ObjectId id) { return (uint64_t{id.generation} << 32) | id.index; }
+
 void SetWait(Routine::Handle h, WaitKind kind, double until) {
     h.promise().wait = kind;
     h.promise().until = until;
@@ -76,6 +78,7 @@ RoutineHandle RoutineScheduler::Start(ObjectId owner, Routine routine, const Tim
     auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, h});
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
+    ++entriesByOwner_[OwnerKey(owner)];
     Drive(e);
     return {e.id};
 }
@@ -125,8 +128,17 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll(ObjectId owner) {
-    for (auto& e : entries_)
-        if (e->owner == owner && !e->finished) Stop({e->id});
+    if (!entriesByOwner_.contains(OwnerKey(owner))) return;
+    for (auto& e : entries_) {
+        if (e->owner != owner || e->finished) continue;
+        if (e->running) {
+            e->stopRequested = true;  // destroyed once its current step returns
+        } else {
+            e->top.destroy();
+            e->top = {};
+            e->finished = true;
+        }
+    }
 }
 
 void RoutineScheduler::StopEverything() {
@@ -136,7 +148,10 @@ void RoutineScheduler::StopEverything() {
         e->stopRequested = true;
         e->finished = !e->running;
     }
-    if (depth_ == 0) entries_.clear();
+    if (depth_ == 0) {
+        entries_.clear();
+        entriesByOwner_.clear();
+    }
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
@@ -183,7 +198,12 @@ void RoutineScheduler::Resume(bool endOfFrame, const Time& time) {
 }
 
 void RoutineScheduler::Compact() {
-    std::erase_if(entries_, [](const auto& e) { return e->finished && !e->running; });
+    std::erase_if(entries_, [&](const auto& e) {
+        if (!e->finished || e->running) return false;
+        auto it = entriesByOwner_.find(OwnerKey(e->owner));
+        if (it != entriesByOwner_.end() && --it->second <= 0) entriesByOwner_.erase(it);
+        return true;
+    });
 }
 
 }  // namespace engine

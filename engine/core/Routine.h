@@ -13,6 +13,7 @@
 #include <functional>
 #include <utility>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -168,6 +169,9 @@ private:
     void Compact();
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    // How many entries each owner has in entries_: StopAll for an owner without routines (nearly
+    // every component of a destroyed entity) returns at once instead of scanning them all.
+    std::unordered_map<uint64_t, int> entriesByOwner_;
     uint64_t nextId_ = 1;
     int depth_ = 0;
 };

@@ -24,8 +24,8 @@ void Transform::MarkSubtreeDirty() {
 }
 
 uint64_t Transform::Version() const {
-    const Transform* parent = Parent();
-    return ownVersion_ + (parent ? parent->Version() : 0);
+    if (dirty_) Refresh();
+    return version_;
 }
 
 void Transform::KeepVersionGrowing(uint64_t before) {
@@ -35,14 +35,24 @@ void Transform::KeepVersionGrowing(uint64_t before) {
     MarkDirty();
 }
 
-const glm::mat4& Transform::LocalToWorld() const {
-    if (dirty_) {
-        glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                          glm::scale(glm::mat4(1), localScale_);
-        const Transform* parent = Parent();
-        localToWorld_ = parent ? parent->LocalToWorld() * local : local;
-        dirty_ = false;
+void Transform::Refresh() const {
+    const glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1), localScale_);
+    if (const Transform* parent = Parent()) {
+        if (parent->dirty_) parent->Refresh();
+        localToWorld_ = parent->localToWorld_ * local;
+        rotation_ = glm::normalize(parent->rotation_ * localRotation_);
+        version_ = ownVersion_ + parent->version_;
+    } else {
+        localToWorld_ = local;
+        rotation_ = localRotation_;
+        version_ = ownVersion_;
     }
+    dirty_ = false;
+}
+
+const glm::mat4& Transform::LocalToWorld() const {
+    if (dirty_) Refresh();
     return localToWorld_;
 }
 
@@ -67,8 +77,8 @@ void Transform::SetLocalEulerAngles(const vec3& degrees) { SetLocalRotation(math
 vec3 Transform::Position() const { return vec3(LocalToWorld()[3]); }
 
 quat Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent ? glm::normalize(parent->Rotation() * localRotation_) : localRotation_;
+    if (dirty_) Refresh();
+    return rotation_;
 }
 
 vec3 Transform::EulerAngles() const { return math::ToEuler(Rotation()); }

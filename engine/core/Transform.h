@@ -66,6 +66,7 @@ public:
 
 private:
     friend class Entity;
+    friend class World;
     // An own change: counts it and marks the cached world matrices of the subtree stale.
     void MarkDirty();
     // Stale matrices below: a transform already stale has a stale subtree, so the walk stops there.
@@ -77,7 +78,13 @@ private:
     vec3 localPosition_{0};
     quat localRotation_{1, 0, 0, 0};
     vec3 localScale_{1};
+    // The world placement derived from the chain, refreshed together when stale: a clean transform
+    // has clean ancestors, so each read is one step from the parent's cached values instead of a
+    // walk up the chain (kinematic bones ask for rotation and version every physics step).
+    void Refresh() const;
     mutable glm::mat4 localToWorld_{1};
+    mutable quat rotation_{1, 0, 0, 0};
+    mutable uint64_t version_ = 0;
     mutable bool dirty_ = true;
     uint64_t ownVersion_ = 0;
 };

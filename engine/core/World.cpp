@@ -87,6 +87,8 @@ void World::AttachTree(Entity& root, Scene& scene, Entity* parent) {
         e.scene_ = &scene;
     });
     root.parent_ = parent;
+    // The cached world placement (matrix, rotation, version) now derives from the new parent.
+    root.transform.MarkSubtreeDirty();
     if (root.activeSelf_ && (!parent || parent->activeInHierarchy_)) Activate(root);
 }
 
@@ -189,7 +191,13 @@ void World::CallOnEnable(Component& c) {
 void World::QueueStart(Component& c) {
     if (c.started_ || c.pendingStart_) return;
     c.pendingStart_ = true;
+    c.startIndex_ = pendingStarts_.size();
     pendingStarts_.push_back(&c);
+}
+
+void World::ForgetStart(Component& c) {
+    if (c.startIndex_ < pendingStarts_.size() && pendingStarts_[c.startIndex_] == &c) pendingStarts_[c.startIndex_] = nullptr;
+    c.startIndex_ = static_cast<size_t>(-1);
 }
 
 template <class Fn>
@@ -254,20 +262,28 @@ void World::DisableComponent(Component& c) {
 }
 
 void World::FlushStarts() {
-    // Starts may create objects whose own Start then runs in this same flush.
-    std::vector<Component*> waiting;
+    // Starts may create objects whose own Start then runs in this same flush. Those still waiting
+    // (inactive or disabled) are packed to the front of the list as it is walked, each keeping its
+    // slot number, so a Start that destroys one of them clears the right slot.
+    size_t kept = 0;
     for (size_t i = 0; i < pendingStarts_.size(); ++i) {
         Component* c = pendingStarts_[i];
-        if (!c || c->destroyed_ || c->started_) continue;
+        pendingStarts_[i] = nullptr;
+        if (!c || c->destroyed_ || c->started_) {
+            if (c) c->startIndex_ = static_cast<size_t>(-1);
+            continue;
+        }
         if (!c->IsActiveAndEnabled()) {
-            waiting.push_back(c);  // starts when it is next enabled and active
+            c->startIndex_ = kept;
+            pendingStarts_[kept++] = c;  // starts when it is next enabled and active
             continue;
         }
         c->started_ = true;
         c->pendingStart_ = false;
+        c->startIndex_ = static_cast<size_t>(-1);
         c->Start();
     }
-    pendingStarts_ = std::move(waiting);
+    pendingStarts_.resize(kept);
 }
 
 void World::CallOnBehaviours(const std::function<void(Component&)>& fn) { ForEachRunning(fn); }
@@ -390,7 +406,7 @@ void World::FreeEntity(Entity& root) {
                 behaviours_[c->worldIndex_] = nullptr;
                 behavioursDirty_ = true;
             }
-            std::replace(pendingStarts_.begin(), pendingStarts_.end(), c.get(), static_cast<Component*>(nullptr));
+            ForgetStart(*c);
         }
         for (auto& s : systems_) s->EntityDestroyed(e);
     });
@@ -425,7 +441,7 @@ void World::DestroyNow(Component& c) {
         behaviours_[c.worldIndex_] = nullptr;
         behavioursDirty_ = true;
     }
-    std::replace(pendingStarts_.begin(), pendingStarts_.end(), &c, static_cast<Component*>(nullptr));
+    ForgetStart(c);
     auto& list = c.entity_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);

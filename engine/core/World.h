@@ -144,6 +144,9 @@ private:
     // OnEnable when it has not been called for this enable, then Start queued (once) if it has not run.
     void CallOnEnable(Component& c);
     void QueueStart(Component& c);
+    // Clears c's slot in the pending-start list, found by its index rather than by a search, so
+    // destroying N entities before a frame costs O(N).
+    void ForgetStart(Component& c);
 
     std::vector<std::unique_ptr<System>> systems_;
     std::unique_ptr<Scene> active_;

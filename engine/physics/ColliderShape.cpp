@@ -1,5 +1,6 @@
 #include "engine/physics/ColliderShape.h"
 
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <LinearMath/btConvexHullComputer.h>
@@ -18,6 +19,36 @@ namespace {
 constexpr float kHullMargin = 0.01f;
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinExtent = 1e-4f;
+// Contact tests walk every hull point: a half of a finely tessellated mesh has a couple of hundred,
+// and the game's cut pieces are the bulk of the pairs tested. Above this many points the collision
+// hull keeps only the points that lead in Bullet's fixed set of directions, plus the extremes along
+// each axis, so its bounds (and the inertia taken from them) stay those of the full hull; volume,
+// centre of mass and mass stay the full hull's too.
+constexpr int kMaxHullPoints = 48;
+
+// The points of the full hull (already centred) that the collision shape keeps.
+std::vector<btVector3> ReducedHullPoints(const std::vector<btVector3>& full) {
+    if (static_cast<int>(full.size()) <= kMaxHullPoints) return full;
+    btConvexHullShape exact;
+    for (const btVector3& p : full) exact.addPoint(p, false);
+    exact.recalcLocalAabb();
+    exact.setMargin(0);
+    btShapeHull reduced(&exact);
+    if (!reduced.buildHull(0) || reduced.numVertices() < 4) return full;
+    std::vector<btVector3> kept(reduced.getVertexPointer(), reduced.getVertexPointer() + reduced.numVertices());
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {-1.0f, 1.0f}) {
+            btVector3 dir(0, 0, 0);
+            dir[axis] = sign;
+            kept.push_back(exact.localGetSupportingVertexWithoutMargin(dir));
+        }
+    }
+    std::sort(kept.begin(), kept.end(), [](const btVector3& a, const btVector3& b) {
+        return a.x() != b.x() ? a.x() < b.x() : a.y() != b.y() ? a.y() < b.y() : a.z() < b.z();
+    });
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    return kept.size() >= 4 ? kept : full;
+}
 
 float CapsuleRadialScale(const vec3& s, int axis) {
     return std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
@@ -90,8 +121,11 @@ bool BuildHull(const std::vector<vec3>& points, BuiltShape& out, std::string& er
         return false;
     }
     const btVector3 centroid = weighted / btScalar(volume);
+    std::vector<btVector3> centred;
+    centred.reserve(hull.vertices.size());
+    for (int i = 0; i < hull.vertices.size(); ++i) centred.push_back(hull.vertices[i] - centroid);
     auto shape = std::make_unique<btConvexHullShape>();
-    for (int i = 0; i < hull.vertices.size(); ++i) shape->addPoint(hull.vertices[i] - centroid, false);
+    for (const btVector3& p : ReducedHullPoints(centred)) shape->addPoint(p, false);
     shape->recalcLocalAabb();
     shape->setMargin(kHullMargin);
     out.shape = std::move(shape);

@@ -36,6 +36,7 @@ struct ColliderState {
     Ref<Collider> collider;
     uint64_t serial = 0;  // unique per registration: contact pairs are keyed by it
     size_t index = 0;     // slot in the system's list
+    size_t freshSlot = ~size_t(0);  // slot in the list of colliders to build at the next flush
 
     // Field values the shape was built from.
     ShapeDesc desc;
@@ -69,6 +70,8 @@ struct BodyState {
     Ref<Rigidbody> rigidbody;
     uint64_t serial = 0;
     size_t index = 0;
+    size_t freshSlot = ~size_t(0);  // slots in the lists read at the next flush
+    size_t dirtySlot = ~size_t(0);
 
     btEmptyShape empty;  // the shape of a body without colliders
     std::unique_ptr<btRigidBody> body;

@@ -27,6 +27,14 @@ STILLCUT_REGISTER_SYSTEM(PhysicsSystem, 100);
 
 namespace {
 
+// Empties an object's slot in one of the lists read at the next flush, found by its index so that
+// unregistering N objects costs O(N); the flush skips empty slots and keeps the others' order.
+template <class T>
+void ClearSlot(std::vector<T*>& list, size_t& slot, const T* item) {
+    if (slot < list.size() && list[slot] == item) list[slot] = nullptr;
+    slot = ~size_t(0);
+}
+
 thread_local std::vector<std::pair<const World*, PhysicsSystem*>> tSystems;
 
 std::string Where(const Component& c) {
@@ -199,6 +207,7 @@ void PhysicsSystem::Register(Collider& collider) {
     colliders_.push_back(std::move(owned));
     collider.state_ = &s;
     collider.system_ = this;
+    s.freshSlot = freshColliders_.size();
     freshColliders_.push_back(&s);
 }
 
@@ -220,7 +229,7 @@ void PhysicsSystem::Unregister(Collider& collider) {
     ColliderState* s = collider.state_;
     if (!s) return;
     Detach(*s);
-    std::erase(freshColliders_, s);
+    ClearSlot(freshColliders_, s->freshSlot, s);
     collider.state_ = nullptr;
     collider.system_ = nullptr;
     const size_t i = s->index;
@@ -276,6 +285,7 @@ void PhysicsSystem::Register(Rigidbody& rb) {
         Attach(*s, &b);
     }
     MarkDirty(b);
+    b.freshSlot = freshBodies_.size();
     freshBodies_.push_back(&b);
 }
 
@@ -291,8 +301,8 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
     former.insert(former.end(), b->triggers.begin(), b->triggers.end());
     for (ColliderState* s : former) Detach(*s);
     bodyByEntity_.erase(rb.GetEntity());
-    std::erase(dirtyBodies_, b);
-    std::erase(freshBodies_, b);
+    ClearSlot(dirtyBodies_, b->dirtySlot, b);
+    ClearSlot(freshBodies_, b->freshSlot, b);
     rb.state_ = nullptr;
     rb.system_ = nullptr;
     const size_t i = b->index;
@@ -410,6 +420,7 @@ bool PhysicsSystem::PlaceOwnObject(ColliderState& s) {
 void PhysicsSystem::MarkDirty(BodyState& b) {
     if (b.dirty) return;
     b.dirty = true;
+    b.dirtySlot = dirtyBodies_.size();
     dirtyBodies_.push_back(&b);
 }
 
@@ -419,8 +430,14 @@ void PhysicsSystem::Flush() {
         std::vector<ColliderState*> colliders;
         bodies.swap(freshBodies_);
         colliders.swap(freshColliders_);
-        for (BodyState* b : bodies) PollBody(*b);
+        for (BodyState* b : bodies)
+            if (b) b->freshSlot = ~size_t(0);
+        for (ColliderState* s : colliders)
+            if (s) s->freshSlot = ~size_t(0);
+        for (BodyState* b : bodies)
+            if (b) PollBody(*b);
         for (ColliderState* s : colliders) {
+            if (!s) continue;
             if (s->pending)
                 BuildPending(*s);
             else
@@ -430,7 +447,10 @@ void PhysicsSystem::Flush() {
     while (!dirtyBodies_.empty()) {
         std::vector<BodyState*> dirty;
         dirty.swap(dirtyBodies_);
-        for (BodyState* b : dirty) RebuildBody(*b);
+        for (BodyState* b : dirty)
+            if (b) b->dirtySlot = ~size_t(0);
+        for (BodyState* b : dirty)
+            if (b) RebuildBody(*b);
     }
 }
 
@@ -725,6 +745,10 @@ void PhysicsSystem::TeleportBody(BodyState& b) {
         return;
     }
     const btTransform pose = ToBt(p.position + p.rotation * b.com, p.rotation);
+    // A kinematic body whose transform was written without moving it (an idle bone the animation
+    // sets to the same pose, a parent's version bump) is left alone: no new bounds, no broadphase work.
+    if (b.kinematic && b.body->getWorldTransform() == pose && b.body->getInterpolationWorldTransform() == pose)
+        return;
     b.body->setWorldTransform(pose);
     // Setting both poses makes the move a teleport: a kinematic body gets no velocity from it.
     b.body->setInterpolationWorldTransform(pose);

@@ -117,12 +117,14 @@ void SceneRenderer::Build(World& world, DrawList& list, TextureResolver* resolve
 
     if (builds % kSweepEvery == 0) SweepDeadMeshes();
     textures = nullptr;
+    frameCamera = nullptr;
 }
 
 void SceneRenderer::AddWorld(World& world, DrawList& list, LayerMask mask, bool withParticles,
                              const SceneLighting** lighting) {
-    world.ForEachEntity([&](Entity& e) {
-        if (!e.ActiveInHierarchy() || !mask.Contains(e.Layer())) return;
+    // Only active subtrees: the player carries dozens of hidden skins, each with its swords.
+    world.ForEachActiveEntity([&](Entity& e) {
+        if (!mask.Contains(e.Layer())) return;
         for (const auto& component : e.Components()) {
             Component* c = component.get();
             if (auto* l = dynamic_cast<SceneLighting*>(c)) {
@@ -171,7 +173,7 @@ void SceneRenderer::AddWorld(World& world, DrawList& list, LayerMask mask, bool 
 
 bool SceneRenderer::AddCamera(DrawList& list) {
     list.camera = CameraView{};
-    const Camera* camera = Camera::Main();
+    const Camera* camera = frameCamera = Camera::Main();
     if (!camera) {
         // Nothing looks at the world: only the canvas shows, over black.
         list.camera.clearColour = {0, 0, 0, 1};
@@ -219,7 +221,7 @@ void SceneRenderer::AddLighting(const SceneLighting& l, DrawList& list) {
     out.fogEnd = l.fog ? l.fogEnd : 0.0f;
     list.sky = {true, Rgb(l.skyZenith), Rgb(l.skyHorizon), Rgb(l.skyNadir)};
 
-    const Camera* camera = Camera::Main();
+    const Camera* camera = frameCamera;
     out.shadows = l.shadows && l.shadowDistance > 0 && camera;
     if (!out.shadows) return;
     out.shadowStrength = l.shadowStrength;

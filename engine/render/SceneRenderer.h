@@ -22,6 +22,7 @@ class World;
 class Mesh;
 class Material;
 class SceneLighting;
+class Camera;
 class Image;
 class Text;
 class TextureResolver;
@@ -69,6 +70,7 @@ private:
     TextureResolver* textures = nullptr;  // for the current Build only
     std::unordered_map<std::uint64_t, MeshEntry> meshes;
     std::vector<std::shared_ptr<const Mesh>> shown;  // this frame's meshes, alive until the next Build
+    const Camera* frameCamera = nullptr;  // Camera::Main() for the Build under way: one search a frame
     std::vector<std::uint64_t> released;
     std::vector<glm::vec3> linePoints;
     std::vector<Particle> particles;

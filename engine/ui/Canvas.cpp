@@ -91,8 +91,7 @@ std::vector<Canvas*> Canvas::RootCanvases(World& world) {
         for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
         return out;
     }
-    world.ForEachEntity([&](Entity& e) {
-        if (!e.ActiveInHierarchy()) return;
+    world.ForEachActiveEntity([&](Entity& e) {
         if (Canvas* c = RootCanvasOn(e); c && c->Enabled()) out.push_back(c);
     });
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });

@@ -568,6 +568,10 @@ void AutoplayBot::FrameStart(World& world) {
     GameManager* gm = GameDate::gm.Get();
     PlayerController* player = gm ? gm->currentPlayer.Get() : nullptr;
     if (!gm || !player) return;  // still on the start-up scene
+    if (!playStart_) {
+        playStart_ = std::chrono::steady_clock::now();
+        playStartFrame_ = frames_;
+    }
     // A boss level's waiting character hands out a code: copy it, then thank, as a player does.
     UIManager* ui = gm->uiManager.Get();
     Entity* codePanel = ui ? ui->exchageCodePanel.Get() : nullptr;
@@ -655,6 +659,10 @@ void AutoplayBot::Report(const std::string& result) {
     reported_ = true;
     gLastOutcome = Outcome{level_, result, frames_, kills_, DateManager::Instance().Money(),
                            result == "lose" ? closest_ : std::string(), thinkSeconds_};
+    if (playStart_) {
+        gLastOutcome->playing = std::chrono::duration<double>(std::chrono::steady_clock::now() - *playStart_).count();
+        gLastOutcome->playFrames = frames_ - playStartFrame_;
+    }
     std::printf("%s\n", Line(*gLastOutcome).c_str());
     std::fflush(stdout);
 }

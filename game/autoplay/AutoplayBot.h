@@ -6,6 +6,7 @@
 // the outcome as one JSON line on stdout: {"level", "result", "frames", "kills", "coins"}, plus
 // "cause" on a loss (what was closest to the player when it died).
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,10 @@ public:
         float coins = 0;
         std::string cause;  // on a loss: what was closest to the player just before
         double thinking = 0;  // wall seconds the bot spent reading the field and planning
+        // Wall seconds and frames from the first frame of the level's own scene (its start-up, the
+        // scenes and templates loaded before, left out) to the report.
+        double playing = 0;
+        long playFrames = 0;
     };
     // The last report made in this process, none before the first: a program that plays many
     // levels in one process reads results here instead of parsing its own stdout.
@@ -91,6 +96,8 @@ private:
     std::unordered_map<std::uint64_t, float> sizes_;
     bool growing_ = false;
     double thinkSeconds_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> playStart_;
+    long playStartFrame_ = 0;
     engine::vec3 start_{0};
     std::unordered_map<std::uint64_t, bool> ground_;  // ground below each quarter-unit cell  // where the player stood when the level started
     bool bridgeSeen_ = false;

@@ -70,5 +70,46 @@ TEST(Transform, VersionsGrowWithEveryMoveAboveAndAcrossParents) {
     EXPECT_GT(leaf->transform.Version(), seen);
 }
 
+TEST(Transform, CachedWorldRotationAndVersionFollowEveryMoveAlongTheChain) {
+    // Each transform caches its world matrix, rotation and version; reading a level of the chain
+    // after moving another must give what the chain computes from scratch.
+    World world(false);
+    Entity* a = world.CreateEntity("A");
+    Entity* b = world.CreateEntity("B", a);
+    Entity* c = world.CreateEntity("C", b);
+    c->transform.SetLocalPosition(vec3(0, 0, 1));
+    const auto expectedRotation = [&] {
+        return glm::normalize(glm::normalize(a->transform.LocalRotation() * b->transform.LocalRotation()) *
+                              c->transform.LocalRotation());
+    };
+    struct Move {
+        Entity* who;
+        float yaw;
+    };
+    const Move moves[] = {{a, 30}, {c, 10}, {b, 45}, {a, -60}, {b, 0}, {c, 90}};
+    uint64_t seen = c->transform.Version();
+    for (const Move& m : moves) {
+        (void)b->transform.Rotation();  // the middle is read (and cached) before each move
+        m.who->transform.SetLocalRotation(math::Euler(0, m.yaw, 0));
+        const quat got = c->transform.Rotation();
+        const quat want = expectedRotation();
+        EXPECT_NEAR(std::abs(glm::dot(got, want)), 1, 1e-6f) << m.who->Name() << " " << m.yaw;
+        EXPECT_NEAR(glm::length(c->transform.Position() - vec3(c->transform.LocalToWorld()[3])), 0, 1e-6f);
+        EXPECT_NEAR(glm::length(c->transform.Forward() - want * vec3(0, 0, 1)), 0, 1e-5f);
+        EXPECT_GT(c->transform.Version(), seen) << m.who->Name();
+        seen = c->transform.Version();
+    }
+    // Reading without moving changes nothing.
+    EXPECT_EQ(c->transform.Version(), seen);
+
+    // A copy made under a parent takes the parent's placement, and a version no lower than its.
+    Entity* original = world.CreateEntity("Original");
+    original->transform.SetLocalPosition(vec3(1, 0, 0));
+    Entity* copy = world.Instantiate(original, a);
+    EXPECT_NEAR(std::abs(glm::dot(copy->transform.Rotation(), a->transform.Rotation())), 1, 1e-6f);
+    EXPECT_NEAR(glm::length(copy->transform.Position() - a->transform.TransformPoint(vec3(1, 0, 0))), 0, 1e-5f);
+    EXPECT_GE(copy->transform.Version(), a->transform.Version());
+}
+
 }  // namespace
 }  // namespace engine
