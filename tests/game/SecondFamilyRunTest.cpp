@@ -86,7 +86,8 @@ TEST(SecondFamilyRun, TheDumpsShowEveryKindsProjectilesInFlight) {
     // Time runs while the thumb drags: a light drag backwards, the player barely moving.
     std::ofstream script(dir / "run.jsonl");
     script << R"({"frame": 3, "joystick": [0.0, -0.05]})" << "\n";
-    const int first = 40, every = 8, last = 400;
+    // Every dump holds the whole world: a few dozen are plenty to catch each kind in flight.
+    const int first = 40, every = 16, last = 392;
     for (int f = first; f <= last; f += every)
         script << json{{"frame", f}, {"dump", DumpPath(dir, f).string()}}.dump() << "\n";
     script.close();
