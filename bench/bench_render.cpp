@@ -448,22 +448,31 @@ LevelBench& SharedLevel() {
     return b;
 }
 
-// The engine's own CPU per frame for the heaviest level: the scene walk into the draw list and the
-// renderer's Prepare (culling, sorting and batching the view's meshes and the shadow casters).
-// No GL call is timed: what Mesa's software renderer does on this thread is in the frame rate.
-void BM_LevelCpuPerFrame(benchmark::State& state) {
-    Bench& b = Shared();
-    if (!b.ok) {
+// The heaviest level with its shadows as the benchmark's argument asks (0 off, 1 on), or nullptr
+// (the benchmark skipped, saying why) without a window or a level.
+LevelBench* LevelFor(benchmark::State& state) {
+    if (!Shared().ok) {
         state.SkipWithError(
             "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
-        return;
+        return nullptr;
     }
     LevelBench& l = SharedLevel();
     if (!l.lighting) {
         state.SkipWithError("no level with its palettes could be loaded");
-        return;
+        return nullptr;
     }
     l.lighting->shadows = state.range(0) != 0;
+    return &l;
+}
+
+// The engine's own CPU per frame for the heaviest level: the scene walk into the draw list and the
+// renderer's Prepare (culling, sorting and batching the view's meshes and the shadow casters).
+// No GL call is timed: what Mesa's software renderer does on this thread is in the frame rate.
+void BM_LevelCpuPerFrame(benchmark::State& state) {
+    LevelBench* level = LevelFor(state);
+    if (!level) return;
+    Bench& b = Shared();
+    LevelBench& l = *level;
     const engine::FrameTarget target = b.window.Target();
     l.scene.Build(l.world, l.list);
     b.renderer.Render(l.list, target);  // warm: uploads
@@ -481,18 +490,10 @@ BENCHMARK(BM_LevelCpuPerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Whole frames of the heaviest level shown in the window, unpaced: rasterisation and swap included.
 void BM_LevelFramesPerSecond(benchmark::State& state) {
+    LevelBench* level = LevelFor(state);
+    if (!level) return;
     Bench& b = Shared();
-    if (!b.ok) {
-        state.SkipWithError(
-            "no display or no OpenGL 3.3: run under xvfb-run -a -s \"-screen 0 1280x1400x24\"");
-        return;
-    }
-    LevelBench& l = SharedLevel();
-    if (!l.lighting) {
-        state.SkipWithError("no level with its palettes could be loaded");
-        return;
-    }
-    l.lighting->shadows = state.range(0) != 0;
+    LevelBench& l = *level;
     const engine::FrameTarget target = b.window.Target();
     for (auto _ : state) {
         l.scene.Build(l.world, l.list);

@@ -31,3 +31,28 @@ def write_or_check(outputs, check, generator):
         print("out of date (run tools/%s):" % generator, *stale, sep="\n  ", file=sys.stderr)
         return 1
     return 0
+
+
+# Template pieces the generators share: a component with its fields, an entity with its placement.
+
+def comp(kind, **fields):
+    c = {"type": kind}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def entity(name, position=None, rotation=None, scale=None, components=None, children=None, **extra):
+    e = {"name": name}
+    e.update(extra)
+    if position is not None:
+        e["position"] = position
+    if rotation is not None:
+        e["rotation"] = rotation
+    if scale is not None:
+        e["scale"] = scale
+    if components:
+        e["components"] = components
+    if children:
+        e["children"] = children
+    return e

@@ -16,35 +16,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import genfiles  # noqa: E402
+from genfiles import comp, entity  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 
 # Seconds a fire breather's patch burns (levels that lay fire floors of their own set longer).
 FIRE_PATCH_SECONDS = 3
-
-
-def comp(kind, **fields):
-    c = {"type": kind}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def entity(name, position=None, rotation=None, scale=None, components=None, children=None, **extra):
-    e = {"name": name}
-    e.update(extra)
-    if position is not None:
-        e["position"] = position
-    if rotation is not None:
-        e["rotation"] = rotation
-    if scale is not None:
-        e["scale"] = scale
-    if components:
-        e["components"] = components
-    if children:
-        e["children"] = children
-    return e
 
 
 def mesh(name, shape, material, position, scale, rotation=None, **extra):
