@@ -25,19 +25,16 @@
 #include "game/ui/DrawingPanel.h"
 #include "game/ui/ShopPanel.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIManagerParts.h"
 
 namespace game {
 
 using namespace engine;
+using namespace uimanager_parts;
 
 namespace {
-constexpr int kGameCentreItem = 39;
 constexpr int kLevelCount = 188;
 constexpr float kDebugCoins = 10000;
-
-void SetActive(const Ref<Entity>& e, bool active) {
-    if (e) e->SetActive(active);
-}
 
 // Calls `action` on every click of the button at `path` below `root`, if there is one.
 void OnClick(Entity* root, const char* path, std::function<void()> action) {

@@ -172,7 +172,7 @@ RunResult RunGame(const std::string& args, const std::vector<std::pair<int, std:
             ++next;
         }
         script << "{\"frame\": " << f << ", \"dump\": \""
-               << (dir / ("d" + std::to_string(f) + ".json")).string() << "\"}\n";
+               << (dir / std::string("d").append(std::to_string(f)).append(".json")).string() << "\"}\n";
     }
     script.close();
     const std::string cmd = std::string(STILLCUT_BINARY) + " --headless " + args + " --data-dir " +
@@ -180,7 +180,7 @@ RunResult RunGame(const std::string& args, const std::vector<std::pair<int, std:
                             (dir / "log.txt").string() + " 2>&1";
     RunResult r{std::system(cmd.c_str()), {}};
     for (int f : dumpFrames) {
-        std::ifstream in(dir / ("d" + std::to_string(f) + ".json"));
+        std::ifstream in(dir / std::string("d").append(std::to_string(f)).append(".json"));
         r.dumps.push_back(in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json());
     }
     fs::remove_all(dir);
