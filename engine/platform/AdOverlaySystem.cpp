@@ -21,7 +21,6 @@ STILLCUT_REGISTER_SYSTEM(AdOverlaySystem, -110);
 namespace {
 
 const Color kScreenColor{0.02f, 0.02f, 0.03f, 0.92f};
-const Color kPanelColor{0.17f, 0.2f, 0.25f, 0.95f};
 // The banner and native views stand in for a real advert: a light card with the "广告" mark
 // adverts carry, the placement name small and dim, so a player reads it as an advert slot.
 const Color kCardColor{0.93f, 0.94f, 0.95f, 0.96f};
