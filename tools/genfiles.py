@@ -56,3 +56,14 @@ def entity(name, position=None, rotation=None, scale=None, components=None, chil
     if children:
         e["children"] = children
     return e
+
+
+def ui_element(name, components, children=None, active=True):
+    """A canvas element: an entity on the "UI" layer, shown unless `active` is false."""
+    e = {"name": name, "layer": "UI"}
+    if not active:
+        e["active"] = False
+    e["components"] = components
+    if children:
+        e["children"] = children
+    return e

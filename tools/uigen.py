@@ -61,14 +61,7 @@ def text(value, size=30, align="MiddleCenter", color=None, style=None, raycast=F
     return {"type": "Text", "fields": fields}
 
 
-def entity(name, components, children=None, active=True):
-    e = {"name": name, "layer": "UI"}
-    if not active:
-        e["active"] = False
-    e["components"] = components
-    if children:
-        e["children"] = children
-    return e
+entity = genfiles.ui_element
 
 
 def label(name, value, pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5), font=30, align="MiddleCenter",

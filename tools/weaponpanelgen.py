@@ -19,7 +19,7 @@ import json
 import math
 import os
 
-from genfiles import parse_args, write_or_check
+from genfiles import parse_args, ui_element, write_or_check
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -85,14 +85,7 @@ def text(label, size=34, align="MiddleCenter", color=None):
     return {"type": "Text", "fields": fields}
 
 
-def ui(name, components, children=None, active=True):
-    e = {"name": name, "layer": "UI"}
-    if not active:
-        e["active"] = False
-    e["components"] = components
-    if children:
-        e["children"] = children
-    return e
+ui = ui_element
 
 
 def label(name, words, size=34, color=None, align="MiddleCenter"):
