@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Builds the hazard, button and platform templates assets/Hazards/*.json, the finish-line hint
-assets/Finish/FinishLineHint.json and the effects the floor buttons spawn.
+assets/Finish/FinishLineHint.json (with its pulsing marker), the effects the floor buttons spawn,
+the jetpack pickup assets/Pickups/Jetpack.json and the crane that holds a hostage's cage by a rope,
+assets/Props/CageCrane.json.
 
 Everything stands on the ground's top (y 0) at its own origin; levels place them with includes
 and set what differs (a trap's offset, the trap a button sets off, a portal's destination, a
@@ -135,7 +137,75 @@ def finish_hint():
     banner = mesh("Banner", "cube", palette("Red"), [0, 3.1, 0], [15.4, 0.7, 0.12])
     stripes = [mesh("Check%d" % k, "cube", palette("White" if k % 2 else "Black"), [k * 1.4 - 7, 3.1, -0.07],
                     [0.7, 0.35, 0.02]) for k in range(11)]
-    return entity("FinishLineHint", children=tiles + posts + [banner] + stripes)
+    # A gold chevron over the banner's middle, pointing down at the line; it breathes in real time,
+    # so it still calls while the level stands frozen.
+    bars = [mesh("Bar" + side, "cube", palette("Gold"), [x * 0.3, 0.3, 0], [0.22, 0.95, 0.22], rotation=[0, 0, angle])
+            for side, x, angle in (("L", -1, 45), ("R", 1, -45))]
+    marker = entity("Marker", [0, 3.95, 0], components=[
+        comp("ScaleTo", scaleTo=[1.3, 1.3, 1.3], time=0.55)], children=bars)
+    return entity("FinishLineHint", children=tiles + posts + [banner] + stripes + [marker])
+
+
+def jetpack():
+    """The jetpack pickup: the model floats and spins over a pad until taken, then rides on the
+    wearer's back (the player's JetpackAnchor: +Z ahead, so the tanks sit toward -Z). The floor,
+    off until then, is a plate just under the ground's top that follows the wearer: over the
+    ground it carries nothing, past an edge it carries the wearer through the air."""
+    tanks = []
+    for side, x in (("L", -0.14), ("R", 0.14)):
+        tanks += [
+            mesh("Tank" + side, "cylinder", palette("Red"), [x, 0, -0.1], [0.21, 0.24, 0.21]),
+            mesh("Cap" + side, "sphere", palette("Red"), [x, 0.24, -0.1], [0.21, 0.16, 0.21]),
+            mesh("Band" + side, "cylinder", palette("Gold"), [x, 0.1, -0.1], [0.225, 0.025, 0.225]),
+            mesh("Nozzle" + side, "cylinder", palette("Black"), [x, -0.28, -0.1], [0.13, 0.05, 0.13]),
+            entity("Jet" + side, [x, -0.33, -0.1], rotation=[90, 0, 0], components=[comp(
+                "ParticleSystem", looping=True, startLifetime=0.28, startSpeed=2.2, startSize=0.16,
+                sizeOverLifetime=[[0, 1], [1, 0.2]], startColor="#FFE08A", endColor="#FF6A0000",
+                rateOverTime=40, coneAngle=8, shapeRadius=0.04, simulationSpace="World", additive=True)]),
+        ]
+    model = entity("Jetpack", [0, 1.25, 0], scale=[1.5, 1.5, 1.5], components=[
+        comp("Hover", RotateSpeed=[0, 90, 0], WobbleAmount=[0, 0.35, 0], WobbleSpeed=[0.6, 0.6, 0.6],
+             canWobble=True),
+    ], children=[
+        mesh("Harness", "cube", palette("Steel"), [0, 0, 0.04], [0.44, 0.5, 0.06]),
+        mesh("StrapL", "cube", palette("Black"), [-0.17, 0.02, 0.08], [0.05, 0.46, 0.03]),
+        mesh("StrapR", "cube", palette("Black"), [0.17, 0.02, 0.08], [0.05, 0.46, 0.03]),
+        mesh("Bridge", "cube", palette("Grey"), [0, 0.12, -0.1], [0.12, 0.08, 0.12]),
+    ] + tanks)
+    pad = [
+        mesh("PadRing", "cylinder", palette("Orange"), [0, 0.02, 0], [1.5, 0.02, 1.5]),
+        mesh("Pad", "cylinder", palette("Navy"), [0, 0.05, 0], [1.15, 0.03, 1.15]),
+    ]
+    floor = entity("Floor", [0, -0.12, 0], tag="Ground", layer="Default", active=False,
+                   components=[comp("BoxCollider", size=[2.6, 0.2, 2.6])])
+    return entity("JetpackPickup", layer=HAZARD_LAYER, components=[
+        comp("FlyManager", flyObject="Jetpack", floorToMoveWithPlayer="Floor"),
+        comp("BoxCollider", isTrigger=True, center=[0, 1, 0], size=[1.4, 2, 1.4]),
+    ], children=pad + [model, floor])
+
+
+def cage_crane():
+    """A post behind a hostage's cage with an arm over it; the rope from the arm's tip is tied to
+    the cage's roof (levels set the cage) and snaps back up when the cage is cut. It stands
+    1.7 behind the cage's centre (+Z)."""
+    rope = entity("Rope", [0, 5.08, -1.7], components=[
+        comp("LineRenderer", startWidth=0.07, endWidth=0.06, startColor="#8A6A45", endColor="#6E5236"),
+        comp("GrappleEffect", Speed=1.5, DistanceSpeed=2, Gravity=0, Segments=28,
+             Magnitude=[0.18, 0.12], Frequency=0.7, Strength=0.12, Scale=0.3,
+             Curve=[[0, 0], [0.25, 1], [0.5, 0], [0.75, -1], [1, 0], [1.25, 1], [1.5, 0], [1.75, -1], [2, 0]],
+             MagnitudeOverTime=[[0, 1], [1.6, 0]], MagnitudeOverDistance=[[0, 0], [0.5, 1], [1, 1]]),
+        comp("GrappleHold", targetOffset=[0, 2.55, 0]),
+    ])
+    post = mesh("Post", "cylinder", palette("Grey"), [0, 2.7, 0], [0.24, 2.7, 0.24])
+    post["components"].append(comp("BoxCollider", size=[1, 2, 1]))
+    return entity("CageCrane", children=[
+        mesh("Foot", "cube", palette("Black"), [0, 0.08, 0], [0.8, 0.16, 0.8]),
+        post,
+        mesh("Arm", "cube", palette("Orange"), [0, 5.3, -0.85], [0.18, 0.18, 2.2]),
+        mesh("Brace", "cube", palette("Orange"), [0, 4.75, -0.42], [0.1, 0.1, 1.25], rotation=[-45, 0, 0]),
+        mesh("Pulley", "cylinder", palette("Black"), [0, 5.16, -1.7], [0.22, 0.05, 0.22], rotation=[0, 0, 90]),
+        rope,
+    ])
 
 
 def effects():
@@ -164,6 +234,8 @@ def files():
         "Hazards/MovingPlatform": platform,
         "Hazards/FinishLine": finish_line(),
         "Finish/FinishLineHint": finish_hint(),
+        "Pickups/Jetpack": jetpack(),
+        "Props/CageCrane": cage_crane(),
     }
     out.update(effects())
     return out

@@ -468,6 +468,50 @@ def add_hostages(doc, index):
     doc["children"].append({"name": "Hostages", "children": group})
 
 
+# Small content added on top of what the levels already hold (its own random draws, so nothing
+# else shifts): a jetpack pickup near the start of some courses, a crane whose rope holds each
+# hostage's cage.
+JETPACK_FIRST = 28
+JETPACK_EVERY = 36      # every sixth course from JETPACK_FIRST
+CRANE_BEHIND = 1.7      # the crane's post stands this far behind its cage
+
+
+def placed_spots(doc):
+    out = []
+    for c in doc["children"]:
+        for e in [c] + c.get("children", []):
+            if "position" in e and e.get("name") not in ("Ground", "KillZone"):
+                out.append((e["position"][0], e["position"][2]))
+    return out
+
+
+def add_jetpack(doc, index):
+    if index < JETPACK_FIRST or (index - JETPACK_FIRST) % JETPACK_EVERY:
+        return
+    rng = random.Random(SEED * 43 + index)
+    taken = placed_spots(doc)
+    for _ in range(40):
+        x, z = rng.uniform(-3.5, 3.5), rng.uniform(4, 7)
+        if all((x - a) ** 2 + (z - b) ** 2 >= 2.5 * 2.5 for a, b in taken):
+            doc["children"].append({"name": "Pickups", "children": [
+                place("Pickups/Jetpack", "JetpackPickup", (x, 0, z))]})
+            return
+
+
+def add_cranes(doc):
+    for c in doc["children"]:
+        if c.get("name") != "Hostages":
+            continue
+        cranes = []
+        for e in c["children"]:
+            if e["name"].startswith("Cage"):
+                x, y, z = e["position"]
+                crane = place("Props/CageCrane", "Crane" + e["name"][4:], (x, y, z + CRANE_BEHIND))
+                crane["overrides"] = {"Rope:GrappleHold": {"target": "Hostages/" + e["name"]}}
+                cranes.append(crane)
+        c["children"] += cranes
+
+
 def render(doc):
     return json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
 
@@ -483,6 +527,8 @@ def main():
             make_robot_level(doc, index)
         elif is_hostage_level(index, doc):
             add_hostages(doc, index)
+            add_cranes(doc)
+        add_jetpack(doc, index)
         hand = os.path.join(HAND, "Level%d.json" % number)
         if os.path.exists(hand):
             with open(hand, encoding="utf-8") as f:

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"
 #include "engine/physics/Collider.h"
+#include "game/effects/Hover.h"
 #include "game/player/PlayerController.h"
 
 namespace game {
@@ -28,6 +29,10 @@ void FlyManager::OnTriggerEnter(Collider* other) {
 
 void FlyManager::StartFlyMode() {
     canFly = true;
+    // A pickup that floats while it waits stops floating once worn: its hover would otherwise
+    // fight the back it is carried on.
+    if (Entity* model = flyObject.Get())
+        if (Hover* hover = model->GetComponent<Hover>()) hover->canWobble = false;
     if (Entity* floor = floorToMoveWithPlayer.Get()) floor->SetActive(true);
 }
 
