@@ -159,9 +159,9 @@ def jetpack():
             mesh("Band" + side, "cylinder", palette("Gold"), [x, 0.1, -0.1], [0.225, 0.025, 0.225]),
             mesh("Nozzle" + side, "cylinder", palette("Black"), [x, -0.28, -0.1], [0.13, 0.05, 0.13]),
             entity("Jet" + side, [x, -0.33, -0.1], rotation=[90, 0, 0], components=[comp(
-                "ParticleSystem", looping=True, startLifetime=0.28, startSpeed=2.2, startSize=0.16,
-                sizeOverLifetime=[[0, 1], [1, 0.2]], startColor="#FFE08A", endColor="#FF6A0000",
-                rateOverTime=40, coneAngle=8, shapeRadius=0.04, simulationSpace="World", additive=True)]),
+                "ParticleSystem", looping=True, startLifetime=0.3, startSpeed=2.4, startSize=0.22,
+                sizeOverLifetime=[[0, 1], [1, 0.2]], startColor="#FFD54F", endColor="#FF570000",
+                rateOverTime=55, coneAngle=8, shapeRadius=0.04, simulationSpace="World", additive=True)]),
         ]
     model = entity("Jetpack", [0, 1.25, 0], scale=[1.5, 1.5, 1.5], components=[
         comp("Hover", RotateSpeed=[0, 90, 0], WobbleAmount=[0, 0.35, 0], WobbleSpeed=[0.6, 0.6, 0.6],
@@ -186,9 +186,9 @@ def jetpack():
 
 def cage_crane():
     """A post behind a hostage's cage with an arm over it; the rope from the arm's tip is tied to
-    the cage's roof (levels set the cage) and snaps back up when the cage is cut. It stands
-    1.7 behind the cage's centre (+Z)."""
-    rope = entity("Rope", [0, 5.08, -1.7], components=[
+    the cage's roof (levels set the cage) and snaps back up when the cage is cut. Its arm reaches
+    1.7 along its -Z: levels stand it that far from the cage's centre, turned to face away."""
+    rope = entity("Rope", [0, 3.78, -1.7], components=[
         comp("LineRenderer", startWidth=0.07, endWidth=0.06, startColor="#8A6A45", endColor="#6E5236"),
         comp("GrappleEffect", Speed=1.5, DistanceSpeed=2, Gravity=0, Segments=28,
              Magnitude=[0.18, 0.12], Frequency=0.7, Strength=0.12, Scale=0.3,
@@ -196,14 +196,14 @@ def cage_crane():
              MagnitudeOverTime=[[0, 1], [1.6, 0]], MagnitudeOverDistance=[[0, 0], [0.5, 1], [1, 1]]),
         comp("GrappleHold", targetOffset=[0, 2.55, 0]),
     ])
-    post = mesh("Post", "cylinder", palette("Grey"), [0, 2.7, 0], [0.24, 2.7, 0.24])
+    post = mesh("Post", "cylinder", palette("Grey"), [0, 2.05, 0], [0.24, 2.05, 0.24])
     post["components"].append(comp("BoxCollider", size=[1, 2, 1]))
     return entity("CageCrane", children=[
         mesh("Foot", "cube", palette("Black"), [0, 0.08, 0], [0.8, 0.16, 0.8]),
         post,
-        mesh("Arm", "cube", palette("Orange"), [0, 5.3, -0.85], [0.18, 0.18, 2.2]),
-        mesh("Brace", "cube", palette("Orange"), [0, 4.75, -0.42], [0.1, 0.1, 1.25], rotation=[-45, 0, 0]),
-        mesh("Pulley", "cylinder", palette("Black"), [0, 5.16, -1.7], [0.22, 0.05, 0.22], rotation=[0, 0, 90]),
+        mesh("Arm", "cube", palette("Orange"), [0, 4.0, -0.85], [0.18, 0.18, 2.2]),
+        mesh("Brace", "cube", palette("Orange"), [0, 3.45, -0.42], [0.1, 0.1, 1.25], rotation=[-45, 0, 0]),
+        mesh("Pulley", "cylinder", palette("Black"), [0, 3.86, -1.7], [0.22, 0.05, 0.22], rotation=[0, 0, 90]),
         rope,
     ])
 

@@ -473,7 +473,7 @@ def add_hostages(doc, index):
 # hostage's cage.
 JETPACK_FIRST = 28
 JETPACK_EVERY = 36      # every sixth course from JETPACK_FIRST
-CRANE_BEHIND = 1.7      # the crane's post stands this far behind its cage
+CRANE_BESIDE = 1.7      # the crane's post stands this far beside its cage
 
 
 def placed_spots(doc):
@@ -506,7 +506,9 @@ def add_cranes(doc):
         for e in c["children"]:
             if e["name"].startswith("Cage"):
                 x, y, z = e["position"]
-                crane = place("Props/CageCrane", "Crane" + e["name"][4:], (x, y, z + CRANE_BEHIND))
+                # Beside the cage on the side of the nearer edge, its arm reaching in over it.
+                side = 1 if x >= 0 else -1
+                crane = place("Props/CageCrane", "Crane" + e["name"][4:], (x + side * CRANE_BESIDE, y, z), 90 * side)
                 crane["overrides"] = {"Rope:GrappleHold": {"target": "Hostages/" + e["name"]}}
                 cranes.append(crane)
         c["children"] += cranes
