@@ -188,22 +188,22 @@ def cage_crane():
     """A post behind a hostage's cage with an arm over it; the rope from the arm's tip is tied to
     the cage's roof (levels set the cage) and snaps back up when the cage is cut. Its arm reaches
     1.7 along its -Z: levels stand it that far from the cage's centre, turned to face away."""
-    rope = entity("Rope", [0, 3.25, -1.7], components=[
+    rope = entity("Rope", [0, 4.05, -1.7], components=[
         comp("LineRenderer", startWidth=0.1, endWidth=0.09, startColor="#E2C48A", endColor="#C9A86A"),
         comp("GrappleEffect", Speed=1.5, DistanceSpeed=2, Gravity=0, Segments=28,
              Magnitude=[0.18, 0.12], Frequency=0.7, Strength=0.12, Scale=0.3,
              Curve=[[0, 0], [0.25, 1], [0.5, 0], [0.75, -1], [1, 0], [1.25, 1], [1.5, 0], [1.75, -1], [2, 0]],
              MagnitudeOverTime=[[0, 1], [1.6, 0]], MagnitudeOverDistance=[[0, 0], [0.5, 1], [1, 1]]),
-        comp("GrappleHold", targetOffset=[0, 2.55, 0]),
+        comp("GrappleHold", targetOffset=[0, 2.45, 0]),
     ])
-    post = mesh("Post", "cylinder", palette("Grey"), [0, 1.78, 0], [0.24, 1.78, 0.24])
+    post = mesh("Post", "cylinder", palette("Grey"), [0, 2.18, 0], [0.24, 2.18, 0.24])
     post["components"].append(comp("BoxCollider", size=[1, 2, 1]))
     return entity("CageCrane", children=[
         mesh("Foot", "cube", palette("Black"), [0, 0.08, 0], [0.8, 0.16, 0.8]),
         post,
-        mesh("Arm", "cube", palette("Orange"), [0, 3.47, -0.85], [0.18, 0.18, 2.2]),
-        mesh("Brace", "cube", palette("Orange"), [0, 2.95, -0.42], [0.1, 0.1, 1.25], rotation=[-45, 0, 0]),
-        mesh("Pulley", "cylinder", palette("Black"), [0, 3.33, -1.7], [0.22, 0.05, 0.22], rotation=[0, 0, 90]),
+        mesh("Arm", "cube", palette("Orange"), [0, 4.27, -0.85], [0.18, 0.18, 2.2]),
+        mesh("Brace", "cube", palette("Orange"), [0, 3.72, -0.42], [0.1, 0.1, 1.25], rotation=[45, 0, 0]),
+        mesh("Pulley", "cylinder", palette("Black"), [0, 4.13, -1.7], [0.22, 0.05, 0.22], rotation=[0, 0, 90]),
         rope,
     ])
 
