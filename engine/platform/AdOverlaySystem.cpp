@@ -21,10 +21,10 @@ STILLCUT_REGISTER_SYSTEM(AdOverlaySystem, -110);
 namespace {
 
 const Color kScreenColor{0.02f, 0.02f, 0.03f, 0.92f};
-// The banner and native views stand in for a real advert: a light card with the "广告" mark
-// adverts carry, the placement name small and dim, so a player reads it as an advert slot.
+// The banner and native views stand in for a real advert: a light card with the mark adverts
+// carry and the channel's line for the placement (its name when the settings give none).
 const Color kCardColor{0.93f, 0.94f, 0.95f, 0.96f};
-const Color kCardLabelColor{0.45f, 0.48f, 0.52f, 1};
+const Color kCardLabelColor{0.22f, 0.26f, 0.34f, 1};
 const Color kTagColor{1.0f, 0.6f, 0.0f, 1};
 const Color kButtonColor{1, 1, 1, 0.2f};
 const Color kLabelColor{1, 1, 1, 1};
@@ -77,8 +77,8 @@ void AddAdTag(World& world, Entity& card) {
     AddLabel(*Filling(world, *tag, "Label"), "广告", 22);
 }
 
-void AddCardLabel(World& world, Entity& card, const std::string& placement) {
-    Text* label = AddLabel(*Filling(world, card, "Label"), placement, 24);
+void AddCardLabel(World& world, Entity& card, const std::string& text) {
+    Text* label = AddLabel(*Filling(world, card, "Label"), text, 28);
     label->color = kCardLabelColor;
 }
 
@@ -94,7 +94,7 @@ void AddButton(World& world, Entity& parent, const std::string& name, const std:
 }  // namespace
 
 bool AdOverlaySystem::Shape::operator==(const Shape& other) const {
-    if (kind != other.kind || placement != other.placement || banner != other.banner ||
+    if (kind != other.kind || placement != other.placement || banner != other.banner || texts != other.texts ||
         nativeViews.size() != other.nativeViews.size())
         return false;
     for (size_t i = 0; i < nativeViews.size(); ++i)
@@ -108,6 +108,11 @@ AdOverlaySystem::AdOverlaySystem(World& world) : world_(world) {}
 
 DesktopChannelSdk* AdOverlaySystem::Sdk() {
     return dynamic_cast<DesktopChannelSdk*>(Services::Channel());
+}
+
+std::string AdOverlaySystem::AdText(const std::string& placement) {
+    const DesktopChannelSdk* sdk = Sdk();
+    return sdk ? sdk->AdText(placement) : placement;
 }
 
 Entity* AdOverlaySystem::Root() const {
@@ -128,6 +133,9 @@ AdOverlaySystem::Shape AdOverlaySystem::ShapeOf(const DesktopChannelSdk& sdk) {
     s.placement = sdk.Overlay().placement;
     s.banner = sdk.BannerPlacement();
     s.nativeViews = sdk.NativeViews();
+    if (!s.banner.empty()) s.texts.push_back(sdk.AdText(s.banner));
+    for (const NativeView& view : s.nativeViews) s.texts.push_back(sdk.AdText(view.placement));
+    if (s.kind != AdOverlayKind::None) s.texts.push_back(sdk.AdText(s.placement));
     return s;
 }
 
@@ -187,7 +195,7 @@ void AdOverlaySystem::BuildScreen(Entity& root, const AdOverlay& overlay) {
         return;
     }
     AddLabel(*Element(world_, *screen, "Title", centre, centre, centre, {0, 0}, {660, 160}),
-             overlay.placement, 44);
+             AdText(overlay.placement), 44);
     const vec2 topLeft{0, 1};
     const vec2 topRight{1, 1};
     if (overlay.kind == AdOverlayKind::RewardedVideo) {
@@ -213,14 +221,14 @@ void AdOverlaySystem::BuildNativeView(Entity& root, const NativeView& view) {
     }
     Entity* panel = Element(world_, root, name, vec2(0), vec2(0), vec2(0), {a.x, a.y}, {a.width, a.height});
     AddPanel(*panel, kCardColor);
-    AddCardLabel(world_, *panel, view.placement);
+    AddCardLabel(world_, *panel, AdText(view.placement));
     AddAdTag(world_, *panel);
 }
 
 void AdOverlaySystem::BuildBanner(Entity& root, const std::string& placement) {
     Entity* strip = Element(world_, root, "Banner", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, AdOverlaySystem::kBannerHeight});
     AddPanel(*strip, kCardColor);
-    AddCardLabel(world_, *strip, placement);
+    AddCardLabel(world_, *strip, AdText(placement));
     AddAdTag(world_, *strip);
 }
 

@@ -64,6 +64,8 @@ public:
 
     // The SDK of this run when it is the desktop one, else nullptr.
     static DesktopChannelSdk* Sdk();
+    // The line the SDK's settings give a placement's advert (its name without an SDK).
+    static std::string AdText(const std::string& placement);
 
 private:
     // What the canvas currently shows, apart from the countdown (updated in place).
@@ -72,6 +74,8 @@ private:
         std::string placement;
         std::string banner;
         std::vector<NativeView> nativeViews;
+        // Every card's line in the order drawn: new texts from a script's settings redraw.
+        std::vector<std::string> texts;
         bool Empty() const { return kind == AdOverlayKind::None && banner.empty() && nativeViews.empty(); }
         bool operator==(const Shape& other) const;
     };

@@ -105,7 +105,7 @@ bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view sour
     }
     static const char* known[] = {"projectId",    "channel",    "videoMode", "videoSeconds",
                                   "rewardResult", "exitDialog", "ready",     "placements",
-                                  "interstitial", "activity",   "pages"};
+                                  "interstitial", "activity",   "pages",     "texts"};
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
             std::end(known))
@@ -177,6 +177,11 @@ bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view sour
         pages[key] = v.get<std::string>();
         return true;
     });
+    r.ForEach("texts", "a string", [&](const std::string& key, const json& v) {
+        if (!v.is_string()) return false;
+        adTexts[key] = v.get<std::string>();
+        return true;
+    });
     ShowPendingNativeViews();
     return r.ok;
 }
@@ -239,6 +244,16 @@ DesktopChannelSdk::PlacementKind DesktopChannelSdk::KindOf(std::string_view plac
     Log::Warning(std::string(kLogPrefix) + "placement \"" + std::string(placement) +
                  "\" has no kind in the settings; treated as " + KindName(guess));
     return guess;
+}
+
+std::string DesktopChannelSdk::AdText(std::string_view placement) const {
+    if (auto it = adTexts.find(placement); it != adTexts.end()) return it->second;
+    if (auto it = adTexts.find(kAnyPlacement); it != adTexts.end()) return it->second;
+    return std::string(placement);
+}
+
+void DesktopChannelSdk::SetAdText(std::string_view placement, std::string text) {
+    adTexts[std::string(placement)] = std::move(text);
 }
 
 bool DesktopChannelSdk::IsAdReady(std::string_view placement) {

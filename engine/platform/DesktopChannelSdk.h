@@ -102,6 +102,10 @@ public:
     const AdOverlay& Overlay() const { return overlay; }
     const std::string& BannerPlacement() const { return banner; }  // empty: no banner
     const std::vector<NativeView>& NativeViews() const { return nativeViews; }
+    // The line an advert card shows for a placement: its own text, else the "*" text, else the
+    // placement's name (what a build without texts has always shown).
+    std::string AdText(std::string_view placement) const;
+    void SetAdText(std::string_view placement, std::string text);
 
     // The overlay's close button (and the back key while it shows): a rewarded video closed
     // before its countdown ends reports ClosedEarly; an interstitial reports Completed; the exit
@@ -143,6 +147,7 @@ private:
     std::map<std::string, std::string, std::less<>> activityAnswers;
     bool hasExitDialog = false;
     std::map<std::string, std::string, std::less<>> pages;
+    std::map<std::string, std::string, std::less<>> adTexts;
     std::function<void()> quitHandler;
     std::function<void(const std::string&)> pageOpener;
     // Shared with queued tasks so a message posted before the handler changes reaches the new one.

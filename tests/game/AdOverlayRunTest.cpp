@@ -68,8 +68,8 @@ TEST(AdOverlayRun, ScriptSettingsShowTheExitDialogAndAClickByPathClosesIt) {
     EXPECT_EQ(TextOf(dialog, "AdOverlay/Screen/Quit/Label"), "退出");
     EXPECT_EQ(TextOf(closed, "AdOverlay/Screen/Title"), nullptr) << "dismissed by the click";
     EXPECT_NE(ReadFile(dir / "log.txt").find("---IsSupportExit"), std::string::npos);
-    // The game opens its banner three seconds in: a strip along the bottom.
-    EXPECT_EQ(TextOf(banner, "AdOverlay/Banner/Label"), "banner");
+    // The game opens its banner three seconds in: a strip along the bottom, with the assets' line.
+    EXPECT_EQ(TextOf(banner, "AdOverlay/Banner/Label"), "新剑上架 · 去商店看看");
 }
 
 TEST(AdOverlayRun, ChannelSettingsFileOverridesTheAssets) {

@@ -186,6 +186,29 @@ TEST_F(AdOverlayFixture, CountdownRunningOutReportsCompletedAndRemovesTheOverlay
     EXPECT_EQ(results.size(), 1u) << "reported once";
 }
 
+TEST_F(AdOverlayFixture, CardsShowTheSettingsLineForTheirPlacement) {
+    sdk.OpenAd("banner", nullptr, nullptr);
+    sdk.OpenNativeView({100, 300, 400, 200}, "load_msg");
+    Frame();
+    EXPECT_EQ(TextAt("AdOverlay/Banner/Label"), "banner") << "no texts: the placement's name";
+
+    // Texts arriving while the cards show redraw them; "*" covers the placements not listed.
+    EXPECT_TRUE(sdk.LoadSettings(nlohmann::json::parse(R"({"texts": {"banner": "新剑上架", "*": "广告"}})"),
+                                 "test"));
+    Frame();
+    EXPECT_EQ(TextAt("AdOverlay/Banner/Label"), "新剑上架");
+    EXPECT_EQ(TextAt("AdOverlay/Native_load_msg/Label"), "广告");
+
+    sdk.OpenAd("home_mfzs", Recorder(), nullptr);
+    Frame();
+    EXPECT_EQ(TextAt("AdOverlay/Screen/Title"), "广告");
+
+    // A bad value is refused and keeps what was there.
+    EXPECT_FALSE(sdk.LoadSettings(nlohmann::json::parse(R"({"texts": {"banner": 3}})"), "test"));
+    Frame();
+    EXPECT_EQ(TextAt("AdOverlay/Banner/Label"), "新剑上架");
+}
+
 TEST_F(AdOverlayFixture, BannerStripAndNativePanelsSitUnderTheFullScreenOverlay) {
     sdk.OpenAd("banner", nullptr, nullptr);
     Frame();
