@@ -310,6 +310,39 @@ struct NestedEngineScene {
         }
         world->Frame(0);  // first-frame calls, outside the measurement
         engine::PhysicsSystem::Of(world.get())->SyncTransforms();
+        AddedAfresh(engine::PhysicsSystem::Of(world.get())->BulletWorld());
+    }
+
+    // Bullet's results depend on the order its broadphase met the pairs, which follows the history
+    // of additions and removals (the engine rebuilds a body when colliders join it). Taking every
+    // object out and putting it back in the same order gives the engine's world the history a
+    // world built in one go has, so the raw copy can match it step for step.
+    static void AddedAfresh(btDiscreteDynamicsWorld& w) {
+        struct Entry {
+            btCollisionObject* object;
+            int group, mask;
+        };
+        std::vector<Entry> order;
+        for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+            btCollisionObject* o = w.getCollisionObjectArray()[i];
+            order.push_back({o, o->getBroadphaseHandle()->m_collisionFilterGroup,
+                             o->getBroadphaseHandle()->m_collisionFilterMask});
+        }
+        for (const Entry& e : order) {
+            if (auto* body = btRigidBody::upcast(e.object))
+                w.removeRigidBody(body);
+            else
+                w.removeCollisionObject(e.object);
+        }
+        for (const Entry& e : order) {
+            if (auto* body = btRigidBody::upcast(e.object)) {
+                const btVector3 gravity = body->getGravity();
+                w.addRigidBody(body, e.group, e.mask);
+                body->setGravity(gravity);
+            } else {
+                w.addCollisionObject(e.object, e.group, e.mask);
+            }
+        }
     }
 
     void Animate(int step) {
@@ -367,31 +400,28 @@ struct NestedRawScene {
         for (int i = 0; i < all.size(); ++i) {
             const btCollisionObject* from = all[i];
             const btBroadphaseProxy* proxy = from->getBroadphaseHandle();
-            if (const btRigidBody* rb = btRigidBody::upcast(from)) {
+            const btRigidBody* rb = btRigidBody::upcast(from);
+            if (rb) {
                 const float mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
                 btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr,
                                                               const_cast<btCollisionShape*>(rb->getCollisionShape()),
                                                               rb->getLocalInertia());
                 auto body = std::make_unique<btRigidBody>(info);
                 body->setInvInertiaDiagLocal(rb->getInvInertiaDiagLocal());
-                body->setCollisionFlags(rb->getCollisionFlags());
                 body->setFlags(rb->getFlags());
                 body->setDamping(rb->getLinearDamping(), rb->getAngularDamping());
                 body->setSleepingThresholds(rb->getLinearSleepingThreshold(), rb->getAngularSleepingThreshold());
                 body->setLinearFactor(rb->getLinearFactor());
                 body->setAngularFactor(rb->getAngularFactor());
-                world->addRigidBody(body.get(), proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
-                body->setGravity(rb->getGravity());
-                body->updateInertiaTensor();
                 objects.push_back(std::move(body));
             } else {
-                auto object = std::make_unique<btCollisionObject>();
-                object->setCollisionShape(const_cast<btCollisionShape*>(from->getCollisionShape()));
-                object->setCollisionFlags(from->getCollisionFlags());
-                world->addCollisionObject(object.get(), proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
-                objects.push_back(std::move(object));
+                objects.push_back(std::make_unique<btCollisionObject>());
+                objects.back()->setCollisionShape(const_cast<btCollisionShape*>(from->getCollisionShape()));
             }
+            // Everything is set before the object joins the world: its first bounds and pairs are
+            // found where it stands.
             btCollisionObject& to = *objects.back();
+            to.setCollisionFlags(from->getCollisionFlags());
             to.setWorldTransform(from->getWorldTransform());
             to.setInterpolationWorldTransform(from->getInterpolationWorldTransform());
             to.setInterpolationLinearVelocity(from->getInterpolationLinearVelocity());
@@ -407,11 +437,14 @@ struct NestedRawScene {
             to.forceActivationState(from->getActivationState());
             to.setDeactivationTime(from->getDeactivationTime());
             if (auto* body = btRigidBody::upcast(&to)) {
-                const btRigidBody* rb = btRigidBody::upcast(from);
                 body->setLinearVelocity(rb->getLinearVelocity());
                 body->setAngularVelocity(rb->getAngularVelocity());
+                world->addRigidBody(body, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+                body->setGravity(rb->getGravity());
+                body->updateInertiaTensor();
+            } else {
+                world->addCollisionObject(&to, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
             }
-            world->updateSingleAabb(&to);
             copyOf[from] = &to;
         }
         for (int en = 0; en < kEnemies; ++en)
@@ -460,7 +493,7 @@ struct NestedRawScene {
                     n.localToWorld = local;
                     n.rotation = n.localRotation;
                 }
-                const btTransform pose = engine::ToBt(vec3(n.localToWorld[3]), n.rotation);
+                const btTransform pose = engine::physics_detail::ToBt(vec3(n.localToWorld[3]), n.rotation);
                 n.body->setWorldTransform(pose);
                 n.body->setInterpolationWorldTransform(pose);
                 world->updateSingleAabb(n.body);
@@ -478,8 +511,8 @@ float LargestPoseDifference(NestedEngineScene& scene, NestedRawScene& raw) {
         const btCollisionObject* from = NestedRawScene::BodyOf(*e);
         const auto* tag = static_cast<const engine::physics_detail::PhysObject*>(from->getUserPointer());
         const btTransform& t = raw.copyOf.at(from)->getWorldTransform();
-        const engine::quat q = glm::normalize(engine::ToGlm(t.getRotation()));
-        const vec3 p = engine::ToGlm(t.getOrigin()) - q * tag->body->com;
+        const engine::quat q = glm::normalize(engine::physics_detail::ToGlm(t.getRotation()));
+        const vec3 p = engine::physics_detail::ToGlm(t.getOrigin()) - q * tag->body->com;
         const float dp = glm::length(p - e->transform.Position());
         // Twice the distance of the unit quaternions (either sign) is the angle between them, near zero.
         const engine::quat r = e->transform.Rotation();
