@@ -4,9 +4,11 @@
 // field and planning (bench/LevelRun.h).
 //
 // Which levels are the heaviest is found by the benchmark itself: a first pass plays all 188
-// levels once, in this process and on one thread, and the N slowest by that measure (3, or
+// levels once, in this process and on one thread, and the N slowest by that measure (5, or
 // STILLCUT_BENCH_SLOWEST=N) are then played again as cases of their own, `LevelGameFrame/<level>`,
-// each a few times. STILLCUT_BENCH_LEVELS=120,168 skips the pass and plays those levels.
+// each a few times. One run of a level lasts a second or so, so on a shared machine the pass's
+// ranking is rough; the cases measure again, and the heaviest level is the case with the largest
+// figure. STILLCUT_BENCH_LEVELS=120,168 skips the pass and plays those levels.
 //
 // Counters. `AllLevelsPass`: `mean_game_ms_frame`, the game's frame over all levels' frames (aim
 // 0.3 ms); `slowest_game_ms_frame` and `slowest_level`; `total_s`, the wall time of the pass (the
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     if (const char* list = std::getenv("STILLCUT_BENCH_LEVELS")) {
         levels = LevelsFromList(list);
     } else {
-        int slowest = 3;
+        int slowest = 5;
         if (const char* n = std::getenv("STILLCUT_BENCH_SLOWEST")) slowest = std::clamp(std::atoi(n), 1, kLevels);
         std::fprintf(stderr, "bench_level: playing all %d levels once to find the %d slowest...\n", kLevels, slowest);
         static const Pass pass = PlayAllLevels();
