@@ -8,7 +8,8 @@
 // Nested: 16 enemies of 12 kinematic bodies nested under each other (a ragdoll not yet cut, half
 // of them walking) beside a pile of 48 cut pieces, 300 steps through the engine and through the same
 // world copied into raw Bullet; `vs_raw` as above (aim: at most 1.3), and the poses compared at
-// the end: `largest_pose_difference` (units, radians), the benchmark failing above 1e-3.
+// the end: `largest_pose_difference` (units, radians), the benchmark failing above 1e-3;
+// `pieces_awake_at_end`, the pieces Bullet still simulates after the 6 s.
 //
 // Queries: a scene of 1,000 static colliders (boxes, spheres, capsules) and 50 bodies; the cost per
 // ray cast (20 units) and per oriented box overlap (aim: ray under 2 us, overlap under 5 us).
@@ -503,8 +504,8 @@ struct NestedRawScene {
     }
 };
 
-// The largest distance between an engine entity's pose and its raw copy's (position in units plus
-// rotation angle in radians).
+// The largest difference between an engine entity's pose and its raw copy's: the larger of the
+// distance between the positions (units) and the angle between the rotations (radians).
 float LargestPoseDifference(NestedEngineScene& scene, NestedRawScene& raw) {
     float worst = 0;
     for (engine::Entity* e : scene.bodies) {
