@@ -17,95 +17,20 @@
 // process).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <string>
-#include <vector>
 
-#include "engine/app/App.h"
-#include "engine/app/Options.h"
-#include "engine/core/Log.h"
-#include "engine/input/Clipboard.h"
-#include "engine/input/Gamepad.h"
-#include "engine/input/Input.h"
-#include "engine/input/Pointer.h"
-#include "engine/input/TextInput.h"
-#include "engine/platform/MainThreadQueue.h"
-#include "engine/platform/PreferenceStore.h"
-#include "engine/platform/Services.h"
-#include "game/autoplay/AutoplayBot.h"
-#include "game/core/GameDate.h"
-#include "game/progress/DateManager.h"
+#include "bench/LevelRun.h"
 #include "bench/ScratchFolder.h"
+#include "engine/core/Log.h"
+#include "game/progress/DateManager.h"
 
 namespace {
 
 constexpr int kLevels = game::DateManager::kLevelCount;
-
-
-// While alive, whatever the run prints on stdout goes to `file` (appended), or nowhere.
-class StdoutTo {
-public:
-    explicit StdoutTo(const char* file) {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        const int fd = file ? ::open(file, O_WRONLY | O_CREAT | O_APPEND, 0644) : ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && fd >= 0) ::dup2(fd, STDOUT_FILENO);
-        if (fd >= 0) ::close(fd);
-    }
-    ~StdoutTo() {
-        std::fflush(stdout);
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-    StdoutTo(const StdoutTo&) = delete;
-    StdoutTo& operator=(const StdoutTo&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
-// What a new process starts with and a finished run leaves behind. The App itself re-seeds the
-// random generator, reloads the project settings, reopens the preference store (its memory
-// replaced by the new folder's file), clears the platform services and, on its way out, the
-// cached templates; the rest is process-wide and survives the run.
-void StartAsANewProcess() {
-    // A run cut short by the frame limit leaves the bot's deflection on the stick.
-    engine::Input::Reset();
-    engine::Pointer::Reset();
-    engine::Gamepad::Reset();
-    engine::TextInput::Clear();
-    engine::Clipboard::SetBackend(nullptr);
-    // Callbacks the last frame posted were meant for a world that is gone.
-    engine::MainThreadQueue::Main().Discard();
-    engine::Services::Clear();
-    // The progress instance outlives scenes, and the unlock caches outlive a reload of the store.
-    game::DateManager::Instance().Reset();
-    game::GameDate::Reset();
-    game::GlobalDate::Reset();
-    game::AutoplayBot::ForgetLastOutcome();
-}
-
-engine::Options LevelOptions(int level, const std::string& dataDir) {
-    const std::vector<std::string> args = {"stillcut",   "--headless", "--scene", "1",
-                                           "--autoplay", "--frames",   "2700",    "--data-dir",
-                                           dataDir,      "--pref",     "lvlV20=" + std::to_string(level - 1),
-                                           "--pref",     "lvlGA=" + std::to_string(level)};
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    engine::ParseResult parsed = engine::ParseOptions(static_cast<int>(argv.size()), argv.data());
-    if (!parsed.error.empty()) engine::Log::Error("bench_autoplay: " + parsed.error);
-    return parsed.options;
-}
 
 void AutoplayAllLevels(benchmark::State& state) {
     const char* linesFile = std::getenv("STILLCUT_AUTOPLAY_LINES");
@@ -125,26 +50,13 @@ void AutoplayAllLevels(benchmark::State& state) {
         engine::Log::SetQuiet(true);
         const auto start = std::chrono::steady_clock::now();
         for (int level = 1; level <= kLevels && error.empty(); ++level) {
-            const std::string dataDir = scratch.path + "/level" + std::to_string(level);
-            StartAsANewProcess();
-            const auto levelStart = std::chrono::steady_clock::now();
-            int exitCode;
-            {
-                StdoutTo out(linesFile);
-                exitCode = engine::App(LevelOptions(level, dataDir)).Run();
-            }
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - levelStart).count();
-            // A process ends here: the store's file is let go before its folder is removed.
-            engine::PreferenceStore::Main().Close();
-            std::error_code ec;
-            std::filesystem::remove_all(dataDir, ec);
-
-            const auto& outcome = game::AutoplayBot::LastOutcome();
-            if (exitCode != 0 || !outcome || outcome->frames <= 0) {
-                error = "level " + std::to_string(level) + ": exit code " + std::to_string(exitCode) +
-                        (outcome ? "" : ", no report from the bot");
+            const levelrun::Result run = levelrun::Play(level, scratch.path, linesFile);
+            if (!run.error.empty()) {
+                error = run.error;
                 break;
             }
+            const double seconds = run.seconds;
+            const auto* outcome = &run.outcome;
             frames += outcome->frames;
             wins += outcome->result == "win";
             const double perFrame = seconds * 1000 / static_cast<double>(outcome->frames);
@@ -172,7 +84,7 @@ void AutoplayAllLevels(benchmark::State& state) {
         }
         const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         engine::Log::SetQuiet(false);
-        StartAsANewProcess();
+        levelrun::StartAsANewProcess();
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;

@@ -1,11 +1,16 @@
 // Engine core costs: the frame overhead of many behaviours, copying a template, loading one.
 // Aims: 10,000 empty behaviours under 0.3 ms a frame; a 200-entity copy under 0.5 ms; a
-// 300-entity level from JSON under 5 ms.
+// 300-entity level from JSON under 5 ms; the heaviest level template (the one with most
+// entities) copied into a world with the game's systems, its player and palettes, under 0.3 ms.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/data/TemplateLoader.h"
@@ -76,6 +81,57 @@ void LoadTemplate300FromJson(benchmark::State& state) {
     }
 }
 BENCHMARK(LoadTemplate300FromJson)->Unit(benchmark::kMillisecond);
+
+int CountEntities(const Entity& e) {
+    int n = 1;
+    for (const auto& child : e.Children()) n += CountEntities(*child);
+    return n;
+}
+
+// The level template with the most entities, as the game loads it.
+struct HeaviestLevelTemplate {
+    std::shared_ptr<Template> tpl;
+    int level = 0;
+    int entities = 0;
+    HeaviestLevelTemplate() {
+        Log::SetQuiet(true);
+        for (int n = 1; n <= 188; ++n) {
+            auto t = Template::Load("Levels/Level" + std::to_string(n));
+            if (!t) continue;
+            int count = 0;
+            for (const auto& root : t->roots) count += CountEntities(*root);
+            if (count > entities) entities = count, level = n, tpl = std::move(t);
+        }
+        Log::SetQuiet(false);
+    }
+};
+
+// The copy a level's start-up makes: the heaviest level template instantiated in a world that runs
+// the game's systems and holds the player and the level palettes, as in the game (every copied
+// component's Awake and OnEnable included). Removing the copy is not timed.
+void CopyHeaviestLevelTemplate(benchmark::State& state) {
+    static const HeaviestLevelTemplate heaviest;
+    const auto player = Template::Load("Player/Player");
+    const auto looks = Template::Load("Looks/LevelLooks");
+    if (!heaviest.tpl || !player || !looks) {
+        state.SkipWithError("the level, player or palette templates cannot be loaded");
+        return;
+    }
+    World world;
+    world.Instantiate(player.get());
+    world.Instantiate(looks.get());
+    world.Frame(1 / 30.f);
+    for (auto _ : state) {
+        Entity* e = world.Instantiate(heaviest.tpl.get());
+        benchmark::DoNotOptimize(e);
+        state.PauseTiming();
+        world.DestroyImmediate(e);
+        state.ResumeTiming();
+    }
+    state.counters["level"] = heaviest.level;
+    state.counters["entities"] = heaviest.entities;
+}
+BENCHMARK(CopyHeaviestLevelTemplate)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace engine

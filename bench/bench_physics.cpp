@@ -5,16 +5,27 @@
 // of poses, contact tracking and callbacks to a counting behaviour on every entity). `vs_raw` is
 // the engine's time per step over the raw one (aim: at most 1.3).
 //
+// Nested: 16 enemies of 12 kinematic bodies nested under each other (a ragdoll not yet cut, half
+// of them walking) beside a pile of 48 cut pieces, 300 steps through the engine and through the same
+// world copied into raw Bullet; `vs_raw` as above (aim: at most 1.3), and the poses compared at
+// the end: `largest_pose_difference` (units, radians), the benchmark failing above 1e-3;
+// `pieces_awake_at_end`, the pieces Bullet still simulates after the 6 s.
+//
 // Queries: a scene of 1,000 static colliders (boxes, spheres, capsules) and 50 bodies; the cost per
 // ray cast (20 units) and per oriented box overlap (aim: ray under 2 us, overlap under 5 us).
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <random>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -23,6 +34,12 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/geometry/MeshFilter.h"
+#include "engine/geometry/MeshSlicer.h"
+#include "engine/geometry/Primitives.h"
+#include "engine/physics/ColliderShape.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsState.h"  // the bodies' tags: the raw copy keeps the engine's pair rule
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -162,6 +179,399 @@ void BM_StepEngineVsRawBullet(benchmark::State& state) {
     state.counters["callbacks_per_run"] = double(callbacks) / double(state.iterations());
 }
 BENCHMARK(BM_StepEngineVsRawBullet)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+// ---------------------------------------------------------------- nested kinematic bodies and a pile
+
+// Enemies whose bones are kinematic bodies under kinematic parents (the ragdoll of an enemy that is
+// not yet cut: hips under the root, spine under the hips, the head and arms under the spine, each
+// with a body of its own), half of them walking and swinging their bones, half idle with their
+// pose written again every step as an animation holding a pose does; and beside them a pile of
+// cut pieces, halves and quarters of 24 x 16 spheres cut by the engine's own slicer, falling
+// onto a ground and coming to rest. The pile and the enemies stand apart, so the poses compared
+// afterwards are those of one simulation, not of two chaotic ones.
+//
+// The raw run is the same Bullet world built by hand: after the engine has built its scene, every
+// collision object is copied into a world of its own, in the engine's order, with the engine's
+// shapes, collision configuration, solver settings, pair rule and every body setting, so whatever
+// the physics layer decides about shapes (hull reduction, margins), contacts or sleeping, the raw
+// run decides alike. Each step the raw run places the moving bones itself (the parent chain
+// composed as a scene graph would) and steps; the engine run moves the same bones through entity
+// transforms and runs World::Frame. After the run the entity poses are compared with the raw
+// bodies'; a difference beyond kPoseTolerance fails the benchmark.
+constexpr int kEnemies = 16;
+constexpr int kSpheres = 16;  // each cut into a half and two quarters
+constexpr int kNestedSteps = 300;
+constexpr float kPoseTolerance = 1e-3f;
+
+struct Bone {
+    const char* name;
+    int parent;  // index in the skeleton, -1: the enemy's root
+    vec3 localPosition;
+    vec3 halfExtents;
+    float swing;  // degrees of the walking swing around X
+};
+// Root (index 0) is the enemy itself: a kinematic capsule moving along the ground.
+const Bone kSkeleton[] = {
+    {"Root", -1, vec3(0), vec3(0.3f, 0.9f, 0.3f), 0},
+    {"Hips", 0, vec3(0, 0.9f, 0), vec3(0.2f, 0.12f, 0.12f), 5},
+    {"Spine", 1, vec3(0, 0.3f, 0), vec3(0.2f, 0.2f, 0.12f), 4},
+    {"Head", 2, vec3(0, 0.4f, 0), vec3(0.12f, 0.12f, 0.12f), 8},
+    {"ArmL", 2, vec3(-0.3f, 0.15f, 0), vec3(0.06f, 0.15f, 0.06f), 30},
+    {"ForeArmL", 4, vec3(0, -0.32f, 0), vec3(0.05f, 0.14f, 0.05f), 20},
+    {"ArmR", 2, vec3(0.3f, 0.15f, 0), vec3(0.06f, 0.15f, 0.06f), -30},
+    {"ForeArmR", 6, vec3(0, -0.32f, 0), vec3(0.05f, 0.14f, 0.05f), 20},
+    {"LegL", 1, vec3(-0.12f, -0.15f, 0), vec3(0.07f, 0.2f, 0.07f), -25},
+    {"ShinL", 8, vec3(0, -0.42f, 0), vec3(0.06f, 0.2f, 0.06f), 15},
+    {"LegR", 1, vec3(0.12f, -0.15f, 0), vec3(0.07f, 0.2f, 0.07f), 25},
+    {"ShinR", 10, vec3(0, -0.42f, 0), vec3(0.06f, 0.2f, 0.06f), 15},
+};
+constexpr int kBones = int(sizeof(kSkeleton) / sizeof(kSkeleton[0]));
+
+bool Walks(int enemy) { return enemy % 2 == 0; }
+vec3 EnemyBase(int enemy) { return vec3(float(enemy % 8) * 2.5f - 9, 0.9f, -8.0f - float(enemy / 8) * 3); }
+
+// The local pose of bone `b` of `enemy` at step `step`: walkers move and swing, the idle hold.
+void LocalPose(int enemy, int b, int step, vec3& position, engine::quat& rotation) {
+    const Bone& bone = kSkeleton[b];
+    const float t = float(step) * kDt;
+    const bool walks = Walks(enemy);
+    if (b == 0) {
+        position = EnemyBase(enemy) + (walks ? vec3(std::sin(t * 0.8f + float(enemy)) * 0.8f, 0, 0) : vec3(0));
+        rotation = engine::math::Euler(0, walks ? 20 * std::sin(t * 0.5f) : 0, 0);
+        return;
+    }
+    position = bone.localPosition;
+    const float phase = walks ? std::sin(t * 6 + float(enemy)) : 0.3f;
+    rotation = engine::math::Euler(bone.swing * phase, 0, 0);
+}
+
+// What a cut piece is: a half or a quarter of a sphere, from the engine's slicer.
+std::vector<std::shared_ptr<engine::Mesh>> CutPieces() {
+    std::vector<std::shared_ptr<engine::Mesh>> pieces;
+    const auto sphere = engine::MakeUvSphere(0.5f, 24, 16);
+    for (int i = 0; i < kSpheres; ++i) {
+        const float a = float(i) * 0.7f;
+        const auto halves = engine::MeshSlicer::Slice(*sphere, vec3(0, 0.02f * float(i % 3), 0),
+                                                      vec3(std::sin(a), std::cos(a), 0.3f));
+        if (!halves) continue;
+        pieces.push_back(halves->upper);
+        const auto quarters = engine::MeshSlicer::Slice(*halves->lower, vec3(0), vec3(std::cos(a), 0, std::sin(a)));
+        if (!quarters) continue;
+        pieces.push_back(quarters->upper);
+        pieces.push_back(quarters->lower);
+    }
+    return pieces;
+}
+
+struct NestedEngineScene {
+    std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+    std::vector<engine::Transform*> bones;  // kEnemies * kBones, enemy by enemy
+    std::vector<engine::Entity*> bodies;    // every entity with a body
+    int pieces = 0;
+
+    explicit NestedEngineScene(const std::vector<std::shared_ptr<engine::Mesh>>& meshes) {
+        world->time.fixedDeltaTime = kDt;
+        engine::Entity* ground = world->CreateEntity("Ground");
+        ground->transform.SetPosition(vec3(0, -0.5f, 0));
+        ground->AddComponent<engine::BoxCollider>()->size = vec3(40, 1, 40);
+        for (int en = 0; en < kEnemies; ++en) {
+            std::vector<engine::Entity*> made;
+            for (int b = 0; b < kBones; ++b) {
+                engine::Entity* e =
+                    world->CreateEntity(kSkeleton[b].name, kSkeleton[b].parent < 0 ? nullptr : made[size_t(kSkeleton[b].parent)]);
+                vec3 p;
+                engine::quat q;
+                LocalPose(en, b, 0, p, q);
+                e->transform.SetLocalPosition(p);
+                e->transform.SetLocalRotation(q);
+                if (b == 0) {
+                    auto* capsule = e->AddComponent<engine::CapsuleCollider>();
+                    capsule->radius = kSkeleton[b].halfExtents.x;
+                    capsule->height = kSkeleton[b].halfExtents.y * 2;
+                } else {
+                    e->AddComponent<engine::BoxCollider>()->size = kSkeleton[b].halfExtents * 2.0f;
+                }
+                e->AddComponent<engine::Rigidbody>()->isKinematic = true;
+                made.push_back(e);
+                bones.push_back(&e->transform);
+                bodies.push_back(e);
+            }
+        }
+        for (size_t i = 0; i < meshes.size(); ++i) {
+            engine::Entity* e = world->CreateEntity("Piece");
+            const int column = int(i % 9), layer = int(i / 9);
+            e->transform.SetPosition(
+                vec3(float(column % 3) * 0.9f - 0.9f, 0.6f + float(layer) * 0.8f, float(column / 3) * 0.9f + 3));
+            e->transform.SetEulerAngles(vec3(float(i) * 37, float(i) * 53, float(i) * 11));
+            e->AddComponent<engine::MeshFilter>()->SetMesh(meshes[i]);
+            e->AddComponent<engine::Rigidbody>();
+            e->AddComponent<engine::MeshCollider>()->convex = true;
+            bodies.push_back(e);
+            ++pieces;
+        }
+        world->Frame(0);  // first-frame calls, outside the measurement
+        engine::PhysicsSystem::Of(world.get())->SyncTransforms();
+        AddedAfresh(engine::PhysicsSystem::Of(world.get())->BulletWorld());
+    }
+
+    // Bullet's results depend on the order its broadphase met the pairs, which follows the history
+    // of additions and removals (the engine rebuilds a body when colliders join it). Taking every
+    // object out and putting it back in the same order gives the engine's world the history a
+    // world built in one go has, so the raw copy can match it step for step.
+    static void AddedAfresh(btDiscreteDynamicsWorld& w) {
+        struct Entry {
+            btCollisionObject* object;
+            int group, mask;
+        };
+        std::vector<Entry> order;
+        for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+            btCollisionObject* o = w.getCollisionObjectArray()[i];
+            order.push_back({o, o->getBroadphaseHandle()->m_collisionFilterGroup,
+                             o->getBroadphaseHandle()->m_collisionFilterMask});
+        }
+        for (const Entry& e : order) {
+            if (auto* body = btRigidBody::upcast(e.object))
+                w.removeRigidBody(body);
+            else
+                w.removeCollisionObject(e.object);
+        }
+        for (const Entry& e : order) {
+            if (auto* body = btRigidBody::upcast(e.object)) {
+                const btVector3 gravity = body->getGravity();
+                w.addRigidBody(body, e.group, e.mask);
+                body->setGravity(gravity);
+            } else {
+                w.addCollisionObject(e.object, e.group, e.mask);
+            }
+        }
+    }
+
+    void Animate(int step) {
+        for (int en = 0; en < kEnemies; ++en)
+            for (int b = 0; b < kBones; ++b) {
+                vec3 p;
+                engine::quat q;
+                LocalPose(en, b, step, p, q);
+                engine::Transform& t = *bones[size_t(en * kBones + b)];
+                if (b == 0) t.SetLocalPosition(p);
+                t.SetLocalRotation(q);
+            }
+    }
+};
+
+// Passes the engine's pair rule on, read from the tags the copied objects carry.
+struct EnginePairRule : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        const auto* a = o0 ? static_cast<const engine::physics_detail::PhysObject*>(o0->getUserPointer()) : nullptr;
+        const auto* b = o1 ? static_cast<const engine::physics_detail::PhysObject*>(o1->getUserPointer()) : nullptr;
+        return a && b && engine::PhysicsSystem::PairAllowed(*a, *b);
+    }
+};
+
+struct NestedRawScene {
+    struct Node {
+        int parent = -1;  // index in nodes
+        vec3 localPosition{0};
+        engine::quat localRotation{1, 0, 0, 0};
+        glm::mat4 localToWorld{1};
+        engine::quat rotation{1, 0, 0, 0};
+        btRigidBody* body = nullptr;
+    };
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    EnginePairRule rule;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;  // engine object -> raw
+    std::vector<Node> nodes;  // the enemies' bones, in the engine scene's order
+
+    explicit NestedRawScene(NestedEngineScene& scene) {
+        btDiscreteDynamicsWorld& source = engine::PhysicsSystem::Of(scene.world.get())->BulletWorld();
+        auto* config = static_cast<btCollisionDispatcher*>(source.getDispatcher())->getCollisionConfiguration();
+        dispatcher = std::make_unique<btCollisionDispatcher>(config);
+        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, config);
+        world->setGravity(source.getGravity());
+        world->setForceUpdateAllAabbs(false);
+        world->getSolverInfo() = source.getSolverInfo();
+        world->getPairCache()->setOverlapFilterCallback(&rule);
+        const btCollisionObjectArray& all = source.getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i) {
+            const btCollisionObject* from = all[i];
+            const btBroadphaseProxy* proxy = from->getBroadphaseHandle();
+            const btRigidBody* rb = btRigidBody::upcast(from);
+            if (rb) {
+                const float mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr,
+                                                              const_cast<btCollisionShape*>(rb->getCollisionShape()),
+                                                              rb->getLocalInertia());
+                auto body = std::make_unique<btRigidBody>(info);
+                body->setInvInertiaDiagLocal(rb->getInvInertiaDiagLocal());
+                body->setFlags(rb->getFlags());
+                body->setDamping(rb->getLinearDamping(), rb->getAngularDamping());
+                body->setSleepingThresholds(rb->getLinearSleepingThreshold(), rb->getAngularSleepingThreshold());
+                body->setLinearFactor(rb->getLinearFactor());
+                body->setAngularFactor(rb->getAngularFactor());
+                objects.push_back(std::move(body));
+            } else {
+                objects.push_back(std::make_unique<btCollisionObject>());
+                objects.back()->setCollisionShape(const_cast<btCollisionShape*>(from->getCollisionShape()));
+            }
+            // Everything is set before the object joins the world: its first bounds and pairs are
+            // found where it stands.
+            btCollisionObject& to = *objects.back();
+            to.setCollisionFlags(from->getCollisionFlags());
+            to.setWorldTransform(from->getWorldTransform());
+            to.setInterpolationWorldTransform(from->getInterpolationWorldTransform());
+            to.setInterpolationLinearVelocity(from->getInterpolationLinearVelocity());
+            to.setInterpolationAngularVelocity(from->getInterpolationAngularVelocity());
+            to.setFriction(from->getFriction());
+            to.setRestitution(from->getRestitution());
+            to.setRollingFriction(from->getRollingFriction());
+            to.setSpinningFriction(from->getSpinningFriction());
+            to.setContactProcessingThreshold(from->getContactProcessingThreshold());
+            to.setCcdMotionThreshold(from->getCcdMotionThreshold());
+            to.setCcdSweptSphereRadius(from->getCcdSweptSphereRadius());
+            to.setUserPointer(from->getUserPointer());
+            to.forceActivationState(from->getActivationState());
+            to.setDeactivationTime(from->getDeactivationTime());
+            if (auto* body = btRigidBody::upcast(&to)) {
+                body->setLinearVelocity(rb->getLinearVelocity());
+                body->setAngularVelocity(rb->getAngularVelocity());
+                world->addRigidBody(body, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+                body->setGravity(rb->getGravity());
+                body->updateInertiaTensor();
+            } else {
+                world->addCollisionObject(&to, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+            }
+            copyOf[from] = &to;
+        }
+        for (int en = 0; en < kEnemies; ++en)
+            for (int b = 0; b < kBones; ++b) {
+                Node n;
+                n.parent = kSkeleton[b].parent < 0 ? -1 : en * kBones + kSkeleton[b].parent;
+                LocalPose(en, b, 0, n.localPosition, n.localRotation);
+                n.body = btRigidBody::upcast(copyOf[BodyOf(*scene.bones[size_t(en * kBones + b)]->GetEntity())]);
+                nodes.push_back(n);
+            }
+    }
+    ~NestedRawScene() {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            if (auto* body = btRigidBody::upcast(it->get()))
+                world->removeRigidBody(body);
+            else
+                world->removeCollisionObject(it->get());
+        }
+    }
+
+    static const btCollisionObject* BodyOf(const engine::Entity& e) {
+        const auto* rb = e.GetComponent<engine::Rigidbody>();
+        btDiscreteDynamicsWorld& w = engine::PhysicsSystem::Of(e.GetWorld())->BulletWorld();
+        for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+            const auto* tag = static_cast<const engine::physics_detail::PhysObject*>(
+                w.getCollisionObjectArray()[i]->getUserPointer());
+            if (tag && tag->body && tag->body->Get() == rb) return w.getCollisionObjectArray()[i];
+        }
+        return nullptr;
+    }
+
+    // The bones placed as a scene graph places them, then one step.
+    void Step(int step) {
+        for (int en = 0; en < kEnemies; ++en) {
+            if (!Walks(en)) continue;  // an idle enemy's bones stay where they are
+            for (int b = 0; b < kBones; ++b) {
+                Node& n = nodes[size_t(en * kBones + b)];
+                LocalPose(en, b, step, n.localPosition, n.localRotation);
+                n.localRotation = glm::normalize(n.localRotation);
+                const glm::mat4 local = glm::translate(glm::mat4(1), n.localPosition) * glm::mat4_cast(n.localRotation);
+                if (n.parent >= 0) {
+                    const Node& p = nodes[size_t(n.parent)];
+                    n.localToWorld = p.localToWorld * local;
+                    n.rotation = glm::normalize(p.rotation * n.localRotation);
+                } else {
+                    n.localToWorld = local;
+                    n.rotation = n.localRotation;
+                }
+                const btTransform pose = engine::physics_detail::ToBt(vec3(n.localToWorld[3]), n.rotation);
+                n.body->setWorldTransform(pose);
+                n.body->setInterpolationWorldTransform(pose);
+                world->updateSingleAabb(n.body);
+            }
+        }
+        world->stepSimulation(kDt, 0);
+    }
+};
+
+// The largest difference between an engine entity's pose and its raw copy's: the larger of the
+// distance between the positions (units) and the angle between the rotations (radians).
+float LargestPoseDifference(NestedEngineScene& scene, NestedRawScene& raw) {
+    float worst = 0;
+    for (engine::Entity* e : scene.bodies) {
+        const btCollisionObject* from = NestedRawScene::BodyOf(*e);
+        const auto* tag = static_cast<const engine::physics_detail::PhysObject*>(from->getUserPointer());
+        const btTransform& t = raw.copyOf.at(from)->getWorldTransform();
+        const engine::quat q = glm::normalize(engine::physics_detail::ToGlm(t.getRotation()));
+        const vec3 p = engine::physics_detail::ToGlm(t.getOrigin()) - q * tag->body->com;
+        const float dp = glm::length(p - e->transform.Position());
+        // Twice the distance of the unit quaternions (either sign) is the angle between them, near zero.
+        const engine::quat r = e->transform.Rotation();
+        const float dq = 2 * std::min(glm::length(q - r), glm::length(q + r));
+        worst = std::max({worst, dp, dq});
+    }
+    return worst;
+}
+
+// Raw and engine runs alternate, so a busy machine slows both alike.
+void BM_NestedKinematicAndPileVsRawBullet(benchmark::State& state) {
+    const auto meshes = CutPieces();
+    double rawSeconds = 0, engineSeconds = 0;
+    float worst = 0;
+    int awake = 0, pieces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NestedEngineScene scene(meshes);
+        NestedRawScene raw(scene);
+        pieces = scene.pieces;
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        for (int s = 1; s <= kNestedSteps; ++s) raw.Step(s);
+        rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        for (int s = 1; s <= kNestedSteps; ++s) {
+            scene.Animate(s);
+            scene.world->Frame(kDt);
+        }
+        engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        const long steps = engine::PhysicsSystem::Of(scene.world.get())->StepCount();
+        if (steps != kNestedSteps) {
+            state.SkipWithError(("the engine ran " + std::to_string(steps) + " physics steps, not " +
+                                 std::to_string(kNestedSteps)).c_str());
+            return;
+        }
+        worst = std::max(worst, LargestPoseDifference(scene, raw));
+        awake = 0;
+        for (const auto& o : raw.objects) awake += btRigidBody::upcast(o.get()) && o->isActive() && !o->isStaticOrKinematicObject();
+        state.ResumeTiming();
+    }
+    const double steps = double(state.iterations() * kNestedSteps);
+    state.counters["raw_us_per_step"] = rawSeconds / steps * 1e6;
+    state.counters["engine_us_per_step"] = engineSeconds / steps * 1e6;
+    state.counters["vs_raw"] = engineSeconds / rawSeconds;
+    state.counters["largest_pose_difference"] = worst;
+    state.counters["kinematic_bodies"] = kEnemies * kBones;
+    state.counters["pieces"] = pieces;
+    state.counters["pieces_awake_at_end"] = awake;
+    std::printf("nested scene: largest pose difference engine vs raw Bullet %.3g (tolerance %.3g)\n", double(worst),
+                double(kPoseTolerance));
+    if (!(worst <= kPoseTolerance))
+        state.SkipWithError(("engine and raw Bullet poses differ by " + std::to_string(worst) + " after " +
+                             std::to_string(kNestedSteps) + " steps")
+                                .c_str());
+}
+BENCHMARK(BM_NestedKinematicAndPileVsRawBullet)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // ---------------------------------------------------------------- queries
 

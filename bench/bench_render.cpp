@@ -3,7 +3,7 @@
 // time of one Render call, the draw calls it issued, and whole frames per second (with the swap).
 // Needs a display: run under xvfb-run -a -s "-screen 0 1280x1400x24"; without one it says so.
 // The same scene as entities and components, turned into a draw list by the scene renderer,
-// is measured headless (BM_SceneRendererBuild).
+// is measured headless (BM_SceneRendererBuild), and so is the heaviest level's (BM_LevelSceneBuild).
 
 #include <benchmark/benchmark.h>
 
@@ -464,6 +464,57 @@ LevelBench* LevelFor(benchmark::State& state) {
     l.lighting->shadows = state.range(0) != 0;
     return &l;
 }
+
+// The window's scene build alone for the heaviest level, the full player template (every skin and
+// sword it carries, most of them hidden) included: the walk of the world into the draw list that
+// each frame starts with (aim: 0.15 ms). Argument 1 adds the game's canvas (every panel of the
+// game's UI, most of them hidden), as the game's own scene holds it. Headless: no window is needed.
+struct LevelWithCanvas {
+    engine::World world;
+    engine::SceneRenderer scene;
+    engine::DrawList list;
+    bool ok = false;
+    explicit LevelWithCanvas(int level) {
+        const auto canvas = engine::Template::Load("UI/GameCanvas");
+        engine::Log::SetQuiet(true);
+        if (canvas && level && LevelBench::Populate(world, level)) {
+            world.Instantiate(canvas.get());
+            world.Frame(1.0f / 30.0f);
+            ok = true;
+        }
+        engine::Log::SetQuiet(false);
+    }
+};
+
+void BM_LevelSceneBuild(benchmark::State& state) {
+    LevelBench& l = SharedLevel();
+    if (!l.lighting) {
+        state.SkipWithError("no level with its palettes could be loaded");
+        return;
+    }
+    engine::World* world = &l.world;
+    engine::SceneRenderer* scene = &l.scene;
+    engine::DrawList* list = &l.list;
+    std::unique_ptr<LevelWithCanvas> withCanvas;
+    if (state.range(0) == 1) {
+        withCanvas = std::make_unique<LevelWithCanvas>(l.level);
+        if (!withCanvas->ok) {
+            state.SkipWithError("the game's canvas cannot be loaded");
+            return;
+        }
+        world = &withCanvas->world;
+        scene = &withCanvas->scene;
+        list = &withCanvas->list;
+    }
+    for (auto _ : state) {
+        scene->Build(*world, *list);
+        benchmark::DoNotOptimize(list->meshes.data());
+    }
+    state.counters["level"] = l.level;
+    state.counters["mesh_draws"] = double(list->meshes.size());
+    state.counters["ui_items"] = double(list->uiOrder.size());
+}
+BENCHMARK(BM_LevelSceneBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The engine's own CPU per frame for the heaviest level: the scene walk into the draw list and the
 // renderer's Prepare (culling, sorting and batching the view's meshes and the shadow casters).

@@ -532,6 +532,8 @@ void PhysicsSystem::RebuildBody(BodyState& b) {
     const btTransform pose = ToBt(pb.position + pb.rotation * b.com, pb.rotation);
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
+    // The world inertia follows the new orientation now, not after the first step's contacts.
+    b.body->updateInertiaTensor();
     AddBodyToWorld(b);
     // Triggers moving with the body follow its entity.
     for (ColliderState* t : b.triggers) {
@@ -752,7 +754,10 @@ void PhysicsSystem::TeleportBody(BodyState& b) {
     b.body->setWorldTransform(pose);
     // Setting both poses makes the move a teleport: a kinematic body gets no velocity from it.
     b.body->setInterpolationWorldTransform(pose);
-    if (!b.kinematic) b.body->activate(true);
+    if (!b.kinematic) {
+        b.body->updateInertiaTensor();
+        b.body->activate(true);
+    }
     dynamics_->updateSingleAabb(b.body.get());
     for (ColliderState* t : b.triggers)
         if (t->object && PlaceOwnObject(*t) && t->objectInWorld) {

@@ -1,0 +1,133 @@
+#pragma once
+// One level played by the autoplay bot inside a benchmark process, the way tools/autoplay.sh runs
+// the program: the same command line (headless, scene 1, autoplay, at most 2700 frames, prefs
+// lvlV20=N-1 and lvlGA=N) read by the program's own option parser and run by its own App, in a data
+// folder of its own. Shared by the benchmarks that play levels, so they all time the same thing.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/app/App.h"
+#include "engine/app/Options.h"
+#include "engine/core/Log.h"
+#include "engine/input/Clipboard.h"
+#include "engine/input/Gamepad.h"
+#include "engine/input/Input.h"
+#include "engine/input/Pointer.h"
+#include "engine/input/TextInput.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/platform/Services.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/core/GameDate.h"
+#include "game/progress/DateManager.h"
+
+namespace levelrun {
+
+// While alive, whatever the run prints on stdout goes to `file` (appended), or nowhere.
+class StdoutTo {
+public:
+    explicit StdoutTo(const char* file) {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        const int fd = file ? ::open(file, O_WRONLY | O_CREAT | O_APPEND, 0644) : ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && fd >= 0) ::dup2(fd, STDOUT_FILENO);
+        if (fd >= 0) ::close(fd);
+    }
+    ~StdoutTo() {
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+    }
+    StdoutTo(const StdoutTo&) = delete;
+    StdoutTo& operator=(const StdoutTo&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// What a new process starts with and a finished run leaves behind. The App itself re-seeds the
+// random generator, reloads the project settings, reopens the preference store (its memory
+// replaced by the new folder's file), clears the platform services and, on its way out, the
+// cached templates; the rest is process-wide and survives the run.
+inline void StartAsANewProcess() {
+    // A run cut short by the frame limit leaves the bot's deflection on the stick.
+    engine::Input::Reset();
+    engine::Pointer::Reset();
+    engine::Gamepad::Reset();
+    engine::TextInput::Clear();
+    engine::Clipboard::SetBackend(nullptr);
+    // Callbacks the last frame posted were meant for a world that is gone.
+    engine::MainThreadQueue::Main().Discard();
+    engine::Services::Clear();
+    // The progress instance outlives scenes, and the unlock caches outlive a reload of the store.
+    game::DateManager::Instance().Reset();
+    game::GameDate::Reset();
+    game::GlobalDate::Reset();
+    game::AutoplayBot::ForgetLastOutcome();
+}
+
+inline engine::Options LevelOptions(int level, const std::string& dataDir) {
+    const std::vector<std::string> args = {"stillcut",   "--headless", "--scene", "1",
+                                           "--autoplay", "--frames",   "2700",    "--data-dir",
+                                           dataDir,      "--pref",     "lvlV20=" + std::to_string(level - 1),
+                                           "--pref",     "lvlGA=" + std::to_string(level)};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    engine::ParseResult parsed = engine::ParseOptions(static_cast<int>(argv.size()), argv.data());
+    if (!parsed.error.empty()) engine::Log::Error("level run: " + parsed.error);
+    return parsed.options;
+}
+
+struct Result {
+    std::string error;  // empty when the level ran to the bot's report
+    double seconds = 0;  // wall time of the whole run, start-up and tear-down included
+    game::AutoplayBot::Outcome outcome;
+
+    // The game's own frame: from the first frame of the level's scene to the bot's report, less the
+    // bot's reading of the field and planning, per frame (start-up and tear-down left out).
+    double GameSecondsPlaying() const { return outcome.playing - outcome.thinking; }
+    double GameMsPerPlayFrame() const {
+        return outcome.playFrames > 0 ? GameSecondsPlaying() * 1000 / static_cast<double>(outcome.playFrames) : 0;
+    }
+};
+
+// Plays `level` in a folder of its own under `scratch`, the bot's line going to `linesFile` (or
+// nowhere), and leaves the process as a new one would find it.
+inline Result Play(int level, const std::string& scratch, const char* linesFile = nullptr) {
+    Result r;
+    const std::string dataDir = scratch + "/level" + std::to_string(level);
+    StartAsANewProcess();
+    const auto start = std::chrono::steady_clock::now();
+    int exitCode;
+    {
+        StdoutTo out(linesFile);
+        exitCode = engine::App(LevelOptions(level, dataDir)).Run();
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // A process ends here: the store's file is let go before its folder is removed.
+    engine::PreferenceStore::Main().Close();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+    const auto& outcome = game::AutoplayBot::LastOutcome();
+    if (exitCode != 0 || !outcome || outcome->frames <= 0) {
+        r.error = "level " + std::to_string(level) + ": exit code " + std::to_string(exitCode) +
+                  (outcome ? "" : ", no report from the bot");
+        return r;
+    }
+    r.outcome = *outcome;
+    return r;
+}
+
+}  // namespace levelrun
