@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsState.h"
+#include "engine/physics/TouchMultipoint.h"
 
 namespace engine {
 
@@ -110,9 +111,9 @@ bool PhysicsSystem::PairAllowed(const PhysObject& a, const PhysObject& b) {
 // ---------------------------------------------------------------- life
 
 PhysicsSystem::PhysicsSystem(World& world) : world_(world) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    // Several contact points per step for polyhedra, so flat faces rest flat (hulls of cut pieces).
-    config_->setConvexConvexMultipointIterations(3, 3);
+    // Several contact points per step for polyhedra, so flat faces rest flat (hulls of cut pieces),
+    // but only for pairs that touch: the extra tests find nothing for pairs merely near.
+    config_ = std::make_unique<physics_detail::TouchMultipointConfiguration>(3, 3);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
