@@ -308,40 +308,20 @@ TEST(PhysicsProjectSettings, AssetsDefineTheGameLayersAndTags) {
     for (int layer : {9, 13, 15}) EXPECT_FALSE(settings.layers[size_t(layer)].empty()) << layer;
     EXPECT_THAT(settings.tags, IsSupersetOf({"Ground", "Cuttable"}));
     EXPECT_EQ(settings.DefaultRaycastLayers(), ~(1u << settings.LayerFromName("Ignore Raycast")));
-    // Loose debris (13) falls through other loose debris, which saves the pairs' tests, but lands on
-    // the ground, on large cut pieces (9) and on enemies (which it kills); never on the player.
+    // Loose debris (13) lands on the ground, on other debris (a robot's wreck blocks pile up), on
+    // large cut pieces (9) and on enemies (which it kills); never on the player.
     struct Pair {
         int a, b;
         bool collide;
     };
     const Pair pairs[] = {{13, settings.LayerFromName("Player"), false},
-                          {13, 13, false},
+                          {13, 13, true},
                           {13, 0, true},
                           {13, 9, true},
                           {13, settings.LayerFromName("Enemy"), true},
                           {9, 9, true},
                           {9, 0, true}};
     for (const Pair& p : pairs) EXPECT_EQ(settings.LayersCollide(p.a, p.b), p.collide) << p.a << " and " << p.b;
-}
-
-TEST_F(PhysicsTest, ShippedMatrixDropsDebrisThroughDebrisOntoTheGround) {
-    ProjectSettings shipped;
-    ASSERT_TRUE(shipped.Load(std::string(STILLCUT_ASSETS_DIR) + "/ProjectSettings.json"));
-    ProjectSettings::Get().collides = shipped.collides;
-    Ground();
-    // A helmet dropped on a sword lying on the ground, and a piece of a large cut (layer 9) dropped
-    // on another sword: the helmet goes through to the ground, the piece lands on the sword.
-    Entity* sword = Box("Sword", vec3(0, 0.1f, 0), vec3(1, 0.2f, 1), true, 13);
-    Entity* helmet = Box("Helmet", vec3(0, 1.5f, 0), vec3(0.5f), true, 13);
-    Entity* otherSword = Box("OtherSword", vec3(5, 0.1f, 0), vec3(1, 0.2f, 1), true, 13);
-    Entity* piece = Box("Piece", vec3(5, 1.5f, 0), vec3(0.5f), true, 9);
-    auto* helmetLog = helmet->AddComponent<ContactLog>();
-    Steps(150);
-    EXPECT_NEAR(sword->transform.Position().y, 0.1f, 0.03f);
-    EXPECT_NEAR(otherSword->transform.Position().y, 0.1f, 0.03f);
-    EXPECT_NEAR(helmet->transform.Position().y, 0.25f, 0.03f) << "the helmet rests on the ground, inside the sword";
-    EXPECT_NEAR(piece->transform.Position().y, 0.45f, 0.05f) << "the piece rests on the sword";
-    EXPECT_EQ(helmetLog->events, std::vector<std::string>{"enter Ground"});
 }
 
 }  // namespace
