@@ -61,5 +61,20 @@ TEST_F(PhysicsTest, HullsPassingNearEachOtherDoNotTouch) {
     EXPECT_NEAR(glm::length(a->transform.Position()), 0, 1e-5f);
 }
 
+TEST_F(PhysicsTest, CopiesOfAHullShareItsMeshAndOutliveTheOriginal) {
+    Ground();
+    Entity* original = HullCube(world, "Piece", vec3(0, 3, 0), 0.6f);
+    Entity* copy = world.Instantiate(original);
+    copy->transform.SetPosition(vec3(2, 3, 0));
+    auto* mesh = original->GetComponent<MeshCollider>();
+    EXPECT_EQ(copy->GetComponent<MeshCollider>()->sharedMesh.Get(), mesh->sharedMesh.Get());
+    Steps(5);
+    world.DestroyImmediate(original);
+    Steps(150);
+    // The copy's own shape, built from the shared mesh, still holds it up after the original left.
+    EXPECT_NEAR(copy->transform.Position().y, 0.3f, 0.03f);
+    EXPECT_NEAR(copy->GetComponent<MeshCollider>()->GetBounds().extents.y, 0.3f, 0.02f);
+}
+
 }  // namespace
 }  // namespace engine::test
