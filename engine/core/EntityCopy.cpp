@@ -99,8 +99,11 @@ std::vector<std::unique_ptr<Entity>> CloneForest(const std::vector<const Entity*
     std::vector<std::unique_ptr<Entity>> out;
     for (const Entity* r : roots) out.push_back(CloneShape(*r, remap, comps));
     // Fields are copied once every copy exists, so references can point anywhere in the forest.
+    // The two field lists keep their storage from one component to the next.
+    Collector src, dst;
     for (const Pending& p : comps) {
-        Collector src, dst;
+        src.fields.clear();
+        dst.fields.clear();
         const_cast<Component*>(p.source)->Fields(src);
         p.copy->Fields(dst);
         for (size_t i = 0; i < src.fields.size() && i < dst.fields.size(); ++i)

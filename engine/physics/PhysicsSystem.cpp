@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsState.h"
+#include "engine/physics/TouchMultipoint.h"
 
 namespace engine {
 
@@ -79,6 +80,34 @@ EntityPose PoseOf(const Entity& e) {
     return {e.transform.Position(), e.transform.Rotation(), e.transform.LossyScale()};
 }
 
+// Bullet wakes a sleeping body when an awake body or a moving kinematic one touches it, but not
+// when what it rests on leaves the world, moves away by a teleport or stops colliding with it:
+// the body would hang in the air. These wake the bodies touching `object` (its manifolds with
+// points), or lying in a box, before such a change.
+void WakeBody(btCollisionObject* o) {
+    auto* body = btRigidBody::upcast(o);
+    if (body && !body->isStaticOrKinematicObject() && !body->isActive()) body->activate(true);
+}
+
+void WakeTouching(btDispatcher& dispatcher, const btCollisionObject* object) {
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        if (m->getBody0() == object)
+            WakeBody(const_cast<btCollisionObject*>(m->getBody1()));
+        else if (m->getBody1() == object)
+            WakeBody(const_cast<btCollisionObject*>(m->getBody0()));
+    }
+}
+
+struct WakeInBox : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        WakeBody(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
 int DepthOf(const Entity* e) {
     int d = 0;
     for (const Entity* p = e->Parent(); p; p = p->Parent()) ++d;
@@ -110,9 +139,9 @@ bool PhysicsSystem::PairAllowed(const PhysObject& a, const PhysObject& b) {
 // ---------------------------------------------------------------- life
 
 PhysicsSystem::PhysicsSystem(World& world) : world_(world) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    // Several contact points per step for polyhedra, so flat faces rest flat (hulls of cut pieces).
-    config_->setConvexConvexMultipointIterations(3, 3);
+    // Several contact points per step for polyhedra, so flat faces rest flat (hulls of cut pieces),
+    // but only for pairs that touch: the extra tests find nothing for pairs merely near.
+    config_ = std::make_unique<physics_detail::TouchMultipointConfiguration>(3, 3);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -378,8 +407,9 @@ void PhysicsSystem::CreateOwnObject(ColliderState& s) {
     int flags = attached ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (s.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
-    // Triggers moving with a body must keep being tested while everything around them sleeps.
-    o.forceActivationState(attached ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // Triggers must keep being tested while everything around them sleeps (Bullet skips pairs of two
+    // sleeping objects, and a static one counts as sleeping), and so must anything moving with a body.
+    o.forceActivationState(attached || s.isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     o.setFriction(s.friction);
     o.setRestitution(s.bounciness);
     s.tag = PhysObject{};
@@ -398,6 +428,7 @@ void PhysicsSystem::CreateOwnObject(ColliderState& s) {
 
 void PhysicsSystem::RemoveOwnObject(ColliderState& s) {
     if (!s.object) return;
+    if (s.objectInWorld && !s.isTrigger) WakeTouching(*dispatcher_, s.object.get());
     if (s.objectInWorld) dynamics_->removeCollisionObject(s.object.get());
     s.objectInWorld = false;
     s.object.reset();
@@ -456,6 +487,7 @@ void PhysicsSystem::Flush() {
 
 void PhysicsSystem::RemoveBodyFromWorld(BodyState& b) {
     if (!b.inWorld) return;
+    WakeTouching(*dispatcher_, b.body.get());
     dynamics_->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
@@ -603,6 +635,10 @@ void PhysicsSystem::Refresh(btCollisionObject& object, bool inWorld) {
 }
 
 void PhysicsSystem::RefreshFilter(BodyState& b) {
+    if (b.inWorld) {
+        WakeTouching(*dispatcher_, b.body.get());
+        WakeBody(b.body.get());
+    }
     uint32_t layers = 0;
     for (ColliderState* s : b.parts) layers |= LayerBit(s->layer);
     if (b.parts.empty()) layers = LayerBit(b.layer);
@@ -613,6 +649,7 @@ void PhysicsSystem::RefreshFilter(BodyState& b) {
 
 void PhysicsSystem::RefreshFilter(ColliderState& s) {
     if (!s.object) return;
+    if (s.objectInWorld) WakeTouching(*dispatcher_, s.object.get());
     s.tag.layers = LayerBit(s.layer);
     s.tag.collidesWith = CollidesWith(s.tag.layers);
     Refresh(*s.object, s.objectInWorld);
@@ -751,6 +788,7 @@ void PhysicsSystem::TeleportBody(BodyState& b) {
     // sets to the same pose, a parent's version bump) is left alone: no new bounds, no broadphase work.
     if (b.kinematic && b.body->getWorldTransform() == pose && b.body->getInterpolationWorldTransform() == pose)
         return;
+    WakeTouching(*dispatcher_, b.body.get());  // what rested on it at the old place
     b.body->setWorldTransform(pose);
     // Setting both poses makes the move a teleport: a kinematic body gets no velocity from it.
     b.body->setInterpolationWorldTransform(pose);
@@ -794,7 +832,16 @@ void PhysicsSystem::MoveCollider(ColliderState& s) {
         }
     }
     if (s.object) {
+        const bool wakes = s.objectInWorld && !s.body && !s.isTrigger;
+        if (wakes) WakeTouching(*dispatcher_, s.object.get());
         if (PlaceOwnObject(s)) {
+            if (wakes) {
+                // A static collider moved onto sleeping bodies: Bullet never tests two sleeping objects.
+                btVector3 mn, mx;
+                s.object->getCollisionShape()->getAabb(s.object->getWorldTransform(), mn, mx);
+                WakeInBox wake;
+                broadphase_->aabbTest(mn, mx, wake);
+            }
             if (s.objectInWorld)
                 dynamics_->updateSingleAabb(s.object.get());
             else {

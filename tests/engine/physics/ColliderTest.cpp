@@ -308,8 +308,20 @@ TEST(PhysicsProjectSettings, AssetsDefineTheGameLayersAndTags) {
     for (int layer : {9, 13, 15}) EXPECT_FALSE(settings.layers[size_t(layer)].empty()) << layer;
     EXPECT_THAT(settings.tags, IsSupersetOf({"Ground", "Cuttable"}));
     EXPECT_EQ(settings.DefaultRaycastLayers(), ~(1u << settings.LayerFromName("Ignore Raycast")));
-    EXPECT_FALSE(settings.LayersCollide(13, settings.LayerFromName("Player")));
-    EXPECT_TRUE(settings.LayersCollide(13, 0));
+    // Loose debris (13) lands on the ground, on other debris (a robot's wreck blocks pile up), on
+    // large cut pieces (9) and on enemies (which it kills); never on the player.
+    struct Pair {
+        int a, b;
+        bool collide;
+    };
+    const Pair pairs[] = {{13, settings.LayerFromName("Player"), false},
+                          {13, 13, true},
+                          {13, 0, true},
+                          {13, 9, true},
+                          {13, settings.LayerFromName("Enemy"), true},
+                          {9, 9, true},
+                          {9, 0, true}};
+    for (const Pair& p : pairs) EXPECT_EQ(settings.LayersCollide(p.a, p.b), p.collide) << p.a << " and " << p.b;
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Contact points of convex hulls: a hull landing on a face must get several points at once (the
+// tilted tests run for touching pairs), so it lies flat without rocking on one corner first; and
+// a hull that only passes near another gets none.
+
+#include <gmock/gmock.h>
+
+#include "engine/physics/MeshCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace engine::test {
+namespace {
+
+Entity* HullCube(World& world, const std::string& name, const vec3& position, float size) {
+    Entity* e = world.CreateEntity(name);
+    e->transform.SetPosition(position);
+    std::vector<vec3> points;
+    for (int i = 0; i < 8; ++i) points.push_back(size * (vec3(i & 1, (i >> 1) & 1, (i >> 2) & 1) - vec3(0.5f)));
+    auto* mesh = e->AddComponent<MeshCollider>();
+    mesh->convex = true;
+    mesh->SetMesh(points);
+    e->AddComponent<Rigidbody>();
+    return e;
+}
+
+TEST_F(PhysicsTest, HullLandingOnAFaceGetsSeveralPointsAtOnceAndRestsFlat) {
+    // Landing on a static box and on a static hull: both pairs go through the convex–convex test.
+    Ground();
+    Entity* base = HullCube(world, "Base", vec3(10, 0.5f, 0), 1);
+    base->GetComponent<Rigidbody>()->isKinematic = true;
+    struct Case {
+        const char* what;
+        vec3 start;
+        const char* support;
+    };
+    const Case cases[] = {{"on the ground box", vec3(0, 1.2f, 0), "Ground"},
+                          {"on a static hull", vec3(10, 1.7f, 0), "Base"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entity* cube = HullCube(world, std::string("Cube ") + c.what, c.start, 0.6f);
+        auto* log = cube->AddComponent<ContactLog>();
+        Steps(120);
+        ASSERT_EQ(log->enters.size(), 1u);
+        EXPECT_EQ(log->enters[0].entity->Name(), c.support);
+        EXPECT_GE(log->enters[0].contacts.size(), 3u) << "the first touch should already hold a face";
+        const quat q = cube->transform.Rotation();
+        EXPECT_NEAR(std::abs(q.w), 1, 1e-3f) << "it should rest flat, as it fell";
+        EXPECT_NEAR(glm::length(cube->GetComponent<Rigidbody>()->Velocity()), 0, 0.05f);
+    }
+}
+
+TEST_F(PhysicsTest, HullsPassingNearEachOtherDoNotTouch) {
+    physics->SetGravity(vec3(0));
+    Entity* a = HullCube(world, "A", vec3(0, 0, 0), 1);
+    Entity* b = HullCube(world, "B", vec3(-3, 1.05f, 0), 1);  // 5 cm above A's top face when passing
+    auto* log = a->AddComponent<ContactLog>();
+    b->GetComponent<Rigidbody>()->SetVelocity(vec3(3, 0, 0));
+    Steps(100);
+    EXPECT_TRUE(log->events.empty());
+    EXPECT_GT(b->transform.Position().x, 2);
+    EXPECT_NEAR(b->transform.Position().y, 1.05f, 1e-4f);
+    EXPECT_NEAR(glm::length(a->transform.Position()), 0, 1e-5f);
+}
+
+TEST_F(PhysicsTest, CopiesOfAHullShareItsMeshAndOutliveTheOriginal) {
+    Ground();
+    Entity* original = HullCube(world, "Piece", vec3(0, 3, 0), 0.6f);
+    Entity* copy = world.Instantiate(original);
+    copy->transform.SetPosition(vec3(2, 3, 0));
+    auto* mesh = original->GetComponent<MeshCollider>();
+    EXPECT_EQ(copy->GetComponent<MeshCollider>()->sharedMesh.Get(), mesh->sharedMesh.Get());
+    Steps(5);
+    world.DestroyImmediate(original);
+    Steps(150);
+    // The copy's own shape, built from the shared mesh, still holds it up after the original left.
+    EXPECT_NEAR(copy->transform.Position().y, 0.3f, 0.03f);
+    EXPECT_NEAR(copy->GetComponent<MeshCollider>()->GetBounds().extents.y, 0.3f, 0.02f);
+}
+
+}  // namespace
+}  // namespace engine::test
