@@ -16,6 +16,9 @@ struct Options {
     std::string dataDir;  // resolved default when not given
     std::string scriptPath;
     std::string logPath;
+    std::string recordPath;  // write the run down here
+    std::string replayPath;  // play this recording back
+    std::string dumpPath;    // world dump written when the run ends
     std::optional<unsigned long long> seed;
     std::string channel;  // empty: the build settings' default
     std::string channelSettings;  // extra desktop channel settings file, read over the assets' one
