@@ -1,5 +1,7 @@
 #include "engine/app/App.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,7 @@
 
 #include "engine/app/Recording.h"
 #include "engine/app/Script.h"
+#include "engine/app/SessionReplay.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
@@ -203,6 +206,15 @@ int App::Run() {
     Random::InitState(seed);
 
     Recorder recorder;
+    // A window run keeps its recording in the data folder: a crash report can name it, and the
+    // win screen can play the level again from it.
+    bool defaultRecording = false;
+    if (host && !replaying && options_.recordPath.empty()) {
+        std::error_code dirError;
+        std::filesystem::create_directories(options_.dataDir + "/recordings", dirError);
+        options_.recordPath = options_.dataDir + "/recordings/last-run.jsonl";
+        defaultRecording = true;
+    }
     if (!options_.recordPath.empty()) {
         nlohmann::json header;
         header["version"] = kRecordingVersion;
@@ -219,13 +231,20 @@ int App::Run() {
             header["channelSettings"] = nlohmann::json::parse(in, nullptr, false);
         }
         if (!recorder.Open(options_.recordPath, header)) {
-            Log::Error("cannot write the recording " + options_.recordPath);
-            return 2;
+            if (!defaultRecording) {
+                Log::Error("cannot write the recording " + options_.recordPath);
+                return 2;
+            }
+            Log::Warning("cannot write the recording " + options_.recordPath + "; this run is not recorded");
         }
         std::error_code pathError;
         const auto absolute = std::filesystem::absolute(options_.recordPath, pathError);
-        platform.Crash().SetRecordingPath(pathError ? options_.recordPath : absolute.string());
+        if (recorder.IsOpen()) platform.Crash().SetRecordingPath(pathError ? options_.recordPath : absolute.string());
     }
+    SessionReplay::Begin(recorder.IsOpen() && !replaying);
+    struct SessionReplayEnd {
+        ~SessionReplayEnd() { SessionReplay::End(); }
+    } sessionReplayEnd;
     Recorder::SetActive(recorder.IsOpen() ? &recorder : nullptr);
     struct RecorderReset {
         ~RecorderReset() {
@@ -315,28 +334,99 @@ int App::Run() {
         return quit;
     };
 
+    // Replays shown from a frame on keep to game time: a second of the level is a second on screen.
+    std::optional<std::chrono::steady_clock::time_point> shownStart;
+    double shownTime = 0;
+    auto playLevelAgain = [&](long levelStart, long requestFrame) {
+        // The replay gets the recording up to the frame of the request, ending there, and a
+        // scratch data folder: a process of its own that cannot touch this one's progress.
+        recorder.Flush();
+        std::error_code fileError;
+        const std::filesystem::path scratch = std::filesystem::temp_directory_path(fileError) /
+                                              ("stillcut-replay-" + std::to_string(::getpid()) + "-" +
+                                               std::to_string(requestFrame));
+        std::filesystem::create_directories(scratch / "data", fileError);
+        const std::string file = (scratch / "level.jsonl").string();
+        {
+            std::ifstream in(recorder.Path(), std::ios::binary);
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << in.rdbuf();
+            out << nlohmann::json{{"frame", requestFrame}, {"quit", true}}.dump() << '\n';
+            if (fileError || !out) {
+                Log::Error("回放: cannot write the level's recording to " + file);
+                std::filesystem::remove_all(scratch, fileError);
+                return;
+            }
+        }
+        std::vector<std::string> args{"--replay", file, "--replay-from", std::to_string(levelStart),
+                                      "--data-dir", (scratch / "data").string(), "--assets", Resources::AssetsDir()};
+        if (headless) args.push_back("--headless");
+        if (!options_.logPath.empty()) args.insert(args.end(), {"--log", options_.logPath});
+        Log::Info("回放: playing frames " + std::to_string(levelStart) + " to " + std::to_string(requestFrame) +
+                  " again");
+        bool closed = false;
+        const int code = SessionReplay::RunChild(args, [&] {
+            if (!host) return true;
+            if (!host->PollEvents()) {
+                closed = true;
+                return false;
+            }
+            host->Present(world);
+            return true;
+        });
+        // Whatever was pressed in this window meanwhile belongs to nobody.
+        Input::EndFrame();
+        std::filesystem::remove_all(scratch, fileError);
+        if (closed) world.RequestQuit();
+        if (code == 0)
+            Log::Info("回放: done; back where the level stopped");
+        else if (!closed)
+            Log::Error("回放: the replay ended with exit code " + std::to_string(code));
+    };
+
     long frame = 0;
     for (;; ++frame) {
         const bool limitReached = options_.frames && frame >= *options_.frames;
         if (applyLines(frame) || limitReached) break;
         float dt = frameLength;
+        const bool showFromFrame = replaying && options_.replayFrom.has_value();
         if (host) {
             if (!host->PollEvents()) break;
-            const float paced = host->PaceFrame(world.time.targetFrameRate);
-            if (!replaying) dt = paced;
+            if (!showFromFrame) {
+                const float paced = host->PaceFrame(world.time.targetFrameRate);
+                if (!replaying) dt = paced;
+            }
         } else if (!options_.headless) {
             // No window: keep the game's pace so a player watching the log sees it run in time.
             std::this_thread::sleep_for(std::chrono::duration<float>(dt));
         }
         recorder.BeginFrame(frame, dt);
+        SessionReplay::SetFrame(frame);
         platform.Frame(dt);
         world.Frame(dt);
-        if (host) {
+        bool show = true;
+        if (showFromFrame) {
+            // Frames before the level, and frames of frozen time, go by unseen.
+            show = host && frame >= *options_.replayFrom && world.time.deltaTime > 0;
+            if (show) {
+                const auto now = std::chrono::steady_clock::now();
+                if (!shownStart) shownStart = now;
+                shownTime += world.time.deltaTime;
+                const auto due = *shownStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(shownTime));
+                // Behind time (many short frames), a frame is skipped rather than the pace lost.
+                if (due + std::chrono::milliseconds(50) < now) show = false;
+                else std::this_thread::sleep_until(due);
+            }
+        }
+        if (host && show) {
             host->Present(world);
             for (const auto& [n, file] : options_.screenshots)
                 if (n == frame && !host->Screenshot(file)) exitCode = 2;
         }
         Input::EndFrame();
+        if (long levelStart = 0, requestFrame = 0; SessionReplay::TakeRequest(levelStart, requestFrame))
+            playLevelAgain(levelStart, requestFrame);
         if (world.QuitRequested()) {
             ++frame;
             break;

@@ -31,6 +31,9 @@ public:
     bool Open(const std::string& path, const nlohmann::json& header);
     bool IsOpen() const { return out_.is_open(); }
     const std::string& Path() const { return path_; }
+    void Flush() {
+        if (out_.is_open()) out_.flush();
+    }
 
     // Called before the frame runs with the length the frame will be given.
     void BeginFrame(long frame, float dt);
