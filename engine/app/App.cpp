@@ -419,6 +419,8 @@ int App::Run() {
                 else std::this_thread::sleep_until(due);
             }
         }
+        // A frame a screenshot was asked for is always drawn.
+        for (const auto& shot : options_.screenshots) show = show || shot.first == frame;
         if (host && show) {
             host->Present(world);
             for (const auto& [n, file] : options_.screenshots)

@@ -217,5 +217,58 @@ TEST_F(ReplayRun, DamagedRecordingsAreBadInputNamingTheLine) {
     EXPECT_NE(ReadFile(P("u.log")).find("without its quit line"), std::string::npos);
 }
 
+TEST_F(ReplayRun, TheWinScreensReplayPlaysTheLevelAgainAndPaysNothingTwice) {
+    // The bot wins level 1 and lets go; the screen settles; then the plain claim, with or without
+    // a replay watched before it.
+    struct Case {
+        const char* name;
+        bool replay;
+        bool recorded;
+    };
+    const Case cases[] = {{"claim only", false, true}, {"replay, then claim", true, true},
+                          {"replay asked in a run that keeps no recording", true, false}};
+    std::string claimedWithout;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::string(c.replay ? "r" : "n") + (c.recorded ? "k" : "x");
+        std::ofstream script(P(tag + ".jsonl"));
+        script << R"({"frame": 599, "dump": ")" << P(tag + "-before.json") << "\"}\n";
+        if (c.replay) script << R"({"frame": 600, "click": "Canvas/WinPanel/Replay"})" << "\n";
+        script << R"({"frame": 601, "dump": ")" << P(tag + "-back.json") << "\"}\n";
+        script << R"({"frame": 650, "click": "Canvas/WinPanel/NoThanks"})" << "\n";
+        script << R"({"frame": 652, "dump": ")" << P(tag + "-claimed.json") << "\"}\n";
+        script << R"({"frame": 653, "quit": true})" << "\n";
+        script.close();
+        const std::string log = P(tag + ".log");
+        ASSERT_EQ(RunStillcut("--headless --scene 1 --autoplay-stay --seed 1 --pref money=50 --script " + P(tag + ".jsonl") +
+                              (c.recorded ? " --record " + P(tag + "-rec.jsonl") : std::string()) + " --log " + log +
+                              " --data-dir " + P(tag + "-data")),
+                  0);
+        const auto before = nlohmann::json::parse(ReadFile(P(tag + "-before.json")));
+        const auto back = nlohmann::json::parse(ReadFile(P(tag + "-back.json")));
+        const auto claimed = nlohmann::json::parse(ReadFile(P(tag + "-claimed.json")));
+        const nlohmann::json* button = FindEntity(before["scenes"][0]["entities"], "Canvas/WinPanel/Replay");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ((*button)["scale"][0], c.recorded ? 1.0 : 0.0) << "offered only with a recording to play";
+        EXPECT_EQ(back["prefs"], before["prefs"]) << "the replay changes no preference";
+        EXPECT_EQ(before["prefs"]["money"], 50.0);
+        const std::string text = ReadFile(log);
+        if (c.replay && c.recorded) {
+            EXPECT_NE(text.find("回放: playing frames"), std::string::npos) << text;
+            EXPECT_NE(text.find("回放: done; back where the level stopped"), std::string::npos) << text;
+            // The replayed level reported its own win on the way (the bot's line, in the child's log).
+            EXPECT_NE(text.find("Channel SDK: level finished L_1"), text.rfind("Channel SDK: level finished L_1")) << text;
+        } else {
+            EXPECT_EQ(text.find("回放: playing frames"), std::string::npos) << text;
+        }
+        // The claim pays once, the same whether a replay was watched or not.
+        EXPECT_GT(claimed["prefs"]["money"].get<double>(), 50.0);
+        if (claimedWithout.empty())
+            claimedWithout = claimed["prefs"].dump();
+        else
+            EXPECT_EQ(claimed["prefs"].dump(), claimedWithout);
+    }
+}
+
 }  // namespace
 }  // namespace game::testing
