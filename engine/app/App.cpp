@@ -120,6 +120,7 @@ int App::Run() {
         options_.seed = replayHeader["seed"].get<unsigned long long>();
         options_.scene = replayHeader["scene"].get<int>();
         options_.channel = replayHeader["channel"].get<std::string>();
+        options_.channelSettings.clear();  // the recorded ones are applied instead
         // The bot's reading of the field moves the physics world (its ray casts bring bodies up to
         // date), so a run it played is replayed with it reading again; its moves are replaced by
         // the recorded ones.
