@@ -1,5 +1,7 @@
 #include "engine/app/App.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -11,14 +13,18 @@
 #include <thread>
 #include <variant>
 
+#include "engine/app/Recording.h"
 #include "engine/app/Script.h"
+#include "engine/app/SessionReplay.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/data/WorldDump.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
+#include "engine/input/TextInput.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/SystemBrowser.h"
@@ -36,6 +42,20 @@ void WritePref(PreferenceStore& store, const std::string& key, const std::string
         Log::Warning("--pref " + key + "=" + text + ": the game reads " + key + " as " +
                      names[static_cast<int>(*declared)] + "; this value is stored as " +
                      names[static_cast<int>(written)] + " and will read as the default");
+    }
+}
+
+void ApplyEvent(const ScriptLine& l) {
+    switch (l.kind) {
+        case ScriptLine::Kind::Key: Input::PressKey(l.text); break;
+        case ScriptLine::Kind::Click: Input::QueueClick(l.text); break;
+        case ScriptLine::Kind::Pointer:
+            Input::QueuePointer({l.text == "down"   ? PointerPhase::Down
+                                 : l.text == "move" ? PointerPhase::Move
+                                                    : PointerPhase::Up,
+                                 l.at, l.pointerId});
+            break;
+        default: break;
     }
 }
 
@@ -74,6 +94,45 @@ int App::Run() {
             Log::Error(err);
             return 2;
         }
+        if (script.IsRecording()) {
+            Log::Error(options_.scriptPath + " line 1: this is a recording; play it with --replay");
+            return 2;
+        }
+    }
+    // A replay is a script whose first line says what the run started from: that replaces the
+    // command line's seed, scene, channel and preferences, and the bot stays out (its moves are in
+    // the recording).
+    const bool replaying = !options_.replayPath.empty();
+    nlohmann::json replayHeader;
+    if (replaying) {
+        if (std::string err = Script::Load(options_.replayPath, script); !err.empty()) {
+            Log::Error(err);
+            return 2;
+        }
+        if (!script.IsRecording()) {
+            Log::Error(options_.replayPath + " line 1: not a recording (its first line must be its \"recording\" header)");
+            return 2;
+        }
+        replayHeader = script.lines.front().settings;
+        if (script.lines.back().kind != ScriptLine::Kind::Quit)
+            Log::Warning(options_.replayPath + " ends at frame " + std::to_string(script.lines.back().frame) +
+                         " without its quit line: the run that made it was cut short; playing what there is");
+        options_.seed = replayHeader["seed"].get<unsigned long long>();
+        options_.scene = replayHeader["scene"].get<int>();
+        options_.channel = replayHeader["channel"].get<std::string>();
+        options_.channelSettings.clear();  // the recorded ones are applied instead
+        // The bot's reading of the field moves the physics world (its ray casts bring bodies up to
+        // date), so a run it played is replayed with it reading again; its moves are replaced by
+        // the recorded ones.
+        options_.autoplay = replayHeader.value("autoplay", false);
+        options_.autoplayStay = replayHeader.value("autoplayStay", false);
+        const std::string content = ContentHash(Resources::AssetsDir());
+        const int version = replayHeader["version"].get<int>();
+        if (version != kRecordingVersion || replayHeader["content"] != content)
+            Log::Warning(options_.replayPath + " was made by another build (recording version " +
+                         std::to_string(version) + ", content " + replayHeader["content"].get<std::string>() +
+                         "; this build: version " + std::to_string(kRecordingVersion) + ", content " + content +
+                         "); playing it anyway, it may go differently");
     }
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
@@ -119,6 +178,20 @@ int App::Run() {
     } servicesReset;
     // Preferences given on the command line are written before anything reads them.
     for (const auto& [k, v] : options_.prefs) WritePref(platform.Preferences(), k, v);
+    if (replaying) {
+        if (replayHeader.contains("channelSettings") && replayHeader["channelSettings"].is_object())
+            platform.Channel().LoadSettings(replayHeader["channelSettings"], options_.replayPath + " line 1");
+        // The replay starts from the recorded preferences and never saves: the progress on disk
+        // stays what it was, whatever the replayed run earned.
+        PreferenceStore& store = platform.Preferences();
+        store.DeleteAll();
+        for (const auto& [k, v] : replayHeader["prefs"].items()) {
+            if (v.is_number_integer()) store.SetInt(k, v.get<int>());
+            else if (v.is_number_float()) store.SetFloat(k, static_cast<float>(v.get<double>()));
+            else store.SetString(k, v.get<std::string>());
+        }
+        store.SetReadOnly(true);
+    }
 
     ProjectSettings& settings = ProjectSettings::Get();
     // The run's settings last as long as the run: a program that runs the app more than once
@@ -129,9 +202,57 @@ int App::Run() {
         ~SettingsRestore() { settings = saved; }
     } settingsRestore{settings, settings};
     settings.Load(Resources::AssetsDir() + "/ProjectSettings.json");
-    Random::InitState(options_.seed.value_or(headless ? 1ull
-                                                      : static_cast<unsigned long long>(
-                                                            std::chrono::steady_clock::now().time_since_epoch().count())));
+    const unsigned long long seed = options_.seed.value_or(
+        headless ? 1ull : static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::InitState(seed);
+
+    Recorder recorder;
+    // A window run keeps its recording in the data folder: a crash report can name it, and the
+    // win screen can play the level again from it.
+    bool defaultRecording = false;
+    if (host && !replaying && options_.recordPath.empty()) {
+        std::error_code dirError;
+        std::filesystem::create_directories(options_.dataDir + "/recordings", dirError);
+        options_.recordPath = options_.dataDir + "/recordings/last-run.jsonl";
+        defaultRecording = true;
+    }
+    if (!options_.recordPath.empty()) {
+        nlohmann::json header;
+        header["version"] = kRecordingVersion;
+        header["content"] = ContentHash(Resources::AssetsDir());
+        header["seed"] = seed;
+        header["scene"] = options_.scene;
+        header["channel"] = platform.Channel().ChannelName();
+        header["prefs"] = PrefsJson(platform.Preferences());
+        header["autoplay"] = options_.autoplay;
+        header["autoplayStay"] = options_.autoplayStay;
+        header["channelSettings"] = nullptr;
+        if (!options_.channelSettings.empty()) {
+            std::ifstream in(options_.channelSettings, std::ios::binary);
+            header["channelSettings"] = nlohmann::json::parse(in, nullptr, false);
+        }
+        if (!recorder.Open(options_.recordPath, header)) {
+            if (!defaultRecording) {
+                Log::Error("cannot write the recording " + options_.recordPath);
+                return 2;
+            }
+            Log::Warning("cannot write the recording " + options_.recordPath + "; this run is not recorded");
+        }
+        std::error_code pathError;
+        const auto absolute = std::filesystem::absolute(options_.recordPath, pathError);
+        if (recorder.IsOpen()) platform.Crash().SetRecordingPath(pathError ? options_.recordPath : absolute.string());
+    }
+    SessionReplay::Begin(recorder.IsOpen() && !replaying);
+    struct SessionReplayEnd {
+        ~SessionReplayEnd() { SessionReplay::End(); }
+    } sessionReplayEnd;
+    Recorder::SetActive(recorder.IsOpen() ? &recorder : nullptr);
+    struct RecorderReset {
+        ~RecorderReset() {
+            Recorder::SetActive(nullptr);
+            Recorder::SetReplayInput({});
+        }
+    } recorderReset;
 
     World world;
     world.time.fixedDeltaTime = 0.02f;
@@ -145,20 +266,55 @@ int App::Run() {
     int exitCode = 0;
     size_t next = 0;
     const auto& lines = script.lines;
+    const std::string scriptOrigin = replaying ? options_.replayPath : options_.scriptPath;
+    float frameLength = options_.dt;
+    // What a replay holds across frames, put back after the live sources are silenced.
+    std::optional<vec2> replayJoystick;
+    std::vector<std::string> replayHeld;
+    vec2 replayStick{0};
+    std::vector<const ScriptLine*> replayEvents;  // this frame's presses, pointers and clicks
+    if (replaying) {
+        // Put in where the recording took the input (Recording.h), after the bot, so the frame
+        // reads exactly what the recorded one read.
+        Recorder::SetReplayInput([&] {
+            Input::Reset();
+            Gamepad::Reset();
+            TextInput::Clear();
+            Input::RestoreJoystickOverride(replayJoystick);
+            for (const std::string& k : replayHeld) Input::SetKeyHeld(k, true);
+            Gamepad::SetLeftStick(replayStick);
+            for (const ScriptLine* l : replayEvents) ApplyEvent(*l);
+        });
+    }
     auto applyLines = [&](long frame) {
         bool quit = false;
+        replayEvents.clear();
         while (next < lines.size() && lines[next].frame == frame && !quit) {
             const ScriptLine& l = lines[next++];
             switch (l.kind) {
-                case ScriptLine::Kind::Joystick: Input::SetJoystickOverride(l.joystick); break;
-                case ScriptLine::Kind::Key: Input::PressKey(l.text); break;
-                case ScriptLine::Kind::Click: Input::QueueClick(l.text); break;
-                case ScriptLine::Kind::Pointer:
-                    Input::QueuePointer({l.text == "down"   ? PointerPhase::Down
-                                         : l.text == "move" ? PointerPhase::Move
-                                                            : PointerPhase::Up,
-                                         l.at});
+                case ScriptLine::Kind::Joystick:
+                    if (replaying) replayJoystick = l.joystick;
+                    else Input::SetJoystickOverride(l.joystick);
                     break;
+                case ScriptLine::Kind::Key:
+                case ScriptLine::Kind::Click:
+                case ScriptLine::Kind::Pointer:
+                    if (replaying) replayEvents.push_back(&l);
+                    else ApplyEvent(l);
+                    break;
+                case ScriptLine::Kind::Held:
+                    if (replaying) replayHeld = l.keys;
+                    else {
+                        for (const std::string& k : std::vector<std::string>(Input::HeldKeys())) Input::SetKeyHeld(k, false);
+                        for (const std::string& k : l.keys) Input::SetKeyHeld(k, true);
+                    }
+                    break;
+                case ScriptLine::Kind::Stick:
+                    if (replaying) replayStick = l.at;
+                    else Gamepad::SetLeftStick(l.at);
+                    break;
+                case ScriptLine::Kind::Dt: frameLength = l.dt; break;
+                case ScriptLine::Kind::Recording: break;
                 case ScriptLine::Kind::Dump: {
                     std::ofstream out(l.text, std::ios::binary | std::ios::trunc);
                     out << DumpWorld(world, frame, PrefsJson(platform.Preferences())).dump(1, ' ') << '\n';
@@ -169,8 +325,8 @@ int App::Run() {
                     break;
                 }
                 case ScriptLine::Kind::Channel:
-                    platform.Channel().LoadSettings(l.settings,
-                                                    options_.scriptPath + " line " + std::to_string(l.lineNumber));
+                    platform.Channel().LoadSettings(l.settings, scriptOrigin + " line " + std::to_string(l.lineNumber));
+                    recorder.Channel(frame, l.settings);
                     break;
                 case ScriptLine::Kind::Quit: quit = true; break;
             }
@@ -179,26 +335,117 @@ int App::Run() {
         return quit;
     };
 
-    for (long frame = 0;; ++frame) {
+    // Replays shown from a frame on keep to game time: a second of the level is a second on screen.
+    std::optional<std::chrono::steady_clock::time_point> shownStart;
+    double shownTime = 0;
+    auto playLevelAgain = [&](long levelStart, long requestFrame) {
+        // The replay gets the recording up to the frame of the request, ending there, and a
+        // scratch data folder: a process of its own that cannot touch this one's progress.
+        recorder.Flush();
+        std::error_code fileError;
+        const std::filesystem::path scratch = std::filesystem::temp_directory_path(fileError) /
+                                              ("stillcut-replay-" + std::to_string(::getpid()) + "-" +
+                                               std::to_string(requestFrame));
+        std::filesystem::create_directories(scratch / "data", fileError);
+        const std::string file = (scratch / "level.jsonl").string();
+        {
+            std::ifstream in(recorder.Path(), std::ios::binary);
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << in.rdbuf();
+            out << nlohmann::json{{"frame", requestFrame}, {"quit", true}}.dump() << '\n';
+            if (fileError || !out) {
+                Log::Error("回放: cannot write the level's recording to " + file);
+                std::filesystem::remove_all(scratch, fileError);
+                return;
+            }
+        }
+        std::vector<std::string> args{"--replay", file, "--replay-from", std::to_string(levelStart),
+                                      "--data-dir", (scratch / "data").string(), "--assets", Resources::AssetsDir()};
+        if (headless) args.push_back("--headless");
+        if (!options_.logPath.empty()) args.insert(args.end(), {"--log", options_.logPath});
+        Log::Info("回放: playing frames " + std::to_string(levelStart) + " to " + std::to_string(requestFrame) +
+                  " again");
+        bool closed = false;
+        const int code = SessionReplay::RunChild(args, [&] {
+            if (!host) return true;
+            if (!host->PollEvents()) {
+                closed = true;
+                return false;
+            }
+            host->Present(world);
+            return true;
+        });
+        // Whatever was pressed in this window meanwhile belongs to nobody.
+        Input::EndFrame();
+        std::filesystem::remove_all(scratch, fileError);
+        if (closed) world.RequestQuit();
+        if (code == 0)
+            Log::Info("回放: done; back where the level stopped");
+        else if (!closed)
+            Log::Error("回放: the replay ended with exit code " + std::to_string(code));
+    };
+
+    long frame = 0;
+    for (;; ++frame) {
         const bool limitReached = options_.frames && frame >= *options_.frames;
         if (applyLines(frame) || limitReached) break;
-        float dt = options_.dt;
+        float dt = frameLength;
+        const bool showFromFrame = replaying && options_.replayFrom.has_value();
         if (host) {
             if (!host->PollEvents()) break;
-            dt = host->PaceFrame(world.time.targetFrameRate);
+            if (!showFromFrame) {
+                const float paced = host->PaceFrame(world.time.targetFrameRate);
+                if (!replaying) dt = paced;
+            }
         } else if (!options_.headless) {
             // No window: keep the game's pace so a player watching the log sees it run in time.
             std::this_thread::sleep_for(std::chrono::duration<float>(dt));
         }
+        recorder.BeginFrame(frame, dt);
+        SessionReplay::SetFrame(frame);
         platform.Frame(dt);
         world.Frame(dt);
-        if (host) {
+        bool show = true;
+        if (showFromFrame) {
+            // Frames before the level, and frames of frozen time, go by unseen.
+            show = host && frame >= *options_.replayFrom && world.time.deltaTime > 0;
+            if (show) {
+                const auto now = std::chrono::steady_clock::now();
+                if (!shownStart) shownStart = now;
+                shownTime += world.time.deltaTime;
+                const auto due = *shownStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(shownTime));
+                // Behind time (many short frames), a frame is skipped rather than the pace lost.
+                if (due + std::chrono::milliseconds(50) < now) show = false;
+                else std::this_thread::sleep_until(due);
+            }
+        }
+        // A frame a screenshot was asked for is always drawn.
+        for (const auto& shot : options_.screenshots) show = show || shot.first == frame;
+        if (host && show) {
             host->Present(world);
             for (const auto& [n, file] : options_.screenshots)
                 if (n == frame && !host->Screenshot(file)) exitCode = 2;
         }
         Input::EndFrame();
-        if (world.QuitRequested()) break;
+        if (long levelStart = 0, requestFrame = 0; SessionReplay::TakeRequest(levelStart, requestFrame))
+            playLevelAgain(levelStart, requestFrame);
+        if (world.QuitRequested()) {
+            ++frame;
+            break;
+        }
+    }
+    if (!options_.dumpPath.empty()) {
+        std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
+        out << DumpWorld(world, frame, PrefsJson(platform.Preferences())).dump(1, ' ') << '\n';
+        if (!out) {
+            Log::Error("cannot write the dump " + options_.dumpPath);
+            exitCode = 2;
+        }
+    }
+    if (recorder.IsOpen() && !recorder.End(frame)) {
+        Log::Error("cannot write the recording " + options_.recordPath);
+        exitCode = 2;
     }
     world.Quit();
     platform.Quit();  // the preference store is saved on every way out of the loop

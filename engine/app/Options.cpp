@@ -14,6 +14,11 @@ const char* UsageText() {
            "  --data-dir DIR        save data folder (preferences, analytics, crash reports);\n"
            "                        default $XDG_DATA_HOME/stillcut, else ~/.local/share/stillcut\n"
            "  --script FILE         timed input and commands, one JSON object a line\n"
+           "  --record FILE         write the run down so --replay can play it again\n"
+           "  --replay FILE         play a recording back (the saved progress is left untouched)\n"
+           "  --replay-from N       with --replay: show from frame N at the speed of game time,\n"
+           "                        frozen stretches skipped\n"
+           "  --dump FILE           write the world dump when the run ends\n"
            "  --log FILE            also write every log line to FILE\n"
            "  --seed N              random seed (headless default 1)\n"
            "  --channel NAME        store channel the desktop channel SDK reports (default \"TapTap\")\n"
@@ -84,6 +89,19 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         } else if (arg == "--script") {
             if (!value(v) || v.empty()) return fail("--script needs a file");
             o.scriptPath = v;
+        } else if (arg == "--record") {
+            if (!value(v) || v.empty()) return fail("--record needs a file");
+            o.recordPath = v;
+        } else if (arg == "--replay") {
+            if (!value(v) || v.empty()) return fail("--replay needs a file");
+            o.replayPath = v;
+        } else if (arg == "--replay-from") {
+            long n;
+            if (!value(v) || !ParseLong(v, n) || n < 0) return fail("--replay-from needs a frame number, 0 or more");
+            o.replayFrom = n;
+        } else if (arg == "--dump") {
+            if (!value(v) || v.empty()) return fail("--dump needs a file");
+            o.dumpPath = v;
         } else if (arg == "--log") {
             if (!value(v) || v.empty()) return fail("--log needs a file");
             o.logPath = v;
@@ -128,6 +146,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             return fail("unknown option \"" + arg + "\"");
         }
     }
+    if (o.replayFrom && o.replayPath.empty()) return fail("--replay-from goes with --replay");
+    if (!o.replayPath.empty() && !o.scriptPath.empty())
+        return fail("--replay and --script cannot be combined: a recording is the run's whole input");
+    if (!o.replayPath.empty() && !o.recordPath.empty())
+        return fail("--replay and --record cannot be combined: the recording is already there");
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
     return r;
 }

@@ -16,6 +16,12 @@ struct Options {
     std::string dataDir;  // resolved default when not given
     std::string scriptPath;
     std::string logPath;
+    std::string recordPath;  // write the run down here
+    std::string replayPath;  // play this recording back
+    std::string dumpPath;    // world dump written when the run ends
+    // With --replay: frames before this one, and frames of frozen time, run unseen; the others are
+    // shown at the pace of game time.
+    std::optional<long> replayFrom;
     std::optional<unsigned long long> seed;
     std::string channel;  // empty: the build settings' default
     std::string channelSettings;  // extra desktop channel settings file, read over the assets' one

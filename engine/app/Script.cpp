@@ -1,6 +1,7 @@
 #include "engine/app/Script.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,31 @@ bool Script::IsKeyName(const std::string& name) {
 }
 
 namespace {
+// What a player of the recording reads from its header: each field there with its type.
+std::string CheckHeader(const json& h) {
+    long long n = 0;
+    if (!h.contains("version") || !h["version"].is_number_integer() || !JsonInt(h["version"], 1, 1000000, n))
+        return "the recording's \"version\" must be a whole number from 1";
+    if (!h.contains("content") || !h["content"].is_string()) return "the recording's \"content\" must be its content hash";
+    if (!h.contains("seed") || !h["seed"].is_number_unsigned()) return "the recording's \"seed\" must be a whole number, 0 or more";
+    if (!h.contains("scene") || !h["scene"].is_number_integer() || !JsonInt(h["scene"], 0, 1000000, n))
+        return "the recording's \"scene\" must be a scene number";
+    if (!h.contains("channel") || !h["channel"].is_string()) return "the recording's \"channel\" must be a channel name";
+    if (!h.contains("prefs") || !h["prefs"].is_object()) return "the recording's \"prefs\" must be an object";
+    for (const char* flag : {"autoplay", "autoplayStay"})
+        if (h.contains(flag) && !h[flag].is_boolean()) return std::string("the recording's \"") + flag + "\" must be true or false";
+    for (const auto& [k, v] : h["prefs"].items())
+        if (!(v.is_number_integer() && JsonInt(v, INT_MIN, INT_MAX, n)) && !v.is_number_float() && !v.is_string())
+            return "the recording's preference \"" + k + "\" must be a number or text";
+    if (h.contains("channelSettings") && !h["channelSettings"].is_null()) {
+        if (!h["channelSettings"].is_object()) return "the recording's \"channelSettings\" must be an object";
+        DesktopChannelSdk check;
+        if (!check.LoadSettings(h["channelSettings"], "the recording's channelSettings"))
+            return "bad \"channelSettings\" (see the errors above)";
+    }
+    return {};
+}
+
 std::string ParseLines(const std::string& text, const std::string& origin, Script& out) {
     Script s;
     std::istringstream in(text);
@@ -78,6 +104,14 @@ std::string ParseLines(const std::string& text, const std::string& origin, Scrip
             if (key == "frame") continue;
             if (key == "at") {
                 if (!j.contains("pointer")) return where + "\"at\" belongs to a \"pointer\" line";
+                continue;
+            }
+            if (key == "id") {
+                long long id = 0;
+                if (!j.contains("pointer")) return where + "\"id\" belongs to a \"pointer\" line";
+                if (!v.is_number_integer() || !JsonInt(v, 0, 1000, id))
+                    return where + "\"id\" must be a pointer number from 0 to 1000";
+                sl.pointerId = static_cast<int>(id);
                 continue;
             }
             ++actions;
@@ -117,6 +151,31 @@ std::string ParseLines(const std::string& text, const std::string& origin, Scrip
                 if (!check.LoadSettings(v, origin + " line " + std::to_string(number)))
                     return where + "bad \"channel\" settings (see the errors above)";
                 sl.settings = v;
+            } else if (key == "dt") {
+                sl.kind = ScriptLine::Kind::Dt;
+                // A window's frame may be far longer than a headless one (a stall, a debugger).
+                if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > 3600)
+                    return where + "\"dt\" must be a frame length in seconds, more than 0 and at most 3600";
+                sl.dt = static_cast<float>(v.get<double>());
+            } else if (key == "held") {
+                sl.kind = ScriptLine::Kind::Held;
+                if (!v.is_array()) return where + "\"held\" must be a list of key names";
+                for (const json& k : v) {
+                    if (!k.is_string() || !Script::IsKeyName(k.get<std::string>()))
+                        return where + "\"held\" holds an unknown key name (key names are in docs/script-format.md)";
+                    sl.keys.push_back(k.get<std::string>());
+                }
+            } else if (key == "stick") {
+                sl.kind = ScriptLine::Kind::Stick;
+                if (!ReadVec2(v, sl.at)) return where + "\"stick\" must be [x, y]";
+            } else if (key == "recording") {
+                sl.kind = ScriptLine::Kind::Recording;
+                if (number != 1 || !s.lines.empty())
+                    return where + "\"recording\" is the header of a recording and only its first line";
+                if (!v.is_object()) return where + "\"recording\" must be an object";
+                std::string err = CheckHeader(v);
+                if (!err.empty()) return where + err;
+                sl.settings = v;
             } else if (key == "quit") {
                 sl.kind = ScriptLine::Kind::Quit;
                 if (v != true) return where + "\"quit\" must be true";
@@ -124,7 +183,8 @@ std::string ParseLines(const std::string& text, const std::string& origin, Scrip
                 return where + "unknown command \"" + key + "\"";
             }
         }
-        if (actions != 1) return where + "needs exactly one of joystick, key, click, pointer, channel, dump, quit";
+        if (actions != 1)
+            return where + "needs exactly one of joystick, key, click, pointer, channel, dump, quit, dt, held, stick";
         s.lines.push_back(std::move(sl));
     }
     std::stable_sort(s.lines.begin(), s.lines.end(),

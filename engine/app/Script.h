@@ -12,18 +12,24 @@
 namespace engine {
 
 struct ScriptLine {
-    enum class Kind { Joystick, Key, Click, Pointer, Dump, Channel, Quit };
+    enum class Kind { Joystick, Key, Click, Pointer, Dump, Channel, Quit, Dt, Held, Stick, Recording };
     long frame = 0;
     Kind kind = Kind::Quit;
     std::optional<vec2> joystick;  // nullopt: thumb lifted
     std::string text;              // key name, entity path, pointer phase or dump file
-    vec2 at{0};                    // pointer position
-    nlohmann::json settings;       // desktop channel settings
+    vec2 at{0};                    // pointer position; gamepad stick
+    int pointerId = 0;             // pointer: 0 the mouse, 1, 2, ... touches
+    float dt = 0;                  // frame length
+    std::vector<std::string> keys; // held keys
+    nlohmann::json settings;       // desktop channel settings; a recording's header
     int lineNumber = 0;
 };
 
 struct Script {
     std::vector<ScriptLine> lines;  // in frame order; same-frame lines keep their file order
+    // A recording (docs/script-format.md): its first line is its header, and it ends with a quit
+    // line unless the run that wrote it was cut short.
+    bool IsRecording() const { return !lines.empty() && lines.front().kind == ScriptLine::Kind::Recording; }
     // Empty on success, else the error (file and line).
     static std::string Parse(const std::string& text, const std::string& origin, Script& out);
     static std::string Load(const std::string& path, Script& out);

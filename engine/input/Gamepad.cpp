@@ -25,6 +25,8 @@ vec2 Gamepad::LeftStick() {
     return raw / len * scaled;
 }
 
+vec2 Gamepad::RawLeftStick() { return Raw(); }
+
 void Gamepad::Reset() { Raw() = vec2(0); }
 
 }  // namespace engine

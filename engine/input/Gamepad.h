@@ -14,6 +14,7 @@ public:
     // The stick after its dead zone: zero near the centre, then rising from 0 to 1 at full
     // deflection, never longer than 1.
     static vec2 LeftStick();
+    static vec2 RawLeftStick();  // as the platform reported it, for recordings
     static void Reset();
 };
 

@@ -26,12 +26,15 @@ void Input::SetJoystickOverride(std::optional<vec2> deflection) {
     S().joystick = deflection;
 }
 std::optional<vec2> Input::JoystickOverride() { return S().joystick; }
+void Input::RestoreJoystickOverride(std::optional<vec2> deflection) { S().joystick = deflection; }
 
 void Input::PressKey(const std::string& name) { S().keysDown.push_back(name); }
 bool Input::GetKeyDown(std::string_view name) {
     const auto& k = S().keysDown;
     return std::find(k.begin(), k.end(), name) != k.end();
 }
+const std::vector<std::string>& Input::KeysDown() { return S().keysDown; }
+const std::vector<std::string>& Input::HeldKeys() { return S().keysHeld; }
 void Input::SetKeyHeld(const std::string& name, bool held) {
     auto& k = S().keysHeld;
     std::erase(k, name);

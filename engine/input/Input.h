@@ -24,11 +24,15 @@ public:
     // A joystick deflection set from outside (script or keys/controller); nullopt: thumb lifted.
     static void SetJoystickOverride(std::optional<vec2> deflection);
     static std::optional<vec2> JoystickOverride();
+    // Sets the deflection exactly as given, for replays: it was shortened when it was recorded.
+    static void RestoreJoystickOverride(std::optional<vec2> deflection);
 
     static void PressKey(const std::string& name);  // "escape" also stands for the back key
     static bool GetKeyDown(std::string_view name);
     static void SetKeyHeld(const std::string& name, bool held);
     static bool GetKey(std::string_view name);
+    static const std::vector<std::string>& KeysDown();  // this frame's presses, in order
+    static const std::vector<std::string>& HeldKeys();  // in the order they went down
 
     static void QueuePointer(const PointerEvent& e);
     static const std::vector<PointerEvent>& PointerEvents();  // this frame's, in order

@@ -227,6 +227,7 @@ void DesktopCrashReporter::Initialize(std::string_view id) {
 void DesktopCrashReporter::PublishState() {
     std::string header = "Crash report\napp id: " + appId + "\nprocess: " + std::to_string(getpid()) +
                          "\nstarted: " + UtcStamp("%Y-%m-%dT%H:%M:%SZ") + "\n";
+    if (!recordingPath.empty()) header += "recording: " + recordingPath + "\n";
     if (header.size() >= sizeof crashState.header) header.resize(sizeof crashState.header - 1);
     if (reportPath.size() >= sizeof crashState.path) {
         Log::Error("Crash reporter: the report path " + reportPath +
@@ -238,6 +239,11 @@ void DesktopCrashReporter::PublishState() {
     std::memcpy(crashState.header, header.c_str(), header.size() + 1);
     crashState.headerLength = header.size();
     crashState.debug = debug ? 1 : 0;
+}
+
+void DesktopCrashReporter::SetRecordingPath(std::string path) {
+    recordingPath = std::move(path);
+    if (enabled) PublishState();
 }
 
 void DesktopCrashReporter::EnableExceptionHandler() {

@@ -28,6 +28,9 @@ public:
     // crash-<UTC start time>-<pid>.txt in the data folder; set when the handler is enabled.
     const std::string& ReportPath() const { return reportPath; }
     const std::string& AppId() const { return appId; }
+    // The recording of the running session, named in every report so the crash can be replayed
+    // (docs/command-line.md); empty: none.
+    void SetRecordingPath(std::string path);
 
 private:
     void PublishState();
@@ -35,6 +38,7 @@ private:
     std::string dataDir;
     std::string appId;
     std::string reportPath;
+    std::string recordingPath;
     bool debug = false;
     bool enabled = false;
 };

@@ -97,6 +97,7 @@ bool PreferenceStore::Open(const std::string& dataDir) {
     values.clear();
     dirty.clear();
     clearAll = false;
+    readOnly = false;
     movedAside.clear();
     dbPath.clear();
 
@@ -372,6 +373,8 @@ void PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::Save() {
+    // A replay plays on what it was given and leaves the saved progress as it found it.
+    if (readOnly) return true;
     if (!db) {
         if (HasUnsavedChanges())
             Log::Error(std::string(kLogPrefix) + "not saved: no database is open" +

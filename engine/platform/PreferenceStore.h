@@ -87,6 +87,10 @@ public:
     // database or the write failed; the changes then stay pending for the next save.
     bool Save();
     bool HasUnsavedChanges() const { return clearAll || !dirty.empty(); }
+    // Held read-only, the store still takes every write in memory but Save() writes nothing to
+    // the disk (a replay's store). Open() lifts it.
+    void SetReadOnly(bool on) { readOnly = on; }
+    bool IsReadOnly() const { return readOnly; }
 
     // Every key with its typed value, sorted by key, for dumps and tools.
     std::vector<Entry> Snapshot() const;
@@ -113,6 +117,7 @@ private:
     Map values;
     KeySet dirty;           // keys written or deleted since the last save
     bool clearAll = false;  // DeleteAll since the last save: the table is emptied first
+    bool readOnly = false;
 
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;

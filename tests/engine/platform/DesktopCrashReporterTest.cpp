@@ -38,6 +38,7 @@ int CrashInChild(const std::string& dataDir, void (*crash)()) {
         DesktopCrashReporter reporter(dataDir);
         reporter.SetDebug(false);
         reporter.Initialize("test-app-7");
+        reporter.SetRecordingPath("/runs/last-run.jsonl");
         reporter.EnableExceptionHandler();
         crash();
         _exit(99);  // the crash did not end the process
@@ -79,6 +80,8 @@ TEST(DesktopCrashReporter, FatalEndsWriteAReportAndKeepTheirCause) {
         EXPECT_EQ(WTERMSIG(status), c.signal);
         const std::string report = OnlyReport(data);
         EXPECT_NE(report.find("app id: test-app-7"), std::string::npos) << report;
+        EXPECT_NE(report.find("recording: /runs/last-run.jsonl\n"), std::string::npos)
+            << "the crash can be replayed from the run's recording: " << report;
         EXPECT_NE(report.find(c.cause), std::string::npos) << report;
         EXPECT_NE(report.find("backtrace:\n"), std::string::npos) << report;
         // One report per crash: abort() after an uncaught exception must not overwrite it.
