@@ -38,13 +38,6 @@ std::string RunCapturing(const std::string& args) {
     return out;
 }
 
-const nlohmann::json& Fields(const nlohmann::json& entity, const std::string& type) {
-    for (const auto& c : entity["components"])
-        if (c["type"] == type) return c["fields"];
-    static const nlohmann::json none;
-    return none;
-}
-
 TEST(CourseRun, TheBotWinsACourseLevelAtItsFinishLine) {
     // Level 17 is the first course level: neither waves nor a boss, only the finish line wins.
     RunDir run("course");
@@ -70,10 +63,10 @@ TEST(CourseRun, TheBotWinsACourseLevelAtItsFinishLine) {
     const auto* player = FindEntity(entities, "Player");
     const auto* lineEntity = FindEntity(entities, "Level17/FinishLine");
     ASSERT_TRUE(gm && player && lineEntity);
-    const auto& gmFields = Fields(*gm, "GameManager");
+    const auto& gmFields = testing::ComponentFields(*gm, "GameManager");
     EXPECT_EQ(gmFields["gameWin"], true);
     EXPECT_EQ(gmFields["gameLose"], false);
-    const auto& p = Fields(*player, "PlayerController");
+    const auto& p = testing::ComponentFields(*player, "PlayerController");
     EXPECT_EQ(p["isWin"], true);
     EXPECT_EQ(p["isDie"], false);
     // At the line: the blade or the body reached its trigger (1 deep, the blade reaches 1.7 ahead).
@@ -100,14 +93,14 @@ TEST(CourseRun, WalkingOffTheGroundsEdgeLosesWithinAFewSeconds) {
     const auto before = read(early), after = read(dump);
     const auto* gm0 = FindEntity(before["scenes"][0]["entities"], "GameManager");
     ASSERT_TRUE(gm0);
-    EXPECT_EQ(Fields(*gm0, "GameManager")["gameLose"], false) << "still on the ground after 1 s";
+    EXPECT_EQ(testing::ComponentFields(*gm0, "GameManager")["gameLose"], false) << "still on the ground after 1 s";
     const auto& entities = after["scenes"][0]["entities"];
     const auto* gm = FindEntity(entities, "GameManager");
     const auto* player = FindEntity(entities, "Player");
     ASSERT_TRUE(gm && player);
-    EXPECT_EQ(Fields(*gm, "GameManager")["gameLose"], true);
-    EXPECT_EQ(Fields(*gm, "GameManager")["gameWin"], false);
-    EXPECT_EQ(Fields(*player, "PlayerController")["isDie"], true);
+    EXPECT_EQ(testing::ComponentFields(*gm, "GameManager")["gameLose"], true);
+    EXPECT_EQ(testing::ComponentFields(*gm, "GameManager")["gameWin"], false);
+    EXPECT_EQ(testing::ComponentFields(*player, "PlayerController")["isDie"], true);
     EXPECT_LT((*player)["position"][1].get<float>(), -4.f) << "it fell";
 }
 

@@ -172,13 +172,6 @@ const nlohmann::json* Find(const nlohmann::json& dump, const std::string& path) 
     return testing::FindEntity(dump["scenes"][0]["entities"], path);
 }
 
-const nlohmann::json& Fields(const nlohmann::json& entity, const std::string& type) {
-    for (const auto& c : entity["components"])
-        if (c["type"] == type) return c["fields"];
-    static const nlohmann::json none;
-    return none;
-}
-
 TEST(LevelDressingRun, TheJetpacksFloorCarriesThePlayerPastTheGroundsEdge) {
     // Level 29: the pickup waits just ahead of the start, up and a little right. The player walks
     // into it, then straight right off the 16-wide ground and on for two seconds more; without
@@ -203,15 +196,15 @@ TEST(LevelDressingRun, TheJetpacksFloorCarriesThePlayerPastTheGroundsEdge) {
     const std::string pickup = "Level29/Pickups/JetpackPickup";
     const auto* fly0 = Find(before, pickup);
     ASSERT_TRUE(fly0);
-    EXPECT_EQ(Fields(*fly0, "FlyManager")["canFly"], true) << "the walk did not reach the pickup";
+    EXPECT_EQ(testing::ComponentFields(*fly0, "FlyManager")["canFly"], true) << "the walk did not reach the pickup";
 
     const auto* player = Find(after, "Player");
     const auto* gm = Find(after, "GameManager");
     const auto* floor = Find(after, pickup + "/Floor");
     const auto* model = Find(after, pickup + "/Jetpack");
     ASSERT_TRUE(player && gm && floor && model);
-    EXPECT_EQ(Fields(*player, "PlayerController")["isDie"], false);
-    EXPECT_EQ(Fields(*gm, "GameManager")["gameLose"], false);
+    EXPECT_EQ(testing::ComponentFields(*player, "PlayerController")["isDie"], false);
+    EXPECT_EQ(testing::ComponentFields(*gm, "GameManager")["gameLose"], false);
     const auto& p = (*player)["position"];
     EXPECT_GT(p[0].get<float>(), 12.f) << "well past the edge at x 8";
     EXPECT_NEAR(p[1].get<float>(), 0.f, 0.15f) << "running at the ground's height";

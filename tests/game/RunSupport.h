@@ -22,6 +22,14 @@ inline const nlohmann::json* FindEntity(const nlohmann::json& list, const std::s
     return nullptr;
 }
 
+// The fields of an entity's first component of `type` in a dump, or null when it has none.
+inline const nlohmann::json& ComponentFields(const nlohmann::json& entity, const std::string& type) {
+    for (const auto& c : entity["components"])
+        if (c["type"] == type) return c["fields"];
+    static const nlohmann::json none;
+    return none;
+}
+
 inline std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
