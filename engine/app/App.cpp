@@ -49,6 +49,7 @@ void ApplyEvent(const ScriptLine& l) {
     switch (l.kind) {
         case ScriptLine::Kind::Key: Input::PressKey(l.text); break;
         case ScriptLine::Kind::Click: Input::QueueClick(l.text); break;
+        case ScriptLine::Kind::Text: TextInput::Queue(l.text); break;
         case ScriptLine::Kind::Pointer:
             Input::QueuePointer({l.text == "down"   ? PointerPhase::Down
                                  : l.text == "move" ? PointerPhase::Move
@@ -299,6 +300,7 @@ int App::Run() {
                 case ScriptLine::Kind::Key:
                 case ScriptLine::Kind::Click:
                 case ScriptLine::Kind::Pointer:
+                case ScriptLine::Kind::Text:
                     if (replaying) replayEvents.push_back(&l);
                     else ApplyEvent(l);
                     break;

@@ -7,6 +7,7 @@
 #include "engine/core/System.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
+#include "engine/input/TextInput.h"
 
 namespace engine {
 
@@ -125,6 +126,8 @@ void Recorder::CaptureInput() {
         Line(std::move(line));
     }
     for (const std::string& c : Input::Clicks()) Line({{"frame", frame_}, {"click", c}});
+    // Typed text waits in its queue for the UI system, which takes it after this point.
+    if (const std::string& typed = TextInput::Peek(); !typed.empty()) Line({{"frame", frame_}, {"text", typed}});
 }
 
 void Recorder::Channel(long frame, const nlohmann::json& settings) {

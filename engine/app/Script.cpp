@@ -176,6 +176,12 @@ std::string ParseLines(const std::string& text, const std::string& origin, Scrip
                 std::string err = CheckHeader(v);
                 if (!err.empty()) return where + err;
                 sl.settings = v;
+            } else if (key == "text") {
+                sl.kind = ScriptLine::Kind::Text;
+                // What a keyboard types in one frame is short; the input queue holds 4096 bytes.
+                if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().size() > 4096)
+                    return where + "\"text\" must be typed text, 1 to 4096 bytes of UTF-8";
+                sl.text = v.get<std::string>();
             } else if (key == "quit") {
                 sl.kind = ScriptLine::Kind::Quit;
                 if (v != true) return where + "\"quit\" must be true";
@@ -184,7 +190,7 @@ std::string ParseLines(const std::string& text, const std::string& origin, Scrip
             }
         }
         if (actions != 1)
-            return where + "needs exactly one of joystick, key, click, pointer, channel, dump, quit, dt, held, stick";
+            return where + "needs exactly one of joystick, key, click, pointer, text, channel, dump, quit, dt, held, stick";
         s.lines.push_back(std::move(sl));
     }
     std::stable_sort(s.lines.begin(), s.lines.end(),

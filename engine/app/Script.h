@@ -12,11 +12,11 @@
 namespace engine {
 
 struct ScriptLine {
-    enum class Kind { Joystick, Key, Click, Pointer, Dump, Channel, Quit, Dt, Held, Stick, Recording };
+    enum class Kind { Joystick, Key, Click, Pointer, Dump, Channel, Quit, Dt, Held, Stick, Recording, Text };
     long frame = 0;
     Kind kind = Kind::Quit;
     std::optional<vec2> joystick;  // nullopt: thumb lifted
-    std::string text;              // key name, entity path, pointer phase or dump file
+    std::string text;              // key name, entity path, pointer phase, dump file or typed text
     vec2 at{0};                    // pointer position; gamepad stick
     int pointerId = 0;             // pointer: 0 the mouse, 1, 2, ... touches
     float dt = 0;                  // frame length

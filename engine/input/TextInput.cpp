@@ -21,6 +21,8 @@ std::string TextInput::Take() {
     return out;
 }
 
+const std::string& TextInput::Peek() { return Pending(); }
+
 void TextInput::Clear() { Pending().clear(); }
 
 }  // namespace engine

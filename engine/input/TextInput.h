@@ -11,6 +11,8 @@ public:
     static void Queue(const std::string& utf8);
     // The text queued since the last call, which empties the queue.
     static std::string Take();
+    // The text queued so far, left in the queue (what a recording of the frame writes down).
+    static const std::string& Peek();
     static void Clear();
 };
 

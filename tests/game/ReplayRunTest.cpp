@@ -153,6 +153,35 @@ TEST_F(ReplayRun, ReplayingAWinChangesNoSavedPreferenceAndOtherContentOnlyWarns)
     EXPECT_EQ(after["prefs"]["lvlV20"], 5);
 }
 
+TEST_F(ReplayRun, TypedTextIsRecordedAndTypedAgain) {
+    // The exchange-code entry, reached as a player reaches it, typed into, one character taken back.
+    std::ofstream(P("run.jsonl")) << R"({"frame": 5, "click": "Canvas/BeginPanel/BtnSet"})" << "\n"
+                                  << R"({"frame": 20, "click": "Canvas/PanelSet/Box/BtnExchage"})" << "\n"
+                                  << R"({"frame": 25, "click": "Canvas/ExchagePanel/Input"})" << "\n"
+                                  << R"({"frame": 27, "text": "ab3"})" << "\n"
+                                  << R"({"frame": 29, "text": "中"})" << "\n"
+                                  << R"({"frame": 31, "key": "backspace"})" << "\n"
+                                  << R"({"frame": 33, "text": "x"})" << "\n"
+                                  << R"({"frame": 40, "quit": true})" << "\n";
+    // A few levels in: the first levels' home panel keeps its settings button away.
+    ASSERT_EQ(RunStillcut("--headless --scene 1 --pref lvlV20=3 --pref lvlGA=4 --script " + P("run.jsonl") +
+                          " --record " + P("rec.jsonl") + " --dump " + P("recorded.json") + " --data-dir " +
+                          P("data1")),
+              0);
+    const std::string recording = ReadFile(P("rec.jsonl"));
+    EXPECT_NE(recording.find(R"("text":"ab3")"), std::string::npos) << recording;
+    const std::string recorded = ReadFile(P("recorded.json"));
+    const auto d = nlohmann::json::parse(recorded);
+    const nlohmann::json* input = FindEntity(d["scenes"][0]["entities"], "Canvas/ExchagePanel/Input");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(ComponentFields(*input, "InputField")["text"], "ab3x") << "typed, one character taken back, typed";
+
+    ASSERT_EQ(RunStillcut("--headless --replay " + P("rec.jsonl") + " --dump " + P("replayed.json") +
+                          " --data-dir " + P("data2")),
+              0);
+    EXPECT_EQ(ReadFile(P("replayed.json")), recorded);
+}
+
 TEST_F(ReplayRun, DamagedRecordingsAreBadInputNamingTheLine) {
     std::ofstream(P("run.jsonl")) << WindowStyleScript();
     ASSERT_EQ(RunStillcut("--headless --scene 1 --frames 40 --script " + P("run.jsonl") + " --record " +
@@ -177,6 +206,8 @@ TEST_F(ReplayRun, DamagedRecordingsAreBadInputNamingTheLine) {
     zeroFrame.insert(zeroFrame.begin() + 1, R"({"frame": 0, "dt": 0})");
     std::vector<std::string> badHeld = good;
     badHeld.insert(badHeld.begin() + 1, R"({"frame": 0, "held": ["left", "hyper"]})");
+    std::vector<std::string> emptyText = good;
+    emptyText.insert(emptyText.begin() + 1, R"({"frame": 0, "text": ""})");
 
     struct Case {
         const char* name;
@@ -190,6 +221,7 @@ TEST_F(ReplayRun, DamagedRecordingsAreBadInputNamingTheLine) {
         {"a second header", Join(secondHeader), "line 3: \"recording\" is the header"},
         {"a frame of no length", Join(zeroFrame), "line 2: \"dt\" must be a frame length"},
         {"an unknown held key", Join(badHeld), "line 2: \"held\" holds an unknown key name"},
+        {"nothing typed", Join(emptyText), "line 2: \"text\" must be typed text"},
         {"a plain script", ReadFile(P("run.jsonl")), "line 1: not a recording"},
     };
     for (const Case& c : cases) {
