@@ -16,6 +16,7 @@
 #include "engine/app/Recording.h"
 #include "engine/app/Script.h"
 #include "engine/app/SessionReplay.h"
+#include "engine/platform/SelfProcess.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
@@ -368,7 +369,7 @@ int App::Run() {
         Log::Info("回放: playing frames " + std::to_string(levelStart) + " to " + std::to_string(requestFrame) +
                   " again");
         bool closed = false;
-        const int code = SessionReplay::RunChild(args, [&] {
+        const int code = SelfProcess::Run(args, [&] {
             if (!host) return true;
             if (!host->PollEvents()) {
                 closed = true;

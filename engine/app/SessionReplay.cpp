@@ -1,16 +1,6 @@
 #include "engine/app/SessionReplay.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "engine/core/Log.h"
-
-extern char** environ;
 
 namespace engine {
 
@@ -60,28 +50,5 @@ bool SessionReplay::TakeRequest(long& levelStart, long& requestFrame) {
 }
 
 void SessionReplay::End() { S() = State{}; }
-
-int SessionReplay::RunChild(const std::vector<std::string>& args, const std::function<bool()>& pump) {
-    std::vector<std::string> all{"/proc/self/exe"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        if (done < 0) return -1;
-        if (!pump()) {
-            kill(child, SIGTERM);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 }  // namespace engine

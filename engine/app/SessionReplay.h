@@ -1,13 +1,10 @@
 #pragma once
 // Watching the current level again, from the run's own recording: the game marks where a level
 // starts and asks for a replay; the run loop plays the recorded frames since that mark in a
-// process of its own (its own world and a scratch data folder, the preference store held
+// process of its own (engine/platform/SelfProcess) (its own world and a scratch data folder, the preference store held
 // read-only), then carries on exactly where it stopped. Nothing the replay does can reach this
 // run's world or its saved progress.
 
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace engine {
 
@@ -27,10 +24,6 @@ public:
     // A pending request: the first frame of the level and the frame of the request.
     static bool TakeRequest(long& levelStart, long& requestFrame);
     static void End();
-    // Runs the program again with `args` (after the program's own path) and waits for it,
-    // calling `pump` about every 15 ms meanwhile (the window stays drawn and answers); `pump`
-    // returning false stops the child. The child's exit code, or -1 when it did not run or exit.
-    static int RunChild(const std::vector<std::string>& args, const std::function<bool()>& pump);
 };
 
 }  // namespace engine
