@@ -69,6 +69,8 @@ public:
     bool Awoken() const { return awoken_; }
     bool Started() const { return started_; }
     bool PendingDestroy() const { return pendingDestroy_; }
+    // Gone from the world's point of view, though its entity may still hold it until the frame ends.
+    bool Destroyed() const { return destroyed_; }
 
 private:
     friend class Entity;

@@ -244,6 +244,8 @@ std::vector<float> AutoplayBot::VolleySpread(const E& e) {
 }
 
 BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
+    // Nothing below adds, removes or switches entities: one walk serves the whole frame's reading.
+    field_.Scan(world);
     BotSituation s;
     s.player = player.GetTransform().Position();
     s.playerSpeed = player.speed;
@@ -269,7 +271,7 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
 
     float best = std::numeric_limits<float>::max();
     growing_ = false;
-    for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
+    for (EnnemyController* e : field_.Of<EnnemyController>()) {
         if (e->isDie) {
             // A ragdoll's attack runs to its end: the throw or the volley still leaves its hand.
             if (!e->isAttacking) continue;
@@ -313,7 +315,7 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
             }
         }
     }
-    for (RobotController* r : world.FindObjectsOfType<RobotController>()) {
+    for (RobotController* r : field_.Of<RobotController>()) {
         if (r->isDie) continue;
         const vec3 at = r->GetTransform().Position();
         near(at, r->GetEntity()->Name() + " (robot)");
@@ -325,7 +327,7 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         }
         ReadRobot(*r, world.time.time, s);
     }
-    for (Missile* m : world.FindObjectsOfType<Missile>()) {
+    for (Missile* m : field_.Of<Missile>()) {
         if (dynamic_cast<BouncyMissile*>(m)) continue;  // with its ricochets, below
         s.threats.push_back(ProjectileThreat(*m));
         near(s.threats.back().position, s.threats.back().what);
@@ -333,8 +335,8 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
     const size_t before = s.threats.size();
     ReadSecondFamily(world, s);
     for (size_t i = before; i < s.threats.size(); ++i) near(s.threats[i].position, s.threats[i].what);
-    ReadHazards(world, s);
-    ReadHostages(world, s);
+    ReadHazards(s);
+    ReadHostages(s);
     return s;
 }
 
@@ -396,8 +398,8 @@ void AutoplayBot::ReadRobot(RobotController& r, double now, BotSituation& s) {
     }
 }
 
-void AutoplayBot::ReadHostages(World& world, BotSituation& s) {
-    for (Hostage* h : world.FindObjectsOfType<Hostage>()) {
+void AutoplayBot::ReadHostages(BotSituation& s) {
+    for (Hostage* h : field_.Of<Hostage>()) {
         if (h->isDie) continue;
         BotThreat keep;
         keep.kind = BotThreat::Kind::Keepout;
@@ -469,7 +471,7 @@ void AutoplayBot::ReadTurret(const T& t, double now, BotSituation& s) {
 void AutoplayBot::ReadSecondFamily(World& world, BotSituation& s) {
     const double now = world.time.time;
     // Billet enemies shoot as enemies do; nothing of them but their log can be touched.
-    for (BilletEnnemy* b : world.FindObjectsOfType<BilletEnnemy>()) {
+    for (BilletEnnemy* b : field_.Of<BilletEnnemy>()) {
         if (b->isDie) continue;
         const bool engaged = glm::distance(b->GetTransform().Position(), s.player) < b->rangeDetectPlayer;
         if (auto shot = ShotThreat(*b, now, engaged)) {
@@ -481,16 +483,16 @@ void AutoplayBot::ReadSecondFamily(World& world, BotSituation& s) {
             }
         }
     }
-    for (TankMovement* t : world.FindObjectsOfType<TankMovement>()) ReadTurret(*t, now, s);
-    for (TrapThrowMissile* t : world.FindObjectsOfType<TrapThrowMissile>()) ReadTurret(*t, now, s);
-    for (BallThrower* t : world.FindObjectsOfType<BallThrower>()) ReadTurret(*t, now, s);
+    for (TankMovement* t : field_.Of<TankMovement>()) ReadTurret(*t, now, s);
+    for (TrapThrowMissile* t : field_.Of<TrapThrowMissile>()) ReadTurret(*t, now, s);
+    for (BallThrower* t : field_.Of<BallThrower>()) ReadTurret(*t, now, s);
 
     // Shurikens: their line, and where it ricochets within the horizon, the mirrored line from
     // the wall on.
     // Walls and floors, props, enemies and large cut pieces: whatever a shuriken bounces off.
     const LayerMask walls{LayerMask::Layer(0).value | LayerMask::Layer(9).value | LayerMask::Layer(10).value |
                           LayerMask::Layer(12).value};
-    for (BouncyMissile* m : world.FindObjectsOfType<BouncyMissile>()) {
+    for (BouncyMissile* m : field_.Of<BouncyMissile>()) {
         BotThreat leg = ProjectileThreat(*m);
         leg.radius = 0.4f;
         vec3 from = leg.position, v = leg.velocity;
@@ -520,7 +522,7 @@ void AutoplayBot::ReadSecondFamily(World& world, BotSituation& s) {
         }
     }
     // Balls roll along the ground: taken at body height, by their flat velocity.
-    for (BounceBall* b : world.FindObjectsOfType<BounceBall>()) {
+    for (BounceBall* b : field_.Of<BounceBall>()) {
         BotThreat ball;
         const vec3 p = b->GetTransform().Position();
         ball.position = vec3(p.x, std::clamp(p.y, 0.4f, 1.0f), p.z);
@@ -534,21 +536,21 @@ void AutoplayBot::ReadSecondFamily(World& world, BotSituation& s) {
     }
 }
 
-void AutoplayBot::ReadHazards(World& world, BotSituation& s) {
+void AutoplayBot::ReadHazards(BotSituation& s) {
     // A fire floor grows to at most 1.7 times its 1.1-wide box: read it at that size from the
     // start, as the circle round the box's corners.
-    for (FireFloor* f : world.FindObjectsOfType<FireFloor>()) {
+    for (FireFloor* f : field_.Of<FireFloor>()) {
         if (!f->Burning()) continue;
         s.hazards.push_back({f->GetTransform().Position(), 0.55f * 1.7f * 1.42f + 0.15f, f->GetEntity()->Name()});
         const float d = glm::length(Flat(s.hazards.back().at - s.player));
         if (d < 2.5f) closest_ = f->GetEntity()->Name();
     }
     // Traps do not harm the player; the spikes themselves are not stepped on.
-    for (Trap* t : world.FindObjectsOfType<Trap>())
+    for (Trap* t : field_.Of<Trap>())
         s.hazards.push_back({t->GetTransform().Position(), 0.7f, t->GetEntity()->Name()});
     // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
     // ground about 4.1 ahead and leaves fire there.
-    for (EnnemyController* e : world.FindObjectsOfType<EnnemyController>()) {
+    for (EnnemyController* e : field_.Of<EnnemyController>()) {
         if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
         const Transform& t = e->GetTransform();
         const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
@@ -618,7 +620,7 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         bridgeSeen_ = true;
         s.hasTarget = true;
         s.target = waiting->transform.Position();
-    } else if (FinishLine* line = world.FindObjectOfType<FinishLine>()) {
+    } else if (FinishLine* line = field_.Of<FinishLine>().empty() ? nullptr : field_.Of<FinishLine>().front()) {
         // A course is won at its finish line: run there, a little past the line. An enemy close by
         // is fought first (as in a wave): a shooter left behind would chase the player with faster
         // shots.

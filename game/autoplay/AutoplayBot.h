@@ -15,13 +15,25 @@
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
 #include "game/autoplay/AutoplayPlanner.h"
+#include "game/autoplay/FieldScan.h"
 
 namespace game {
 
+class BallThrower;
+class BilletEnnemy;
+class BounceBall;
+class BouncyMissile;
 class EnnemyController;
+class FinishLine;
+class FireFloor;
 class GameManager;
+class Hostage;
+class Missile;
 class PlayerController;
 class RobotController;
+class TankMovement;
+class Trap;
+class TrapThrowMissile;
 
 class AutoplayBot : public engine::System {
 public:
@@ -62,7 +74,7 @@ private:
     void Drive(engine::World& world, const GameManager& gm, PlayerController& player);
     BotSituation Read(engine::World& world, PlayerController& player);
     // Burning fire floors, traps and the floor ahead of fire breathers.
-    void ReadHazards(engine::World& world, BotSituation& s);
+    void ReadHazards(BotSituation& s);
     // The next shot of a gun, a shuriken thrower or a throw, while it has not left yet (an
     // enemy or a billet enemy).
     template <class E>
@@ -78,12 +90,16 @@ private:
     // A robot boss: its next volley while it has not left (one shot per launcher and missile).
     void ReadRobot(RobotController& r, double now, BotSituation& s);
     // Hostages: places the blade must keep away from.
-    static void ReadHostages(engine::World& world, BotSituation& s);
+    void ReadHostages(BotSituation& s);
     void Report(const std::string& result);
     // A boss level's waiting character, once its bridge is out and until it has been reached.
     static const engine::Entity* WaitingCharacter(const GameManager& gm);
 
     engine::World& world_;
+    // Every kind the bot reads, gathered by one walk of the world at the start of each read.
+    FieldScan<EnnemyController, RobotController, Missile, Hostage, BilletEnnemy, TankMovement, TrapThrowMissile,
+              BallThrower, BouncyMissile, BounceBall, FireFloor, Trap, FinishLine>
+        field_;
     long frames_ = 0;
     long outcomeFrame_ = -1;
     bool reported_ = false;
