@@ -97,6 +97,29 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         return done(-1);
     }
     const float reach = kBodyRadius + threat.radius + kMargin;
+    if (threat.kind == BotThreat::Kind::Straight && !threat.homes && !threat.owned) {
+        // A straight flier and a player on a line of two legs close in along two straight pieces:
+        // when even their closest flat approach over the horizon leaves more than the room wanted
+        // (and a margin for the steps' rounding), no step below can hit, and beyond the room
+        // wanted the planner does not weigh how much more there is.
+        const float ends[3] = {0, std::clamp(path.turnAt, 0.f, kHorizon + kStep), kHorizon + kStep};
+        float least = std::numeric_limits<float>::max();
+        for (int leg = 0; leg < 2; ++leg) {
+            const float t0 = ends[leg], t1 = ends[leg + 1];
+            if (t1 <= t0) continue;
+            const vec3 heading = leg == 0 ? path.first : path.then;
+            const vec3 r0 = Flat(threat.position + threat.velocity * t0 - path.At(from, speed, t0));
+            const vec3 w = Flat(threat.velocity - heading * speed);
+            const float ww = glm::dot(w, w);
+            const float u = ww > 1e-12f ? std::clamp(-glm::dot(r0, w) / ww, 0.f, t1 - t0) : 0.f;
+            least = std::min(least, glm::length(r0 + w * u));
+        }
+        const float bound = least - reach - 0.05f;
+        if (bound >= kRoomWanted) {
+            closest = bound;
+            return done(-1);
+        }
+    }
     vec3 pos = threat.position;
     vec3 vel = threat.velocity;
     const bool blade = threat.kind == BotThreat::Kind::Blade;
