@@ -247,7 +247,8 @@ struct PathScene {
         Entity* p = s.world.CreateEntity("Path");
         path = p->AddComponent<EditorPath>();
         for (size_t i = 0; i < points.size(); ++i) {
-            Entity* w = s.world.CreateEntity("W" + std::to_string(i), p);
+            // Appended rather than "W" + ...: g++ 12 at -O2 warns about the prepend (-Wrestrict).
+            Entity* w = s.world.CreateEntity(std::string("W").append(std::to_string(i)), p);
             w->transform.SetPosition(points[i]);
         }
         path->RebuildFromChildren();
