@@ -54,18 +54,12 @@ void BallThrower::Fields(FieldVisitor& v) {
 void BallThrower::Start() { gm = GetWorld().FindObjectOfType<GameManager>(); }
 
 void BallThrower::Update() {
-    GameManager* g = gm.Get();
-    if (!g || !g->gameStart) {
-        if (!attackInstantly) lastTimeAttack = static_cast<float>(GetWorld().time.time);
-        return;
-    }
-    if (isDie) return;
-    PlayerController* player = g->currentPlayer.Get();
-    if (!player || player->isDie) return;
-    const vec3 at = player->GetTransform().Position();
-    if (glm::distance(GetTransform().Position(), at) >= rangeDetectPlayer) return;
+    PlayerController* player =
+        turret::PlayerInReach(*this, gm.Get(), isDie, rangeDetectPlayer, attackInstantly, lastTimeAttack);
+    if (!player) return;
     // Never pitches: a ball is lobbed, not aimed.
-    turret::TurnToward(GetTransform(), at, GetWorld().time.deltaTime, speedRotation, false);
+    turret::TurnToward(GetTransform(), player->GetTransform().Position(), GetWorld().time.deltaTime, speedRotation,
+                       false);
     UpdateGunEnnemy();
 }
 

@@ -41,17 +41,11 @@ void TrapThrowMissile::Start() {
 }
 
 void TrapThrowMissile::Update() {
-    GameManager* g = gm.Get();
-    if (!g || !g->gameStart) {
-        if (!attackInstantly) lastTimeAttack = static_cast<float>(GetWorld().time.time);
-        return;
-    }
-    if (isDie) return;
-    PlayerController* player = g->currentPlayer.Get();
-    if (!player || player->isDie) return;
-    const vec3 at = player->GetTransform().Position();
-    if (glm::distance(GetTransform().Position(), at) >= rangeDetectPlayer) return;
-    turret::TurnToward(GetTransform(), at, GetWorld().time.deltaTime, speedRotation, true);
+    PlayerController* player =
+        turret::PlayerInReach(*this, gm.Get(), isDie, rangeDetectPlayer, attackInstantly, lastTimeAttack);
+    if (!player) return;
+    turret::TurnToward(GetTransform(), player->GetTransform().Position(), GetWorld().time.deltaTime, speedRotation,
+                       true);
     UpdateGunEnnemy();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
 #include "game/core/Teardown.h"
+#include "game/player/PlayerController.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
 
@@ -40,6 +41,20 @@ std::vector<Missile*> Volley(World& world, const Template* missile, const Entity
         out.push_back(m);
     }
     return out;
+}
+
+PlayerController* PlayerInReach(const Component& self, GameManager* gm, bool isDie, float rangeDetect,
+                                bool attackInstantly, float& lastTimeAttack) {
+    if (!gm || !gm->gameStart) {
+        if (!attackInstantly) lastTimeAttack = static_cast<float>(self.GetWorld().time.time);
+        return nullptr;
+    }
+    if (isDie) return nullptr;
+    PlayerController* player = gm->currentPlayer.Get();
+    if (!player || player->isDie) return nullptr;
+    if (glm::distance(self.GetTransform().Position(), player->GetTransform().Position()) >= rangeDetect)
+        return nullptr;
+    return player;
 }
 
 bool CutApart(const Component& c, const GameManager* gm) {
