@@ -62,6 +62,21 @@ constexpr float kBladeFrom = 0.3f;
 constexpr float kBladeDoubt = 0.1f;
 constexpr float kBladeReach = 1.0f;  // the tip swings from 1.0 to 1.7 ahead as the arm runs
 
+// The last time the planner's step loops reach: the steps add up `kStep` in float, so the count
+// is whatever that sum gives, and every shortcut must agree with it.
+float LastStepTime() {
+    static const float last = [] {
+        float at = 0;
+        for (float t = 0; t <= AutoplayPlanner::kHorizon; t += AutoplayPlanner::kStep) at = t;
+        return at;
+    }();
+    return last;
+}
+
+// Whether a shot still to leave does so within the steps played: the step loop lets it leave on
+// the first step where `t + 1e-4` is no longer below `firesIn`, and that sum only grows with `t`.
+bool LeavesWithinHorizon(float firesIn) { return !(LastStepTime() + 1e-4f < firesIn); }
+
 }  // namespace
 
 bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius, bool runningIntoCounts) {
@@ -120,6 +135,19 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
             return done(-1);
         }
     }
+    if (threat.kind == BotThreat::Kind::Shot && !LeavesWithinHorizon(threat.firesIn)) {
+        // Most guns are still winding up past the horizon: their facing and muzzle do not matter
+        // then, only whether the line cuts the shooter on the way.
+        if (!threat.owned) return done(-1);
+        for (float t = 0; t <= kHorizon; t += kStep) {
+            const vec3 enemy = threat.owner + threat.ownerVelocity * t;
+            if (Cuts(path.At(from, speed, t), path.HeadingAt(t), enemy, threat.ownerRadius, false)) {
+                if (cutAt) *cutAt = t;
+                return done(-1);
+            }
+        }
+        return done(-1);
+    }
     vec3 pos = threat.position;
     vec3 vel = threat.velocity;
     const bool blade = threat.kind == BotThreat::Kind::Blade;
@@ -137,7 +165,8 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
     const float extent = std::max({threat.spin, glm::length(Flat(a)), glm::length(Flat(b))});
     // Each physics step turns a homing missile by a share of the remaining turn; a frame holds
     // several steps.
-    const float homingShare = 1 - std::pow(1 - std::min(1.f, 0.02f * threat.turnRate), kStep / 0.02f);
+    const bool homes = threat.kind == BotThreat::Kind::Homing || threat.homes;
+    const float homingShare = !homes ? 0.f : 1 - std::pow(1 - std::min(1.f, 0.02f * threat.turnRate), kStep / 0.02f);
     bool flying = threat.kind != BotThreat::Kind::Shot;
     float firedAt = 0;
     for (float t = 0; t <= kHorizon; t += kStep) {
@@ -204,7 +233,6 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         const float room = DistanceToBody(pos, me) - reach;
         closest = std::min(closest, room);
         if (room < 0) return done(t);
-        const bool homes = threat.kind == BotThreat::Kind::Homing || threat.homes;
         if (homes && t - firedAt >= threat.homingAfter) {
             const vec3 want = me - pos;
             const float v = glm::length(vel);
