@@ -77,12 +77,22 @@ float LastStepTime() {
 // the first step where `t + 1e-4` is no longer below `firesIn`, and that sum only grows with `t`.
 bool LeavesWithinHorizon(float firesIn) { return !(LastStepTime() + 1e-4f < firesIn); }
 
+// Room added to the bounds below for float rounding: far more than a few dozen steps can drift.
+constexpr float kBoundSlack = 0.01f;
+
+// Whether an enemy of body radius `radius` at `enemy` is too far from a player at `me` to be cut
+// or run into: the first test of `Cuts`, shared so that a shortcut asks exactly the same.
+bool BeyondCutReach(vec3 me, vec3 enemy, float radius) {
+    const vec3 rel = Flat(enemy - me);
+    const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * radius;
+    return glm::dot(rel, rel) > within * within;
+}
+
 }  // namespace
 
 bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius, bool runningIntoCounts) {
+    if (BeyondCutReach(me, enemy, radius)) return false;
     const vec3 rel = Flat(enemy - me);
-    const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * radius;
-    if (glm::dot(rel, rel) > within * within) return false;
     if (runningIntoCounts && glm::length(rel) < kBodyRadius + radius) return true;
     const vec3 right(heading.z, 0, -heading.x);
     const float ahead = glm::dot(rel, heading), side = glm::dot(rel, right);
@@ -90,6 +100,40 @@ bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius, bool
     return ahead > kBladeFrom && ahead < kBladeReach + radius - kBladeDoubt &&
            side > kBladeSide - kBladeHalfWidth - radius + kBladeDoubt &&
            side < kBladeSide + kBladeHalfWidth + radius - kBladeDoubt;
+}
+
+// An enemy's blade, or a shot of its still to leave, against a line that keeps its distance: the
+// blade stays within `extent` of its enemy, who runs at most `ownerSpeed`; the shot leaves
+// `muzzle` from the shooter's place and then flies `speed`. When at every step the player is out
+// of reach of cutting the enemy and further off than the threat can be plus the room wanted, the
+// step loop would find no hit and no cut and report at least that room, and the planner weighs
+// room only below it. Squared lengths: this runs for most lines that get nowhere near.
+bool AutoplayPlanner::StaysOutOfReach(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
+                                      float muzzle, float extent) {
+    const bool blade = threat.kind == BotThreat::Kind::Blade;
+    const float reach = kBodyRadius + threat.radius + kMargin;
+    // Blade: the enemy and its blade close in from where the enemy stands, from the first step.
+    // Shot: from the shooter's place, once it has left.
+    const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * threat.ownerRadius;
+    const float clear = (blade ? std::max(within, extent + reach + kRoomWanted) : muzzle + reach + kRoomWanted) +
+                        kBoundSlack;
+    const float grows = (blade ? threat.ownerSpeed : threat.speed) * kStep * 1.001f;
+    bool closing = blade;  // a shot closes in once it has left
+    int steps = 0;         // steps it has closed in so far
+    for (float t = 0; t <= kHorizon; t += kStep) {
+        const vec3 me = path.At(from, speed, t);
+        // A shot's enemy may be cut while it winds up; a blade's enemy comes within `clear` first.
+        if (!blade && threat.owned &&
+            !BeyondCutReach(me, threat.owner + threat.ownerVelocity * t, threat.ownerRadius))
+            return false;
+        if (!closing && t + 1e-4f < threat.firesIn) continue;
+        closing = true;
+        // However the enemy turned, it has not run, nor the shot flown, further than this.
+        const float r = clear + grows * float(steps++);
+        const vec3 d = Flat(me - threat.owner);
+        if (glm::dot(d, d) <= r * r) return false;
+    }
+    return true;
 }
 
 float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
@@ -163,6 +207,11 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
     // How far the weapon reaches from its enemy: beyond that (and the room wanted) the exact test
     // cannot matter.
     const float extent = std::max({threat.spin, glm::length(Flat(a)), glm::length(Flat(b))});
+    if ((blade || threat.kind == BotThreat::Kind::Shot) &&
+        StaysOutOfReach(threat, from, path, speed, glm::length(Flat(a)), extent)) {
+        closest = kRoomWanted;  // at least that much, and the planner weighs no more
+        return done(-1);
+    }
     // Each physics step turns a homing missile by a share of the remaining turn; a frame holds
     // several steps.
     const bool homes = threat.kind == BotThreat::Kind::Homing || threat.homes;

@@ -114,6 +114,14 @@ public:
         return TimeToHit(threat, from, BotPath{heading, 1e9f, heading}, speed);
     }
 
+    // Whether a blade or a shot (`Blade`, `Shot`) provably stays out of reach of a player leaving
+    // `from` along `path`: no hit, no cut of its enemy and more room than the planner weighs on
+    // the whole way. `muzzle` is how far (flat) the shot leaves from its shooter, `extent` how far
+    // the blade reaches from its enemy. Cheaper than playing the steps, and never true where
+    // they could find anything.
+    static bool StaysOutOfReach(const BotThreat& threat, engine::vec3 from, const BotPath& path, float speed,
+                                float muzzle, float extent);
+
     // Whether a player at `me` heading along `heading` cuts (or runs into) an enemy of body radius
     // `radius` at `enemy`: the blade is held in the right hand, pointing ahead. Running into it
     // counts only when `runningIntoCounts`.
