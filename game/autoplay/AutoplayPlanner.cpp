@@ -77,6 +77,26 @@ float LastStepTime() {
 // the first step where `t + 1e-4` is no longer below `firesIn`, and that sum only grows with `t`.
 bool LeavesWithinHorizon(float firesIn) { return !(LastStepTime() + 1e-4f < firesIn); }
 
+// The closest flat approach over the horizon (and a step beyond) between a point leaving `at` with
+// the constant velocity `velocity` and a player leaving `from` along `path`: per leg of the line,
+// two straight pieces closing in. The steps sample these times, so none comes closer.
+float LeastFlatApproach(vec3 at, vec3 velocity, vec3 from, const BotPath& path, float speed) {
+    constexpr float kHorizon = AutoplayPlanner::kHorizon, kStep = AutoplayPlanner::kStep;
+    const float ends[3] = {0, std::clamp(path.turnAt, 0.f, kHorizon + kStep), kHorizon + kStep};
+    float least = std::numeric_limits<float>::max();
+    for (int leg = 0; leg < 2; ++leg) {
+        const float t0 = ends[leg], t1 = ends[leg + 1];
+        if (t1 <= t0) continue;
+        const vec3 heading = leg == 0 ? path.first : path.then;
+        const vec3 r0 = Flat(at + velocity * t0 - path.At(from, speed, t0));
+        const vec3 w = Flat(velocity - heading * speed);
+        const float ww = glm::dot(w, w);
+        const float u = ww > 1e-12f ? std::clamp(-glm::dot(r0, w) / ww, 0.f, t1 - t0) : 0.f;
+        least = std::min(least, glm::length(r0 + w * u));
+    }
+    return least;
+}
+
 // Room added to the bounds below for float rounding: far more than a few dozen steps can drift.
 constexpr float kBoundSlack = 0.01f;
 
@@ -161,18 +181,7 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         // when even their closest flat approach over the horizon leaves more than the room wanted
         // (and a margin for the steps' rounding), no step below can hit, and beyond the room
         // wanted the planner does not weigh how much more there is.
-        const float ends[3] = {0, std::clamp(path.turnAt, 0.f, kHorizon + kStep), kHorizon + kStep};
-        float least = std::numeric_limits<float>::max();
-        for (int leg = 0; leg < 2; ++leg) {
-            const float t0 = ends[leg], t1 = ends[leg + 1];
-            if (t1 <= t0) continue;
-            const vec3 heading = leg == 0 ? path.first : path.then;
-            const vec3 r0 = Flat(threat.position + threat.velocity * t0 - path.At(from, speed, t0));
-            const vec3 w = Flat(threat.velocity - heading * speed);
-            const float ww = glm::dot(w, w);
-            const float u = ww > 1e-12f ? std::clamp(-glm::dot(r0, w) / ww, 0.f, t1 - t0) : 0.f;
-            least = std::min(least, glm::length(r0 + w * u));
-        }
+        const float least = LeastFlatApproach(threat.position, threat.velocity, from, path, speed);
         const float bound = least - reach - 0.05f;
         if (bound >= kRoomWanted) {
             closest = bound;
@@ -183,6 +192,10 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         // Most guns are still winding up past the horizon: their facing and muzzle do not matter
         // then, only whether the line cuts the shooter on the way.
         if (!threat.owned) return done(-1);
+        // A shooter that walks (or stands) nowhere near the line cannot be cut on it.
+        const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * threat.ownerRadius;
+        if (LeastFlatApproach(threat.owner, threat.ownerVelocity, from, path, speed) > within + kBoundSlack)
+            return done(-1);
         for (float t = 0; t <= kHorizon; t += kStep) {
             const vec3 enemy = threat.owner + threat.ownerVelocity * t;
             if (Cuts(path.At(from, speed, t), path.HeadingAt(t), enemy, threat.ownerRadius, false)) {
