@@ -108,6 +108,31 @@ bool BeyondCutReach(vec3 me, vec3 enemy, float radius) {
     return glm::dot(rel, rel) > within * within;
 }
 
+// A threat's enemy as it stands at the start: its flat facing, and the weapon's ends (a shot's
+// muzzle first) in its frame, x to its right, y up, z ahead, with how far the weapon reaches from
+// it. Shared by the step loop and the shortcuts, so that both see the same figures.
+struct EnemyFrame {
+    vec3 facing{0, 0, 1};
+    vec3 a{0}, b{0};
+    float extent = 0;
+};
+
+EnemyFrame FrameOf(const BotThreat& threat) {
+    EnemyFrame f;
+    f.facing = math::Normalized(Flat(threat.ownerFacing));
+    if (glm::length(f.facing) < 1e-4f) f.facing = vec3(0, 0, 1);
+    auto local = [&](const vec3& world) {
+        const vec3 r = world - threat.owner;
+        return vec3(glm::dot(r, vec3(f.facing.z, 0, -f.facing.x)), r.y, glm::dot(r, f.facing));
+    };
+    f.a = local(threat.position);
+    f.b = local(threat.tip);
+    // How far the weapon reaches from its enemy: beyond that (and the room wanted) the exact test
+    // cannot matter.
+    f.extent = std::max({threat.spin, glm::length(Flat(f.a)), glm::length(Flat(f.b))});
+    return f;
+}
+
 }  // namespace
 
 bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius, bool runningIntoCounts) {
@@ -158,6 +183,51 @@ bool AutoplayPlanner::StaysOutOfReach(const BotThreat& threat, vec3 from, const 
 
 float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
                                  float* cutAt, float* gap) {
+    // The shortcuts below answer without the steps where they provably find what the steps would:
+    // no hit, the same cut, and either the same room or more room than the planner weighs.
+    auto clear = [&](float room) {
+        if (gap) *gap = room;
+        return -1.f;
+    };
+    const float reach = kBodyRadius + threat.radius + kMargin;
+    if (threat.kind == BotThreat::Kind::Straight && !threat.homes && !threat.owned) {
+        // A straight flier and a player on a line of two legs close in along two straight pieces:
+        // when even their closest flat approach over the horizon leaves more than the room wanted
+        // (and a margin for the steps' rounding), no step below can hit, and beyond the room
+        // wanted the planner does not weigh how much more there is.
+        const float least = LeastFlatApproach(threat.position, threat.velocity, from, path, speed);
+        const float bound = least - reach - 0.05f;
+        if (bound >= kRoomWanted) return clear(bound);
+    }
+    if (threat.kind == BotThreat::Kind::Shot && !LeavesWithinHorizon(threat.firesIn)) {
+        // Most guns are still winding up past the horizon: their facing and muzzle do not matter
+        // then, only whether the line cuts the shooter on the way (no room is measured before a
+        // shot leaves).
+        const float none = std::numeric_limits<float>::max();
+        if (!threat.owned) return clear(none);
+        // A shooter that walks (or stands) nowhere near the line cannot be cut on it.
+        const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * threat.ownerRadius;
+        if (LeastFlatApproach(threat.owner, threat.ownerVelocity, from, path, speed) > within + kBoundSlack)
+            return clear(none);
+        for (float t = 0; t <= kHorizon; t += kStep) {
+            const vec3 enemy = threat.owner + threat.ownerVelocity * t;
+            if (Cuts(path.At(from, speed, t), path.HeadingAt(t), enemy, threat.ownerRadius, false)) {
+                if (cutAt) *cutAt = t;
+                return clear(none);
+            }
+        }
+        return clear(none);
+    }
+    if (threat.kind == BotThreat::Kind::Blade || threat.kind == BotThreat::Kind::Shot) {
+        const EnemyFrame frame = FrameOf(threat);
+        if (StaysOutOfReach(threat, from, path, speed, glm::length(Flat(frame.a)), frame.extent))
+            return clear(kRoomWanted);  // at least that much, and the planner weighs no more
+    }
+    return TimeToHitByStepping(threat, from, path, speed, cutAt, gap);
+}
+
+float AutoplayPlanner::TimeToHitByStepping(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
+                                           float* cutAt, float* gap) {
     float closest = std::numeric_limits<float>::max();
     // Every way out reports the room left on the way.
     auto done = [&](float when) {
@@ -176,55 +246,14 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
         return done(-1);
     }
     const float reach = kBodyRadius + threat.radius + kMargin;
-    if (threat.kind == BotThreat::Kind::Straight && !threat.homes && !threat.owned) {
-        // A straight flier and a player on a line of two legs close in along two straight pieces:
-        // when even their closest flat approach over the horizon leaves more than the room wanted
-        // (and a margin for the steps' rounding), no step below can hit, and beyond the room
-        // wanted the planner does not weigh how much more there is.
-        const float least = LeastFlatApproach(threat.position, threat.velocity, from, path, speed);
-        const float bound = least - reach - 0.05f;
-        if (bound >= kRoomWanted) {
-            closest = bound;
-            return done(-1);
-        }
-    }
-    if (threat.kind == BotThreat::Kind::Shot && !LeavesWithinHorizon(threat.firesIn)) {
-        // Most guns are still winding up past the horizon: their facing and muzzle do not matter
-        // then, only whether the line cuts the shooter on the way.
-        if (!threat.owned) return done(-1);
-        // A shooter that walks (or stands) nowhere near the line cannot be cut on it.
-        const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * threat.ownerRadius;
-        if (LeastFlatApproach(threat.owner, threat.ownerVelocity, from, path, speed) > within + kBoundSlack)
-            return done(-1);
-        for (float t = 0; t <= kHorizon; t += kStep) {
-            const vec3 enemy = threat.owner + threat.ownerVelocity * t;
-            if (Cuts(path.At(from, speed, t), path.HeadingAt(t), enemy, threat.ownerRadius, false)) {
-                if (cutAt) *cutAt = t;
-                return done(-1);
-            }
-        }
-        return done(-1);
-    }
     vec3 pos = threat.position;
     vec3 vel = threat.velocity;
     const bool blade = threat.kind == BotThreat::Kind::Blade;
-    // A blade's enemy: where it stands and faces, and the weapon's ends in its frame
-    // (x to its right, y up, z ahead).
-    vec3 owner = threat.owner, facing = math::Normalized(Flat(threat.ownerFacing));
-    if (glm::length(facing) < 1e-4f) facing = vec3(0, 0, 1);
-    auto local = [&](const vec3& world) {
-        const vec3 r = world - owner;
-        return vec3(glm::dot(r, vec3(facing.z, 0, -facing.x)), r.y, glm::dot(r, facing));
-    };
-    const vec3 a = local(threat.position), b = local(threat.tip);
-    // How far the weapon reaches from its enemy: beyond that (and the room wanted) the exact test
-    // cannot matter.
-    const float extent = std::max({threat.spin, glm::length(Flat(a)), glm::length(Flat(b))});
-    if ((blade || threat.kind == BotThreat::Kind::Shot) &&
-        StaysOutOfReach(threat, from, path, speed, glm::length(Flat(a)), extent)) {
-        closest = kRoomWanted;  // at least that much, and the planner weighs no more
-        return done(-1);
-    }
+    // A blade's enemy: where it stands and faces, and the weapon's ends in its frame.
+    const EnemyFrame frame = FrameOf(threat);
+    vec3 owner = threat.owner, facing = frame.facing;
+    const vec3 a = frame.a, b = frame.b;
+    const float extent = frame.extent;
     // Each physics step turns a homing missile by a share of the remaining turn; a frame holds
     // several steps.
     const bool homes = threat.kind == BotThreat::Kind::Homing || threat.homes;

@@ -106,10 +106,14 @@ public:
     // Seconds until `threat` first touches a player leaving `from` along `path` at `speed`;
     // negative when it does not within the horizon. When the player cuts the threat's enemy
     // first, `cutAt` (if given) receives when; `gap` (if given) the least room left between the
-    // threat and the player on the way (negative on a hit); for a straight flier that passes well
+    // threat and the player on the way (negative on a hit); for a threat that provably passes well
     // clear, at least the room the planner wants, a lower bound of the least room.
     static float TimeToHit(const BotThreat& threat, engine::vec3 from, const BotPath& path, float speed,
                            float* cutAt = nullptr, float* gap = nullptr);
+    // The same by playing every step: what `TimeToHit` answers without the steps where it can
+    // (a threat that provably stays clear of the line) must agree with this.
+    static float TimeToHitByStepping(const BotThreat& threat, engine::vec3 from, const BotPath& path, float speed,
+                                     float* cutAt = nullptr, float* gap = nullptr);
     static float TimeToHit(const BotThreat& threat, engine::vec3 from, engine::vec3 heading, float speed) {
         return TimeToHit(threat, from, BotPath{heading, 1e9f, heading}, speed);
     }
