@@ -152,7 +152,8 @@ bool AutoplayPlanner::Cuts(vec3 me, vec3 heading, vec3 enemy, float radius, bool
 // `muzzle` from the shooter's place and then flies `speed`. When at every step the player is out
 // of reach of cutting the enemy and further off than the threat can be plus the room wanted, the
 // step loop would find no hit and no cut and report at least that room, and the planner weighs
-// room only below it. Squared lengths: this runs for most lines that get nowhere near.
+// room only below it. A step that finds room to spare vouches for the next few as well: the
+// player and the threat close in by at most their two speeds a step.
 bool AutoplayPlanner::StaysOutOfReach(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
                                       float muzzle, float extent) {
     const bool blade = threat.kind == BotThreat::Kind::Blade;
@@ -163,20 +164,37 @@ bool AutoplayPlanner::StaysOutOfReach(const BotThreat& threat, vec3 from, const 
     const float clear = (blade ? std::max(within, extent + reach + kRoomWanted) : muzzle + reach + kRoomWanted) +
                         kBoundSlack;
     const float grows = (blade ? threat.ownerSpeed : threat.speed) * kStep * 1.001f;
+    const float playerStep = speed * kStep * 1.001f;
+    const float shooterStep = glm::length(Flat(threat.ownerVelocity)) * kStep * 1.001f;
+    // Steps after this one that `margin` (room to spare now) still covers when both close in by
+    // `perStep` a step.
+    auto covered = [](float margin, float perStep) { return int(std::min(margin / perStep * 0.999f, 1000.f)); };
     bool closing = blade;  // a shot closes in once it has left
     int steps = 0;         // steps it has closed in so far
+    int cutClear = 0, roomClear = 0;  // steps ahead already known to pass
     for (float t = 0; t <= kHorizon; t += kStep) {
-        const vec3 me = path.At(from, speed, t);
         // A shot's enemy may be cut while it winds up; a blade's enemy comes within `clear` first.
-        if (!blade && threat.owned &&
-            !BeyondCutReach(me, threat.owner + threat.ownerVelocity * t, threat.ownerRadius))
-            return false;
+        if (!blade && threat.owned) {
+            if (cutClear > 0) {
+                --cutClear;
+            } else {
+                const vec3 rel = Flat(threat.owner + threat.ownerVelocity * t - path.At(from, speed, t));
+                const float margin = glm::length(rel) - within - kBoundSlack;
+                if (!(margin > 0)) return false;
+                cutClear = covered(margin, playerStep + shooterStep);
+            }
+        }
         if (!closing && t + 1e-4f < threat.firesIn) continue;
         closing = true;
         // However the enemy turned, it has not run, nor the shot flown, further than this.
         const float r = clear + grows * float(steps++);
-        const vec3 d = Flat(me - threat.owner);
-        if (glm::dot(d, d) <= r * r) return false;
+        if (roomClear > 0) {
+            --roomClear;
+            continue;
+        }
+        const float margin = glm::length(Flat(path.At(from, speed, t) - threat.owner)) - r;
+        if (!(margin > 0)) return false;
+        roomClear = covered(margin, playerStep + grows);
     }
     return true;
 }
