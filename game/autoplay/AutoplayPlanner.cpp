@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace game {
 
@@ -244,17 +245,161 @@ float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPa
     return TimeToHitByStepping(threat, from, path, speed, cutAt, gap);
 }
 
+namespace {
+
+// The step loop, resumable: lines that turn at the same time after the same first leg share
+// everything a threat does before the turn, so a line's steps can stop there and go on from the
+// stored state for each second leg, with the very same figures as one uninterrupted loop.
+class Steps {
+public:
+    Steps(const BotThreat& threat, vec3 from, float speed)
+        : threat_(threat), from_(from), speed_(speed), frame_(FrameOf(threat)) {
+        pos_ = threat.position;
+        vel_ = threat.velocity;
+        owner_ = threat.owner;
+        facing_ = frame_.facing;
+        flying_ = threat.kind != BotThreat::Kind::Shot;
+        homes_ = threat.kind == BotThreat::Kind::Homing || threat.homes;
+        // Each physics step turns a homing missile by a share of the remaining turn; a frame holds
+        // several steps.
+        homingShare_ = !homes_ ? 0.f : 1 - std::pow(1 - std::min(1.f, 0.02f * threat.turnRate), kStep / 0.02f);
+    }
+
+    // Plays the steps from where they stand, while before `until` seconds, or to the end.
+    void Run(const BotPath& path, float until = std::numeric_limits<float>::infinity());
+
+    // What `TimeToHit` answers: when it hits (-1: not), when it is cut, the least room.
+    float Report(float* cutAt, float* gap) const {
+        if (gap) *gap = closest_;
+        if (cutAt && cut_ >= 0) *cutAt = cut_;
+        return when_;
+    }
+
+private:
+    static constexpr float kHorizon = AutoplayPlanner::kHorizon, kStep = AutoplayPlanner::kStep;
+    void End(float when) {
+        over_ = true;
+        when_ = when;
+    }
+
+    const BotThreat& threat_;
+    vec3 from_;
+    float speed_;
+    EnemyFrame frame_;  // a blade's ends or a shot's muzzle in its enemy's frame
+    float homingShare_ = 0;
+    bool homes_ = false;
+    // Where the steps stand.
+    float t_ = 0;
+    float closest_ = std::numeric_limits<float>::max();
+    vec3 pos_{0}, vel_{0}, owner_{0}, facing_{0, 0, 1};
+    bool flying_ = true;
+    float firedAt_ = 0;
+    // How they ended.
+    bool over_ = false;
+    float when_ = -1;
+    float cut_ = -1;
+};
+
+void Steps::Run(const BotPath& path, float until) {
+    const BotThreat& threat = threat_;
+    const bool blade = threat.kind == BotThreat::Kind::Blade;
+    const float reach = kBodyRadius + threat.radius + kMargin;
+    const vec3 a = frame_.a, b = frame_.b;
+    const float extent = frame_.extent;
+    for (float& t = t_; !over_ && t <= kHorizon; t += kStep) {
+        if (t >= until) return;  // stopped before this step: `Run` goes on from it
+        const vec3 me = path.At(from_, speed_, t);
+        const vec3 heading = path.HeadingAt(t);
+        const vec3 enemy = blade ? owner_ : threat.owner + threat.ownerVelocity * t;
+        // Running into an enemy kills it as a ragdoll, and a ragdoll's attack still runs to its
+        // end: only the blade, which removes the enemy, stops a shot on its way.
+        if (threat.owned && AutoplayPlanner::Cuts(me, heading, enemy, threat.ownerRadius, blade)) {
+            cut_ = t;
+            return End(-1);  // the enemy falls before its weapon or its shot gets there
+        }
+        if (blade) {
+            // The weapon keeps its place in its enemy's frame as the enemy turns and runs.
+            const vec3 right(facing_.z, 0, -facing_.x);
+            auto place = [&](const vec3& l) { return owner_ + right * l.x + vec3(0, l.y, 0) + facing_ * l.z; };
+            const float apart = glm::length(Flat(me - owner_)) - extent - (kBodyRadius + threat.radius + kMargin);
+            if (apart >= kRoomWanted) {
+                closest_ = std::min(closest_, apart);
+            } else if (threat.spin > 0) {
+                const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+                const bool level = lo < me.y + kBodyHigh + kBodyRadius && hi > me.y + kBodyLow - kBodyRadius;
+                if (level) {
+                    const float room = glm::length(Flat(me - owner_)) - (threat.spin + kBodyRadius + kMargin);
+                    closest_ = std::min(closest_, room);
+                    if (room < 0) return End(t);
+                }
+            } else {
+                const float room = SegmentToBody(place(a), place(b), me) - (kBodyRadius + threat.radius + kMargin);
+                closest_ = std::min(closest_, room);
+                if (room < 0) return End(t);
+            }
+            const vec3 want = Flat(me - owner_);
+            const float d = glm::length(want);
+            if (d > 1e-4f && threat.ownerTurn > 0) {
+                const vec3 turned = glm::mix(facing_, want / d, std::min(1.f, kStep * threat.ownerTurn));
+                const float n = glm::length(turned);
+                facing_ = n > 1e-4f ? turned / n : want / d;
+            }
+            if (d > 1e-4f && threat.ownerSpeed > 0) {
+                if (d > threat.ownerStopsWithin)
+                    owner_ += (threat.ownerStopsWithin > 0 ? facing_ : want / d) * (threat.ownerSpeed * kStep);
+            }
+            continue;
+        }
+        if (!flying_) {
+            // The shooter keeps turning toward the player until it fires along its facing.
+            const vec3 want = Flat(me - owner_);
+            if (glm::length(want) > 1e-4f)
+                facing_ = math::Normalized(glm::mix(facing_, glm::normalize(want), std::min(1.f, kStep * threat.ownerTurn)));
+            if (glm::length(facing_) < 1e-4f) facing_ = vec3(0, 0, 1);
+            if (t + 1e-4f < threat.firesIn) continue;
+            const vec3 right(facing_.z, 0, -facing_.x);
+            pos_ = owner_ + right * a.x + vec3(0, a.y, 0) + facing_ * a.z;  // the muzzle, carried round
+            const float yaw = glm::radians(threat.yaw);
+            vel_ = (facing_ * std::cos(yaw) + right * std::sin(yaw)) * threat.speed;
+            flying_ = true;
+            firedAt_ = t;
+        }
+        if (t < threat.from || t > threat.until) {
+            pos_ += vel_ * kStep;
+            continue;
+        }
+        const float room = DistanceToBody(pos_, me) - reach;
+        closest_ = std::min(closest_, room);
+        if (room < 0) return End(t);
+        if (homes_ && t - firedAt_ >= threat.homingAfter) {
+            const vec3 want = me - pos_;
+            const float v = glm::length(vel_);
+            if (glm::length(want) > 1e-4f && v > 1e-4f) {
+                vel_ = glm::normalize(glm::mix(vel_ / v, glm::normalize(want), homingShare_)) * v;
+            }
+        }
+        pos_ += vel_ * kStep;
+        if (pos_.y < 0.02f) return End(-1);  // into the ground: it explodes there
+    }
+    if (!over_) End(-1);
+}
+
+// Where a line's threat stands at the turn, shared by the lines that turn there (none yet: not
+// played so far).
+using FirstLeg = std::optional<Steps>;
+
+}  // namespace
+
 float AutoplayPlanner::TimeToHitByStepping(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
                                            float* cutAt, float* gap) {
-    float closest = std::numeric_limits<float>::max();
-    // Every way out reports the room left on the way.
-    auto done = [&](float when) {
-        if (gap) *gap = closest;
-        return when;
-    };
     if (threat.kind == BotThreat::Kind::Keepout) {
         // Nothing comes at the player here: it only has to turn away in time, and it plans again
         // every frame, so only the next few steps of a line count.
+        float closest = std::numeric_limits<float>::max();
+        auto done = [&](float when) {
+            if (gap) *gap = closest;
+            return when;
+        };
         const float already = glm::length(Flat(from - threat.position));
         for (float t = 0; t <= kKeepoutHorizon; t += kStep) {
             const float d = glm::length(Flat(path.At(from, speed, t) - threat.position));
@@ -263,96 +408,9 @@ float AutoplayPlanner::TimeToHitByStepping(const BotThreat& threat, vec3 from, c
         }
         return done(-1);
     }
-    const float reach = kBodyRadius + threat.radius + kMargin;
-    vec3 pos = threat.position;
-    vec3 vel = threat.velocity;
-    const bool blade = threat.kind == BotThreat::Kind::Blade;
-    // A blade's enemy: where it stands and faces, and the weapon's ends in its frame.
-    const EnemyFrame frame = FrameOf(threat);
-    vec3 owner = threat.owner, facing = frame.facing;
-    const vec3 a = frame.a, b = frame.b;
-    const float extent = frame.extent;
-    // Each physics step turns a homing missile by a share of the remaining turn; a frame holds
-    // several steps.
-    const bool homes = threat.kind == BotThreat::Kind::Homing || threat.homes;
-    const float homingShare = !homes ? 0.f : 1 - std::pow(1 - std::min(1.f, 0.02f * threat.turnRate), kStep / 0.02f);
-    bool flying = threat.kind != BotThreat::Kind::Shot;
-    float firedAt = 0;
-    for (float t = 0; t <= kHorizon; t += kStep) {
-        const vec3 me = path.At(from, speed, t);
-        const vec3 heading = path.HeadingAt(t);
-        const vec3 enemy = blade ? owner : threat.owner + threat.ownerVelocity * t;
-        // Running into an enemy kills it as a ragdoll, and a ragdoll's attack still runs to its
-        // end: only the blade, which removes the enemy, stops a shot on its way.
-        if (threat.owned && Cuts(me, heading, enemy, threat.ownerRadius, blade)) {
-            if (cutAt) *cutAt = t;
-            return done(-1);  // the enemy falls before its weapon or its shot gets there
-        }
-        if (blade) {
-            // The weapon keeps its place in its enemy's frame as the enemy turns and runs.
-            const vec3 right(facing.z, 0, -facing.x);
-            auto place = [&](const vec3& l) { return owner + right * l.x + vec3(0, l.y, 0) + facing * l.z; };
-            const float apart = glm::length(Flat(me - owner)) - extent - (kBodyRadius + threat.radius + kMargin);
-            if (apart >= kRoomWanted) {
-                closest = std::min(closest, apart);
-            } else if (threat.spin > 0) {
-                const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-                const bool level = lo < me.y + kBodyHigh + kBodyRadius && hi > me.y + kBodyLow - kBodyRadius;
-                if (level) {
-                    const float room = glm::length(Flat(me - owner)) - (threat.spin + kBodyRadius + kMargin);
-                    closest = std::min(closest, room);
-                    if (room < 0) return done(t);
-                }
-            } else {
-                const float room = SegmentToBody(place(a), place(b), me) - (kBodyRadius + threat.radius + kMargin);
-                closest = std::min(closest, room);
-                if (room < 0) return done(t);
-            }
-            const vec3 want = Flat(me - owner);
-            const float d = glm::length(want);
-            if (d > 1e-4f && threat.ownerTurn > 0) {
-                const vec3 turned = glm::mix(facing, want / d, std::min(1.f, kStep * threat.ownerTurn));
-                const float n = glm::length(turned);
-                facing = n > 1e-4f ? turned / n : want / d;
-            }
-            if (d > 1e-4f && threat.ownerSpeed > 0) {
-                if (d > threat.ownerStopsWithin)
-                    owner += (threat.ownerStopsWithin > 0 ? facing : want / d) * (threat.ownerSpeed * kStep);
-            }
-            continue;
-        }
-        if (!flying) {
-            // The shooter keeps turning toward the player until it fires along its facing.
-            const vec3 want = Flat(me - owner);
-            if (glm::length(want) > 1e-4f)
-                facing = math::Normalized(glm::mix(facing, glm::normalize(want), std::min(1.f, kStep * threat.ownerTurn)));
-            if (glm::length(facing) < 1e-4f) facing = vec3(0, 0, 1);
-            if (t + 1e-4f < threat.firesIn) continue;
-            const vec3 right(facing.z, 0, -facing.x);
-            pos = owner + right * a.x + vec3(0, a.y, 0) + facing * a.z;  // the muzzle, carried round
-            const float yaw = glm::radians(threat.yaw);
-            vel = (facing * std::cos(yaw) + right * std::sin(yaw)) * threat.speed;
-            flying = true;
-            firedAt = t;
-        }
-        if (t < threat.from || t > threat.until) {
-            pos += vel * kStep;
-            continue;
-        }
-        const float room = DistanceToBody(pos, me) - reach;
-        closest = std::min(closest, room);
-        if (room < 0) return done(t);
-        if (homes && t - firedAt >= threat.homingAfter) {
-            const vec3 want = me - pos;
-            const float v = glm::length(vel);
-            if (glm::length(want) > 1e-4f && v > 1e-4f) {
-                vel = glm::normalize(glm::mix(vel / v, glm::normalize(want), homingShare)) * v;
-            }
-        }
-        pos += vel * kStep;
-        if (pos.y < 0.02f) return done(-1);  // into the ground: it explodes there
-    }
-    return done(-1);
+    Steps steps(threat, from, speed);
+    steps.Run(path);
+    return steps.Report(cutAt, gap);
 }
 
 namespace {
