@@ -200,51 +200,6 @@ bool AutoplayPlanner::StaysOutOfReach(const BotThreat& threat, vec3 from, const 
     return true;
 }
 
-float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
-                                 float* cutAt, float* gap) {
-    // The shortcuts below answer without the steps where they provably find what the steps would:
-    // no hit, the same cut, and either the same room or more room than the planner weighs.
-    auto clear = [&](float room) {
-        if (gap) *gap = room;
-        return -1.f;
-    };
-    const float reach = kBodyRadius + threat.radius + kMargin;
-    if (threat.kind == BotThreat::Kind::Straight && !threat.homes && !threat.owned) {
-        // A straight flier and a player on a line of two legs close in along two straight pieces:
-        // when even their closest flat approach over the horizon leaves more than the room wanted
-        // (and a margin for the steps' rounding), no step below can hit, and beyond the room
-        // wanted the planner does not weigh how much more there is.
-        const float least = LeastFlatApproach(threat.position, threat.velocity, from, path, speed);
-        const float bound = least - reach - 0.05f;
-        if (bound >= kRoomWanted) return clear(bound);
-    }
-    if (threat.kind == BotThreat::Kind::Shot && !LeavesWithinHorizon(threat.firesIn)) {
-        // Most guns are still winding up past the horizon: their facing and muzzle do not matter
-        // then, only whether the line cuts the shooter on the way (no room is measured before a
-        // shot leaves).
-        const float none = std::numeric_limits<float>::max();
-        if (!threat.owned) return clear(none);
-        // A shooter that walks (or stands) nowhere near the line cannot be cut on it.
-        const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * threat.ownerRadius;
-        if (LeastFlatApproach(threat.owner, threat.ownerVelocity, from, path, speed) > within + kBoundSlack)
-            return clear(none);
-        for (float t = 0; t <= kHorizon; t += kStep) {
-            const vec3 enemy = threat.owner + threat.ownerVelocity * t;
-            if (Cuts(path.At(from, speed, t), path.HeadingAt(t), enemy, threat.ownerRadius, false)) {
-                if (cutAt) *cutAt = t;
-                return clear(none);
-            }
-        }
-        return clear(none);
-    }
-    if (threat.kind == BotThreat::Kind::Blade || threat.kind == BotThreat::Kind::Shot) {
-        const EnemyFrame frame = FrameOf(threat);
-        if (StaysOutOfReach(threat, from, path, speed, glm::length(Flat(frame.a)), frame.extent))
-            return clear(kRoomWanted);  // at least that much, and the planner weighs no more
-    }
-    return TimeToHitByStepping(threat, from, path, speed, cutAt, gap);
-}
-
 namespace {
 
 // The step loop, resumable: lines that turn at the same time after the same first leg share
@@ -388,6 +343,62 @@ void Steps::Run(const BotPath& path, float until) {
 // played so far).
 using FirstLeg = std::optional<Steps>;
 
+// `TimeToHit`, for a line whose first leg other lines share: `firstLeg` keeps what the threat does
+// on it once played (none: nothing shared).
+float Answer(const BotThreat& threat, vec3 from, const BotPath& path, float speed, float* cutAt, float* gap,
+             FirstLeg* firstLeg) {
+    constexpr float kHorizon = AutoplayPlanner::kHorizon, kStep = AutoplayPlanner::kStep;
+    // The shortcuts below answer without the steps where they provably find what the steps would:
+    // no hit, the same cut, and either the same room or more room than the planner weighs.
+    auto clear = [&](float room) {
+        if (gap) *gap = room;
+        return -1.f;
+    };
+    const float reach = kBodyRadius + threat.radius + kMargin;
+    if (threat.kind == BotThreat::Kind::Straight && !threat.homes && !threat.owned) {
+        // A straight flier and a player on a line of two legs close in along two straight pieces:
+        // when even their closest flat approach over the horizon leaves more than the room wanted
+        // (and a margin for the steps' rounding), no step below can hit, and beyond the room
+        // wanted the planner does not weigh how much more there is.
+        const float least = LeastFlatApproach(threat.position, threat.velocity, from, path, speed);
+        const float bound = least - reach - 0.05f;
+        if (bound >= kRoomWanted) return clear(bound);
+    }
+    if (threat.kind == BotThreat::Kind::Shot && !LeavesWithinHorizon(threat.firesIn)) {
+        // Most guns are still winding up past the horizon: their facing and muzzle do not matter
+        // then, only whether the line cuts the shooter on the way (no room is measured before a
+        // shot leaves).
+        const float none = std::numeric_limits<float>::max();
+        if (!threat.owned) return clear(none);
+        // A shooter that walks (or stands) nowhere near the line cannot be cut on it.
+        const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * threat.ownerRadius;
+        if (LeastFlatApproach(threat.owner, threat.ownerVelocity, from, path, speed) > within + kBoundSlack)
+            return clear(none);
+        for (float t = 0; t <= kHorizon; t += kStep) {
+            const vec3 enemy = threat.owner + threat.ownerVelocity * t;
+            if (AutoplayPlanner::Cuts(path.At(from, speed, t), path.HeadingAt(t), enemy, threat.ownerRadius, false)) {
+                if (cutAt) *cutAt = t;
+                return clear(none);
+            }
+        }
+        return clear(none);
+    }
+    if (threat.kind == BotThreat::Kind::Blade || threat.kind == BotThreat::Kind::Shot) {
+        const EnemyFrame frame = FrameOf(threat);
+        if (AutoplayPlanner::StaysOutOfReach(threat, from, path, speed, glm::length(Flat(frame.a)), frame.extent))
+            return clear(kRoomWanted);  // at least that much, and the planner weighs no more
+    }
+    if (!firstLeg || threat.kind == BotThreat::Kind::Keepout)
+        return AutoplayPlanner::TimeToHitByStepping(threat, from, path, speed, cutAt, gap);
+    if (!*firstLeg) {
+        firstLeg->emplace(threat, from, speed);
+        (*firstLeg)->Run(path, path.turnAt);
+    }
+    Steps steps = **firstLeg;
+    steps.Run(path);
+    return steps.Report(cutAt, gap);
+}
+
 }  // namespace
 
 float AutoplayPlanner::TimeToHitByStepping(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
@@ -411,6 +422,11 @@ float AutoplayPlanner::TimeToHitByStepping(const BotThreat& threat, vec3 from, c
     Steps steps(threat, from, speed);
     steps.Run(path);
     return steps.Report(cutAt, gap);
+}
+
+float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
+                                 float* cutAt, float* gap) {
+    return Answer(threat, from, path, speed, cutAt, gap, nullptr);
 }
 
 namespace {
@@ -449,13 +465,17 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
     Scored best;
     // `best` so far is a safe line: one that is hit can no longer beat it, and is dropped at its
     // first hit (the nearest threats are played first, so that comes early).
-    auto score = [&](const BotPath& path) {
+    // `firstLegs` (if given): what each threat does on the line's first leg, shared with the other
+    // lines that turn at the same time after it.
+    auto score = [&](const BotPath& path, std::vector<FirstLeg>* firstLegs = nullptr) {
         Scored r;
         r.path = path;
         float firstCut = -1;
-        for (const BotThreat* t : threats) {
+        for (std::size_t i = 0; i < threats.size(); ++i) {
+            const BotThreat* t = threats[i];
             float cut = -1, room = 0;
-            const float when = TimeToHit(*t, s.player, path, s.playerSpeed, &cut, &room);
+            const float when =
+                Answer(*t, s.player, path, s.playerSpeed, &cut, &room, firstLegs ? &(*firstLegs)[i] : nullptr);
             r.room = std::min(r.room, room);
             if (when >= 0 && (r.hit < 0 || when < r.hit)) {
                 r.hit = when;
@@ -525,12 +545,14 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
     // Close to danger a straight line may not do: step aside first, then go in.
     if (near) {
         for (int k = 0; k < kTurnHeadings; ++k)
-            for (float turn : {0.2f, 0.45f})
+            for (float turn : {0.2f, 0.45f}) {
+                std::vector<FirstLeg> firstLegs(threats.size());
                 for (int j = 0; j < kTurnHeadings; ++j) {
                     if (j == k) continue;
-                    Scored r = score(BotPath{direction(k, kTurnHeadings), turn, direction(j, kTurnHeadings)});
+                    Scored r = score(BotPath{direction(k, kTurnHeadings), turn, direction(j, kTurnHeadings)}, &firstLegs);
                     if (r.score > best.score) best = std::move(r);
                 }
+            }
     }
     BotPlan plan;
     plan.stick = {best.path.first.x, best.path.first.z};
