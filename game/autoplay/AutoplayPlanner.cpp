@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <memory>
 
 namespace game {
 
@@ -200,14 +200,12 @@ bool AutoplayPlanner::StaysOutOfReach(const BotThreat& threat, vec3 from, const 
     return true;
 }
 
-namespace {
-
 // The step loop, resumable: lines that turn at the same time after the same first leg share
 // everything a threat does before the turn, so a line's steps can stop there and go on from the
 // stored state for each second leg, with the very same figures as one uninterrupted loop.
-class Steps {
+class ThreatSteps {
 public:
-    Steps(const BotThreat& threat, vec3 from, float speed)
+    ThreatSteps(const BotThreat& threat, vec3 from, float speed)
         : threat_(threat), from_(from), speed_(speed), frame_(FrameOf(threat)) {
         pos_ = threat.position;
         vel_ = threat.velocity;
@@ -255,7 +253,7 @@ private:
     float cut_ = -1;
 };
 
-void Steps::Run(const BotPath& path, float until) {
+void ThreatSteps::Run(const BotPath& path, float until) {
     const BotThreat& threat = threat_;
     const bool blade = threat.kind == BotThreat::Kind::Blade;
     const float reach = kBodyRadius + threat.radius + kMargin;
@@ -339,9 +337,12 @@ void Steps::Run(const BotPath& path, float until) {
     if (!over_) End(-1);
 }
 
-// Where a line's threat stands at the turn, shared by the lines that turn there (none yet: not
-// played so far).
-using FirstLeg = std::optional<Steps>;
+FirstLeg::FirstLeg() = default;
+FirstLeg::~FirstLeg() = default;
+FirstLeg::FirstLeg(FirstLeg&&) noexcept = default;
+FirstLeg& FirstLeg::operator=(FirstLeg&&) noexcept = default;
+
+namespace {
 
 // `TimeToHit`, for a line whose first leg other lines share: `firstLeg` keeps what the threat does
 // on it once played (none: nothing shared).
@@ -390,11 +391,11 @@ float Answer(const BotThreat& threat, vec3 from, const BotPath& path, float spee
     }
     if (!firstLeg || threat.kind == BotThreat::Kind::Keepout)
         return AutoplayPlanner::TimeToHitByStepping(threat, from, path, speed, cutAt, gap);
-    if (!*firstLeg) {
-        firstLeg->emplace(threat, from, speed);
-        (*firstLeg)->Run(path, path.turnAt);
+    if (!firstLeg->steps) {
+        firstLeg->steps = std::make_unique<ThreatSteps>(threat, from, speed);
+        firstLeg->steps->Run(path, path.turnAt);
     }
-    Steps steps = **firstLeg;
+    ThreatSteps steps = *firstLeg->steps;
     steps.Run(path);
     return steps.Report(cutAt, gap);
 }
@@ -419,7 +420,7 @@ float AutoplayPlanner::TimeToHitByStepping(const BotThreat& threat, vec3 from, c
         }
         return done(-1);
     }
-    Steps steps(threat, from, speed);
+    ThreatSteps steps(threat, from, speed);
     steps.Run(path);
     return steps.Report(cutAt, gap);
 }
@@ -427,6 +428,11 @@ float AutoplayPlanner::TimeToHitByStepping(const BotThreat& threat, vec3 from, c
 float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPath& path, float speed,
                                  float* cutAt, float* gap) {
     return Answer(threat, from, path, speed, cutAt, gap, nullptr);
+}
+
+float AutoplayPlanner::TimeToHit(const BotThreat& threat, vec3 from, const BotPath& path, float speed, float* cutAt,
+                                 float* gap, FirstLeg& shared) {
+    return Answer(threat, from, path, speed, cutAt, gap, &shared);
 }
 
 namespace {

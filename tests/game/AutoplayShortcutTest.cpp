@@ -143,6 +143,27 @@ TEST(AutoplayPlannerShortcuts, AnswerAsTheStepsDoForThreatsAllAroundTheLine) {
     }
 }
 
+// Lines that turn at the same time after the same first leg share what each threat does on it:
+// every line, whichever played the first leg first, gets what playing it alone gives.
+TEST(AutoplayPlannerShortcuts, LinesSharingAFirstLegAnswerAsEachAlone) {
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3000; ++i) {
+        const BotThreat threat = RandomThreat(rng);
+        const vec3 first = Direction(std::uniform_int_distribution<int>(0, 11)(rng) / 12.f);
+        const float turnAt = i % 2 ? 0.2f : 0.45f;
+        FirstLeg shared;
+        for (int j = 0; j < 12; ++j) {
+            const BotPath path{first, turnAt, Direction(j / 12.f)};
+            float cutShared = -1, gapShared = 0, cutAlone = -1, gapAlone = 0;
+            const float withShared = AutoplayPlanner::TimeToHit(threat, vec3(0), path, 6, &cutShared, &gapShared, shared);
+            const float alone = AutoplayPlanner::TimeToHit(threat, vec3(0), path, 6, &cutAlone, &gapAlone);
+            ASSERT_EQ(withShared, alone) << Describe(threat, path);
+            ASSERT_EQ(cutShared, cutAlone) << Describe(threat, path);
+            ASSERT_EQ(gapShared, gapAlone) << Describe(threat, path);
+        }
+    }
+}
+
 // A gun whose shot leaves right at the end of what is played: the last step is the boundary the
 // shortcut for guns still winding up must respect, whatever the rounding of the summed steps.
 TEST(AutoplayPlannerShortcuts, AShotLeavingOnTheLastStepIsStillPlayed) {
