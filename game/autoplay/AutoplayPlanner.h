@@ -5,6 +5,7 @@
 // field; the planner does the same every frame by playing each candidate direction forward.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,19 @@ struct BotPlan {
     std::string danger;           // what would hit first on the chosen line
 };
 
+class ThreatSteps;  // the planner's step loop, resumable
+
+// What one threat does on the first leg of lines that turn at the same time after the same first
+// leg: before the turn it cannot tell them apart, so the first of them to play it keeps it for
+// the others. Empty until then.
+struct FirstLeg {
+    FirstLeg();
+    ~FirstLeg();
+    FirstLeg(FirstLeg&&) noexcept;
+    FirstLeg& operator=(FirstLeg&&) noexcept;
+    std::unique_ptr<ThreatSteps> steps;
+};
+
 class AutoplayPlanner {
 public:
     static constexpr int kHeadings = 32;      // straight lines tried every frame
@@ -106,13 +120,29 @@ public:
     // Seconds until `threat` first touches a player leaving `from` along `path` at `speed`;
     // negative when it does not within the horizon. When the player cuts the threat's enemy
     // first, `cutAt` (if given) receives when; `gap` (if given) the least room left between the
-    // threat and the player on the way (negative on a hit); for a straight flier that passes well
+    // threat and the player on the way (negative on a hit); for a threat that provably passes well
     // clear, at least the room the planner wants, a lower bound of the least room.
     static float TimeToHit(const BotThreat& threat, engine::vec3 from, const BotPath& path, float speed,
                            float* cutAt = nullptr, float* gap = nullptr);
+    // The same for a line that shares its first leg (and turn time) with others, `shared` kept
+    // for `threat` from one such line to the next: the same answers, the first leg played once.
+    static float TimeToHit(const BotThreat& threat, engine::vec3 from, const BotPath& path, float speed,
+                           float* cutAt, float* gap, FirstLeg& shared);
+    // The same by playing every step: what `TimeToHit` answers without the steps where it can
+    // (a threat that provably stays clear of the line) must agree with this.
+    static float TimeToHitByStepping(const BotThreat& threat, engine::vec3 from, const BotPath& path, float speed,
+                                     float* cutAt = nullptr, float* gap = nullptr);
     static float TimeToHit(const BotThreat& threat, engine::vec3 from, engine::vec3 heading, float speed) {
         return TimeToHit(threat, from, BotPath{heading, 1e9f, heading}, speed);
     }
+
+    // Whether a blade or a shot (`Blade`, `Shot`) provably stays out of reach of a player leaving
+    // `from` along `path`: no hit, no cut of its enemy and more room than the planner weighs on
+    // the whole way. `muzzle` is how far (flat) the shot leaves from its shooter, `extent` how far
+    // the blade reaches from its enemy. Cheaper than playing the steps, and never true where
+    // they could find anything.
+    static bool StaysOutOfReach(const BotThreat& threat, engine::vec3 from, const BotPath& path, float speed,
+                                float muzzle, float extent);
 
     // Whether a player at `me` heading along `heading` cuts (or runs into) an enemy of body radius
     // `radius` at `enemy`: the blade is held in the right hand, pointing ahead. Running into it
