@@ -17,6 +17,9 @@ public:
     static void Register(std::string_view name, Factory factory);
     // nullptr when no type of that name is registered.
     static std::unique_ptr<Component> Create(std::string_view name);
+    // The factory registered under `name`, or nullptr. It stays valid for the whole run and follows
+    // a later registration under the same name, so callers may keep it (copies keep one per class).
+    static const Factory* Find(std::string_view name);
     static bool Has(std::string_view name);
     static std::vector<std::string> Names();
 };

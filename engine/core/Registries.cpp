@@ -27,6 +27,12 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
     return it == Components().end() ? nullptr : it->second();
 }
 
+const ComponentRegistry::Factory* ComponentRegistry::Find(std::string_view name) {
+    // Map nodes never move and are never erased: the pointer outlives every caller.
+    auto it = Components().find(name);
+    return it == Components().end() ? nullptr : &it->second;
+}
+
 bool ComponentRegistry::Has(std::string_view name) { return Components().contains(name); }
 
 std::vector<std::string> ComponentRegistry::Names() {
