@@ -1,5 +1,6 @@
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -13,9 +14,17 @@ namespace {
 
 // Source object -> its copy, for the references inside the copied trees. Open addressing over one
 // array that doubles as it fills: a level's copy holds thousands of objects, and a hash node for
-// each was a tenth of the copy's cost.
+// each was a tenth of the copy's cost. The array is kept from one copy to the next and emptied by
+// a new stamp, so a small copy after a large one pays nothing for the large one's room.
 class RemapTable {
 public:
+    void Clear() {
+        count_ = 0;
+        if (++stamp_ == 0) {  // the stamp wrapped: old slots could read as used
+            for (Slot& s : slots_) s.stamp = 0;
+            stamp_ = 1;
+        }
+    }
     void Add(ObjectId id, Object* copy) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         if (Place(id, copy)) ++count_;
@@ -25,7 +34,7 @@ public:
         if (slots_.empty()) return nullptr;
         for (size_t i = Home(id);; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
-            if (!s.copy) return nullptr;
+            if (s.stamp != stamp_) return nullptr;
             if (s.id == id) return s.copy;
         }
     }
@@ -33,15 +42,16 @@ public:
 private:
     struct Slot {
         ObjectId id;
-        Object* copy = nullptr;  // never null in a used slot
+        Object* copy = nullptr;
+        uint32_t stamp = 0;  // the slot is used in this copy when it equals the table's stamp
     };
     size_t Home(ObjectId id) const { return (size_t(id.index) * 2654435761u) & mask_; }
     // False when `id` was there already: its copy is replaced (the last copy of an object wins).
     bool Place(ObjectId id, Object* copy) {
         size_t i = Home(id);
-        while (slots_[i].copy && !(slots_[i].id == id)) i = (i + 1) & mask_;
-        const bool added = !slots_[i].copy;
-        slots_[i] = {id, copy};
+        while (slots_[i].stamp == stamp_ && !(slots_[i].id == id)) i = (i + 1) & mask_;
+        const bool added = slots_[i].stamp != stamp_;
+        slots_[i] = {id, copy, stamp_};
         return added;
     }
     void Grow() {
@@ -49,11 +59,12 @@ private:
         slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
         mask_ = slots_.size() - 1;
         for (const Slot& s : old)
-            if (s.copy) Place(s.id, s.copy);
+            if (s.stamp == stamp_) Place(s.id, s.copy);
     }
     std::vector<Slot> slots_;
     size_t mask_ = 0;
     size_t count_ = 0;
+    uint32_t stamp_ = 1;
 };
 
 class Collector : public FieldVisitor {
@@ -216,18 +227,35 @@ std::unique_ptr<Entity> CloneShape(const Entity& src, RemapTable& remap, std::ve
     return e;
 }
 
+// What one copy works with. It is kept for the next copy on this thread: a level's copy needs
+// tens of kilobytes of it, and allocating blocks that size made the allocator sort all the small
+// blocks freed before, on every copy.
+struct Scratch {
+    RemapTable remap;
+    std::vector<Pending> comps;
+    Collector src, dst;
+    bool busy = false;
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<Entity>> CloneForest(const std::vector<const Entity*>& roots) {
-    RemapTable remap;
-    std::vector<Pending> comps;
+    thread_local Scratch kept;
+    // A copy made while another is being made (from a component's constructor, say) gets its own.
+    std::optional<Scratch> own;
+    Scratch& s = kept.busy ? own.emplace() : kept;
+    s.busy = true;
+    struct Release {
+        Scratch& s;
+        ~Release() { s.busy = false; }
+    } release{s};
+    s.remap.Clear();
+    s.comps.clear();
     std::vector<std::unique_ptr<Entity>> out;
     out.reserve(roots.size());
-    for (const Entity* r : roots) out.push_back(CloneShape(*r, remap, comps));
+    for (const Entity* r : roots) out.push_back(CloneShape(*r, s.remap, s.comps));
     // Fields are copied once every copy exists, so references can point anywhere in the forest.
-    // The two field lists keep their storage from one component to the next.
-    Collector src, dst;
-    for (const Pending& p : comps) CopyFields(p, src, dst, remap);
+    for (const Pending& p : s.comps) CopyFields(p, s.src, s.dst, s.remap);
     return out;
 }
 
