@@ -117,15 +117,15 @@ void CopyValue(const FieldType& type, const void* src, void* dst, const RemapTab
 
 // What copying one class of component takes, worked out on its first copy: the factory of its
 // registered name, and where its fields lie. Fields() lists the same members of every object of a
-// class, so their offsets from the object hold for all of them, and later copies pair the fields
-// without listing them (listing both sides was a quarter of a level's copy).
+// class, so the offsets of fields inside the object hold for all of them, and later copies pair
+// the fields without listing them (listing both sides was a quarter of a level's copy).
 struct CopyPlan {
-    const ComponentRegistry::Factory* factory = nullptr;
+    const ComponentRegistry::Registration* registration = nullptr;
     const std::type_info* made = nullptr;  // the class the factory made when `fields` was taken
     bool fixedLayout = false;              // false: the fields are listed afresh on every copy
     struct Slot {
         const FieldType* type;
-        std::ptrdiff_t offset;  // from the component's address
+        std::ptrdiff_t offset;  // from the start of the whole object
     };
     std::vector<Slot> fields;
 };
@@ -135,12 +135,16 @@ CopyPlan& PlanFor(const Component& c) {
     static std::unordered_map<const std::type_info*, CopyPlan> plans;
     auto [it, added] = plans.try_emplace(&typeid(c));
     // A name not registered yet may be registered later (a test's own component, say).
-    if (!it->second.factory) it->second.factory = ComponentRegistry::Find(c.TypeName());
+    if (!it->second.registration) it->second.registration = ComponentRegistry::Find(c.TypeName());
     return it->second;
 }
 
-std::ptrdiff_t OffsetIn(const void* object, const void* field) {
-    return reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(object);
+// The start of the whole object, which may lie before its Component part.
+const char* Start(const Component& c) { return static_cast<const char*>(dynamic_cast<const void*>(&c)); }
+char* Start(Component& c) { return static_cast<char*>(dynamic_cast<void*>(&c)); }
+
+std::ptrdiff_t OffsetIn(const Component& object, const void* field) {
+    return static_cast<const char*>(field) - Start(object);
 }
 
 void ListBoth(const Component& source, Component& copy, Collector& src, Collector& dst) {
@@ -150,17 +154,19 @@ void ListBoth(const Component& source, Component& copy, Collector& src, Collecto
     copy.Fields(dst);
 }
 
-// Takes the layout from a pair of objects. It is kept only when both are of the same class and
-// every field sits at the same offset in both: a field kept outside the object (behind a pointer)
-// would sit at other offsets, and such a class keeps the listing of both sides on every copy.
+// Takes the layout from a pair of objects. It is kept only when both are of the class the factory
+// makes and every field lies inside the object, at the same offset in both. A class with a field
+// kept outside the object (behind a pointer) or of unknown size lists both sides on every copy.
 void Learn(CopyPlan& plan, const Component& source, Component& copy, Collector& src, Collector& dst) {
     ListBoth(source, copy, src, dst);
     plan.made = &typeid(copy);
     plan.fields.clear();
-    plan.fixedLayout = typeid(source) == typeid(copy) && src.fields.size() == dst.fields.size();
+    const auto size = static_cast<std::ptrdiff_t>(plan.registration->objectSize);
+    plan.fixedLayout = size > 0 && typeid(source) == typeid(copy) && src.fields.size() == dst.fields.size();
     for (size_t i = 0; plan.fixedLayout && i < src.fields.size(); ++i) {
-        const std::ptrdiff_t offset = OffsetIn(&source, src.fields[i].ptr);
-        plan.fixedLayout = src.fields[i].type == dst.fields[i].type && offset == OffsetIn(&copy, dst.fields[i].ptr);
+        const std::ptrdiff_t offset = OffsetIn(source, src.fields[i].ptr);
+        plan.fixedLayout = src.fields[i].type == dst.fields[i].type && offset >= 0 && offset < size &&
+                           offset == OffsetIn(copy, dst.fields[i].ptr);
         plan.fields.push_back({src.fields[i].type, offset});
     }
     if (!plan.fixedLayout) plan.fields.clear();
@@ -182,12 +188,13 @@ void CopyFields(const Pending& p, Collector& src, Collector& dst, const RemapTab
         ListBoth(*p.source, *p.copy, src, dst);
         assert(src.fields.size() == plan.fields.size() && "a class lists different fields for different objects");
         for (size_t i = 0; i < src.fields.size(); ++i)
-            assert(src.fields[i].type == plan.fields[i].type && OffsetIn(p.source, src.fields[i].ptr) == plan.fields[i].offset &&
-                   OffsetIn(p.copy, dst.fields[i].ptr) == plan.fields[i].offset &&
+            assert(src.fields[i].type == plan.fields[i].type &&
+                   OffsetIn(*p.source, src.fields[i].ptr) == plan.fields[i].offset &&
+                   OffsetIn(*p.copy, dst.fields[i].ptr) == plan.fields[i].offset &&
                    "a class lists different fields for different objects");
 #endif
-        const char* from = reinterpret_cast<const char*>(p.source);
-        char* to = reinterpret_cast<char*>(p.copy);
+        const char* from = Start(*p.source);
+        char* to = Start(*p.copy);
         for (const CopyPlan::Slot& f : plan.fields) CopyValue(*f.type, from + f.offset, to + f.offset, remap);
         return;
     }
@@ -209,7 +216,7 @@ std::unique_ptr<Entity> CloneShape(const Entity& src, RemapTable& remap, std::ve
     for (const auto& c : src.Components()) {
         if (c->PendingDestroy()) continue;
         CopyPlan& plan = PlanFor(*c);
-        std::unique_ptr<Component> copy = plan.factory ? (*plan.factory)() : nullptr;
+        std::unique_ptr<Component> copy = plan.registration ? plan.registration->make() : nullptr;
         if (!copy) {
             Log::Error("copy of " + src.Path() + ": component type " + std::string(c->TypeName()) +
                        " is not registered and is left out");
