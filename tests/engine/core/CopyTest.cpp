@@ -109,7 +109,8 @@ void Fill(CopyKinds& k, int seed) {
     k.flag = true;
     k.count = 40 + seed;
     k.speed = 2.5f * static_cast<float>(seed);
-    k.label = "a label longer than the short-string buffer " + std::to_string(seed);
+    k.label = "a label longer than the short-string buffer ";
+    k.label += std::to_string(seed);
     k.size = vec2(1, seed);
     k.offset = vec3(1, 2, seed);
     k.weights = vec4(0.5f, 0.25f, 0.125f, static_cast<float>(seed));
@@ -211,7 +212,9 @@ TEST(EntityCopy, LargeTreesRemapEveryReferenceAndLaterCopiesDoNotSeeThem) {
     std::vector<Entity*> nodes;
     for (int i = 0; i < 300; ++i) {
         Entity* parent = i < 10 ? root : nodes[static_cast<size_t>(i / 10 - 1)];
-        nodes.push_back(world.CreateEntity("N" + std::to_string(i), parent));
+        std::string name = "N";
+        name += std::to_string(i);  // appended: g++ 12 warns falsely about a prepended literal
+        nodes.push_back(world.CreateEntity(name, parent));
         nodes.back()->AddComponent<CopyKinds>()->count = i;
     }
     for (size_t i = 0; i < nodes.size(); ++i) {
