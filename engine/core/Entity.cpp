@@ -133,11 +133,16 @@ void Entity::DetachChildren() {
 
 Entity* Entity::AdoptChild(std::unique_ptr<Entity> child) {
     Entity* c = child.get();
-    const uint64_t version = c->transform.Version();
+    const uint64_t version = c->transform.SummedVersion();
     c->parent_ = this;
     children_.push_back(std::move(child));
     c->transform.KeepVersionGrowing(version);
     return c;
+}
+
+void Entity::Reserve(size_t components, size_t children) {
+    components_.reserve(components);
+    children_.reserve(children);
 }
 
 Entity* Entity::Find(std::string_view path) const {

@@ -48,6 +48,8 @@ public:
     void DetachChildren();
     // Takes ownership of a child that belongs to no world yet (building templates and copies).
     Entity* AdoptChild(std::unique_ptr<Entity> child);
+    // Room for this many components and children, so building a copy grows no list.
+    void Reserve(size_t components, size_t children);
     bool IsChildOf(const Entity* ancestor) const;  // true for itself too
     // Descendant at a '/'-separated path of names ("Body/Hand"); nullptr when absent.
     Entity* Find(std::string_view path) const;

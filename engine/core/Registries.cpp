@@ -8,8 +8,8 @@
 namespace engine {
 
 namespace {
-std::map<std::string, ComponentRegistry::Factory, std::less<>>& Components() {
-    static std::map<std::string, ComponentRegistry::Factory, std::less<>> m;
+std::map<std::string, ComponentRegistry::Registration, std::less<>>& Components() {
+    static std::map<std::string, ComponentRegistry::Registration, std::less<>> m;
     return m;
 }
 std::vector<SystemRegistry::Entry>& Systems() {
@@ -18,13 +18,19 @@ std::vector<SystemRegistry::Entry>& Systems() {
 }
 }  // namespace
 
-void ComponentRegistry::Register(std::string_view name, Factory factory) {
-    Components()[std::string(name)] = std::move(factory);
+void ComponentRegistry::Register(std::string_view name, Factory factory, size_t objectSize) {
+    Components()[std::string(name)] = {std::move(factory), objectSize};
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
     auto it = Components().find(name);
-    return it == Components().end() ? nullptr : it->second();
+    return it == Components().end() ? nullptr : it->second.make();
+}
+
+const ComponentRegistry::Registration* ComponentRegistry::Find(std::string_view name) {
+    // Map nodes never move and are never erased: the pointer outlives every caller.
+    auto it = Components().find(name);
+    return it == Components().end() ? nullptr : &it->second;
 }
 
 bool ComponentRegistry::Has(std::string_view name) { return Components().contains(name); }

@@ -28,9 +28,17 @@ uint64_t Transform::Version() const {
     return version_;
 }
 
+uint64_t Transform::SummedVersion() const {
+    // A clean transform has clean ancestors, so its cached sum ends the walk.
+    uint64_t sum = 0;
+    const Transform* t = this;
+    for (; t && t->dirty_; t = t->Parent()) sum += t->ownVersion_;
+    return t ? sum + t->version_ : sum;
+}
+
 void Transform::KeepVersionGrowing(uint64_t before) {
     const Transform* parent = Parent();
-    const uint64_t above = parent ? parent->Version() : 0;
+    const uint64_t above = parent ? parent->SummedVersion() : 0;
     if (ownVersion_ + above <= before) ownVersion_ = before - above;
     MarkDirty();
 }

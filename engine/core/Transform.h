@@ -73,6 +73,9 @@ private:
     void MarkSubtreeDirty();
     // After a change of parent: the sum along the new chain must still exceed `before`.
     void KeepVersionGrowing(uint64_t before);
+    // Version() without refreshing the world matrices on the way: building a copy adopts every
+    // entity into a parent that moves again at once, so the matrices would be thrown away.
+    uint64_t SummedVersion() const;
 
     Entity* entity_;
     vec3 localPosition_{0};

@@ -10,7 +10,10 @@ namespace engine {
 STILLCUT_REGISTER_SYSTEM(ParticleSimulation, 300);
 
 void ParticleSimulation::Register(ParticleSystem* system) {
-    if (std::none_of(systems_.begin(), systems_.end(), [&](const Ref<ParticleSystem>& r) { return r.Get() == system; }))
+    // Compared by id: the same answer as comparing targets for a live system, without looking up
+    // every registered one (a level's copy registers its systems one by one).
+    const ObjectId id = system->Id();
+    if (std::none_of(systems_.begin(), systems_.end(), [&](const Ref<ParticleSystem>& r) { return r.Id() == id; }))
         systems_.emplace_back(system);
 }
 

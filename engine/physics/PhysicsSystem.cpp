@@ -38,6 +38,17 @@ void ClearSlot(std::vector<T*>& list, size_t& slot, const T* item) {
 
 thread_local std::vector<std::pair<const World*, PhysicsSystem*>> tSystems;
 
+// The colliders GetComponentsInChildren<Collider>() lists, less those not awoken yet: only an
+// awoken collider can have registered, and a body woken with a new copy has none awoken below it
+// (its subtree wakes after it), so the walk reads a flag before it tests a class.
+void CollectAwokenColliders(const Entity& e, std::vector<Collider*>& out) {
+    if (e.IsLive() && !e.ActiveInHierarchy()) return;
+    for (const auto& c : e.Components())
+        if (c->Awoken() && !c->Destroyed())
+            if (auto* collider = dynamic_cast<Collider*>(c.get())) out.push_back(collider);
+    for (const auto& child : e.Children()) CollectAwokenColliders(*child, out);
+}
+
 std::string Where(const Component& c) {
     return std::string(c.TypeName()) + " on " + (c.GetEntity() ? c.GetEntity()->Path() : std::string("?"));
 }
@@ -306,7 +317,9 @@ void PhysicsSystem::Register(Rigidbody& rb) {
         b.body->setAngularVelocity(ToBt(rb.savedAngularVelocity_));
     }
     // Colliders below now belonging to this body move over to it.
-    for (Collider* c : e->GetComponentsInChildren<Collider>()) {
+    std::vector<Collider*> below;
+    CollectAwokenColliders(*e, below);
+    for (Collider* c : below) {
         ColliderState* s = c->state_;
         if (!s || s->pending || s->body == &b || FindOwner(c->GetEntity()) != &b) continue;
         Detach(*s);
