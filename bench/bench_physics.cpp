@@ -38,6 +38,7 @@
 #include "engine/geometry/MeshSlicer.h"
 #include "engine/geometry/Primitives.h"
 #include "engine/physics/ColliderShape.h"
+#include "engine/physics/TouchIslands.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsState.h"  // the bodies' tags: the raw copy keeps the engine's pair rule
 #include "engine/physics/Rigidbody.h"
@@ -392,7 +393,8 @@ struct NestedRawScene {
         btDiscreteDynamicsWorld& source = engine::PhysicsSystem::Of(scene.world.get())->BulletWorld();
         auto* config = static_cast<btCollisionDispatcher*>(source.getDispatcher())->getCollisionConfiguration();
         dispatcher = std::make_unique<btCollisionDispatcher>(config);
-        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, config);
+        // The engine's island rule too (bodies linked only by touching), so both put the same bodies to sleep.
+        world = std::make_unique<engine::physics_detail::TouchIslandWorld>(dispatcher.get(), &broadphase, &solver, config);
         world->setGravity(source.getGravity());
         world->setForceUpdateAllAabbs(false);
         world->getSolverInfo() = source.getSolverInfo();

@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsState.h"
+#include "engine/physics/TouchIslands.h"
 #include "engine/physics/TouchMultipoint.h"
 
 namespace engine {
@@ -156,8 +157,8 @@ PhysicsSystem::PhysicsSystem(World& world) : world_(world) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    dynamics_ = std::make_unique<physics_detail::TouchIslandWorld>(dispatcher_.get(), broadphase_.get(),
+                                                                   solver_.get(), config_.get());
     dynamics_->setGravity(ToBt(gravity_));
     // Only objects that moved need new bounds; the system refreshes the ones it moves itself.
     dynamics_->setForceUpdateAllAabbs(false);

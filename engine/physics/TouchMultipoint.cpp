@@ -3,12 +3,101 @@
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
+#include <memory>
 #include <new>
 
 namespace engine::physics_detail {
 
 namespace {
+
+// How far beyond the contact threshold the plain test measures a pair apart (units). Pairs
+// farther apart than this are tested every step as before; closer ones run the test to the end
+// instead of stopping at the threshold, and are then left alone for as many steps as they need
+// to close the gap.
+constexpr btScalar kGaugeReach = btScalar(1.0);
+// Allowance for the measured distance's rounding (the test stops within a millionth of it).
+constexpr btScalar kGaugeSlack = btScalar(0.005);
+
+// The result the plain test reports to: every point goes on to the real result unchanged (which
+// keeps only those within the contact threshold, as before), and the smallest distance is noted.
+class DistanceGauge : public btManifoldResult {
+public:
+    DistanceGauge(btManifoldResult& real, const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                  btScalar reach)
+        : btManifoldResult(body0, body1), real_(real) {
+        m_manifoldPtr = real.getPersistentManifold();
+        m_closestPointDistanceThreshold = reach;
+    }
+    void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld, btScalar depth) override {
+        nearest = btMin(nearest, depth);
+        real_.addContactPoint(normalOnBInWorld, pointInWorld, depth);
+    }
+    void setShapeIdentifiersA(int partId, int index) override { real_.setShapeIdentifiersA(partId, index); }
+    void setShapeIdentifiersB(int partId, int index) override { real_.setShapeIdentifiersB(partId, index); }
+    btScalar nearest = BT_LARGE_FLOAT;
+
+private:
+    btManifoldResult& real_;
+};
+
+// A pair measured apart: where both shapes stood, and how far any of their points lies from their
+// origins. No point of a shape moves farther than its origin's move plus its reach times the
+// change of its rotation matrix (the Frobenius norm bounds the rotation's stretch), so while the
+// gap less both moves stays beyond the contact threshold, the plain test would find nothing and
+// the tilted ones would not run: the result is the same without testing.
+class ApartRecord {
+public:
+    bool StillApart(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, btScalar threshold) const {
+        if (!valid_ || a->getCollisionObject() != objects_[0] || b->getCollisionObject() != objects_[1] ||
+            a->getCollisionShape() != shapes_[0] || b->getCollisionShape() != shapes_[1] ||
+            a->getCollisionShape()->getLocalScaling() != scales_[0] ||
+            b->getCollisionShape()->getLocalScaling() != scales_[1])
+            return false;
+        const btScalar moved = Move(a->getWorldTransform(), poses_[0], reach_[0]) +
+                               Move(b->getWorldTransform(), poses_[1], reach_[1]);
+        return gap_ - moved > threshold + kGaugeSlack;
+    }
+    void Remember(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, btScalar gap) {
+        objects_[0] = a->getCollisionObject();
+        objects_[1] = b->getCollisionObject();
+        shapes_[0] = a->getCollisionShape();
+        shapes_[1] = b->getCollisionShape();
+        scales_[0] = shapes_[0]->getLocalScaling();
+        scales_[1] = shapes_[1]->getLocalScaling();
+        poses_[0] = a->getWorldTransform();
+        poses_[1] = b->getWorldTransform();
+        reach_[0] = Reach(*shapes_[0]);
+        reach_[1] = Reach(*shapes_[1]);
+        gap_ = gap;
+        valid_ = true;
+    }
+    void Forget() { valid_ = false; }
+
+private:
+    static btScalar Reach(const btCollisionShape& shape) {
+        btVector3 centre;
+        btScalar radius;
+        shape.getBoundingSphere(centre, radius);  // around its box, margin included
+        return centre.length() + radius;
+    }
+    static btScalar Move(const btTransform& now, const btTransform& then, btScalar reach) {
+        const btMatrix3x3& r = now.getBasis();
+        const btMatrix3x3& s = then.getBasis();
+        btScalar turn = 0;
+        for (int i = 0; i < 3; ++i) turn += (r[i] - s[i]).length2();
+        return (now.getOrigin() - then.getOrigin()).length() + btSqrt(turn) * reach;
+    }
+
+    const btCollisionObject* objects_[2] = {nullptr, nullptr};
+    const btCollisionShape* shapes_[2] = {nullptr, nullptr};
+    btVector3 scales_[2];
+    btTransform poses_[2];
+    btScalar reach_[2] = {0, 0};
+    btScalar gap_ = 0;
+    bool valid_ = false;
+};
 
 // The pair's two tests share one manifold: the plain test always runs, the tilted one (which
 // repeats the plain query, then adds its tilted ones) only for touching pairs short of points.
@@ -16,9 +105,9 @@ namespace {
 class TouchMultipointAlgorithm : public btCollisionAlgorithm {
 public:
     TouchMultipointAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btConvexPenetrationDepthSolver* pd,
-                             int iterations, int threshold)
+                             int iterations, int threshold, bool skipApart)
         : btCollisionAlgorithm(ci), manifold_(ci.m_manifold), pd_(pd), iterations_(iterations),
-          threshold_(threshold) {}
+          threshold_(threshold), skipApart_(skipApart) {}
 
     ~TouchMultipointAlgorithm() override {
         Free(plain_);
@@ -40,7 +129,26 @@ public:
         }
         resultOut->setPersistentManifold(manifold_);
         const int before = manifold_->getNumContacts();
-        plain_->processCollision(body0, body1, info, resultOut);
+        // Skipping needs an empty manifold (nothing to refresh) and the dispatcher's plain contact
+        // query (no wider closest-point distance asked for).
+        const bool gauge = skipApart_ && before == 0 && resultOut->m_closestPointDistanceThreshold == 0;
+        if (gauge && apart_ && apart_->StillApart(body0, body1, manifold_->getContactBreakingThreshold())) return;
+        if (apart_) apart_->Forget();
+        if (gauge) {
+            // The plain test, its points passed on unchanged, reporting how far apart the pair is
+            // when that is within reach of the gauge.
+            DistanceGauge g(*resultOut, body0, body1, kGaugeReach);
+            plain_->processCollision(body0, body1, info, &g);
+            // Bullet stops the test once the shapes' cores are proven farther apart than the reach
+            // plus both margins, and may still report the distance it had then, which is too
+            // large: only distances within the reach come from a finished test.
+            if (manifold_->getNumContacts() == 0 && g.nearest <= kGaugeReach) {
+                if (!apart_) apart_ = std::make_unique<ApartRecord>();
+                apart_->Remember(body0, body1, g.nearest);
+            }
+        } else {
+            plain_->processCollision(body0, body1, info, resultOut);
+        }
         const int after = manifold_->getNumContacts();
         // Fewer points than the threshold and something within reach (a new point, or earlier
         // ones the refresh below will judge): the tilted tests may add points, as Bullet's would.
@@ -77,6 +185,8 @@ private:
     btConvexPenetrationDepthSolver* pd_;
     int iterations_;
     int threshold_;
+    bool skipApart_;
+    std::unique_ptr<ApartRecord> apart_;  // made for pairs found apart (the pool's blocks are small)
     btConvexConvexAlgorithm* plain_ = nullptr;
     btConvexConvexAlgorithm* tilted_ = nullptr;
 };
@@ -87,6 +197,7 @@ struct TouchMultipointConfiguration::CreateFunc : btCollisionAlgorithmCreateFunc
     btConvexPenetrationDepthSolver* pd = nullptr;
     int iterations = 0;
     int threshold = 0;
+    bool skipApart = true;
 
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                    const btCollisionObjectWrapper*,
@@ -94,12 +205,13 @@ struct TouchMultipointConfiguration::CreateFunc : btCollisionAlgorithmCreateFunc
         static_assert(sizeof(TouchMultipointAlgorithm) <= sizeof(btConvexConvexAlgorithm),
                       "the dispatcher's pool blocks are sized for Bullet's own algorithms");
         void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TouchMultipointAlgorithm));
-        return new (mem) TouchMultipointAlgorithm(ci, pd, iterations, threshold);
+        return new (mem) TouchMultipointAlgorithm(ci, pd, iterations, threshold, skipApart);
     }
 };
 
-TouchMultipointConfiguration::TouchMultipointConfiguration(int iterations, int threshold)
+TouchMultipointConfiguration::TouchMultipointConfiguration(int iterations, int threshold, bool skipApart)
     : touchFunc_(std::make_unique<CreateFunc>()) {
+    touchFunc_->skipApart = skipApart;
     touchFunc_->pd = static_cast<btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc)->m_pdSolver;
     touchFunc_->iterations = iterations;
     touchFunc_->threshold = threshold;

@@ -14,11 +14,19 @@ namespace engine::physics_detail {
 // the very edge of the contact threshold). This configuration runs the plain test first and the
 // tilted ones only when the pair touches, or touched before, and still has few points; touching
 // pairs get the points Bullet's own algorithm gives them.
+//
+// Most pairs tested are hulls whose boxes overlap while the shapes stay apart, piece beside piece
+// at rest, each test finding nothing, step after step. A pair measured apart is left alone while
+// the two shapes cannot have closed the gap (their moves since, turns included, bounded from
+// above), so its result is exactly what the test would have given.
 class TouchMultipointConfiguration : public btDefaultCollisionConfiguration {
 public:
     // The convex–convex pairs use this many tilted tests while their manifold has fewer than
     // `threshold` points and the plain test found them touching (or they held points before).
-    TouchMultipointConfiguration(int iterations, int threshold);
+    // With `skipApart`, a pair found apart is not tested again while neither shape can have moved
+    // far enough to come within the contact threshold (same contacts, fewer tests; without it,
+    // every pair is tested every step, which the tests compare against).
+    TouchMultipointConfiguration(int iterations, int threshold, bool skipApart = true);
     ~TouchMultipointConfiguration() override;
 
     btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int proxyType0, int proxyType1) override;

@@ -126,6 +126,60 @@ TEST_F(SleepTest, UntouchedNeighboursStayAsleep) {
     EXPECT_TRUE(farRb->IsSleeping());
 }
 
+// Where enemies fall, cut pieces lie close together, their bounding boxes overlapping from one to
+// the next without the pieces touching; something still moving among them (a new piece tumbling,
+// a head rolling) must not keep the ones at rest awake, and must wake them when it touches them.
+TEST_F(SleepTest, ABodyAtRestBesideAMovingOneSleepsAndWakesWhenTouched) {
+    Ground();
+    // A ball kept spinning in place by game code, never asleep, and a box beside it: their boxes
+    // overlap by 0.05 along x and z, the shapes stay 0.13 apart.
+    Entity* ball = Sphere("Ball", vec3(0, 0.5f, 0), 0.5f);
+    auto* ballRb = ball->GetComponent<Rigidbody>();
+    Entity* box = Box("Box", vec3(0.7f, 0.25f, 0.7f), vec3(0.5f), true);
+    auto* boxRb = box->GetComponent<Rigidbody>();
+    bool asleep = false;
+    for (int i = 0; i < 250 && !asleep; ++i) {  // 5 s; Bullet's rule puts it to sleep after 2 s at rest
+        ballRb->SetAngularVelocity(vec3(0, 3, 0));
+        Steps(1);
+        asleep = boxRb->IsSleeping();
+    }
+    ASSERT_TRUE(asleep) << "kept awake by a body that never touched it";
+    EXPECT_FALSE(ballRb->IsSleeping());
+    const vec3 rest = box->transform.Position();
+    EXPECT_NEAR(rest.y, 0.25f, 0.02f);
+    // The ball rolls into it: the box is pushed at once, not left standing in the ball.
+    ballRb->SetVelocity(vec3(2, 0, 2));
+    float moved = 0;
+    for (int i = 0; i < 25; ++i) {
+        Steps(1);
+        moved = std::max(moved, glm::length(box->transform.Position() - rest));
+    }
+    EXPECT_GT(moved, 0.1f) << "the ball went through a sleeping box";
+    EXPECT_GT(glm::length(ball->transform.Position() - box->transform.Position()), 0.7f);
+}
+
+TEST_F(SleepTest, BodiesTouchingAMovingBodyStayAwakeWithIt) {
+    Ground();
+    // A cart slid slowly by game code (below the sleep speed) with a crate on it, and a second crate
+    // on the first: both crates must keep riding along, not freeze in the air as the cart leaves.
+    Entity* cart = Box("Cart", vec3(0, 0.25f, 0), vec3(3, 0.5f, 3), true);
+    cart->GetComponent<BoxCollider>()->friction = 1;
+    auto* cartRb = cart->GetComponent<Rigidbody>();
+    cartRb->mass = 20;
+    Entity* lower = Box("Lower", vec3(0, 0.75f, 0), vec3(0.5f), true);
+    Entity* upper = Box("Upper", vec3(0, 1.25f, 0), vec3(0.5f), true);
+    for (int i = 0; i < 300; ++i) {  // 6 s at 0.5 units/s: 3 units
+        cartRb->SetVelocity(vec3(0.5f, cartRb->Velocity().y, 0));
+        Steps(1);
+    }
+    for (Entity* crate : {lower, upper}) {
+        SCOPED_TRACE(crate->Name());
+        EXPECT_NEAR(crate->transform.Position().x, cart->transform.Position().x, 0.3f) << "left behind by the cart";
+        EXPECT_FALSE(crate->GetComponent<Rigidbody>()->IsSleeping());
+    }
+    EXPECT_NEAR(upper->transform.Position().y, 1.25f, 0.05f);
+}
+
 TEST_F(SleepTest, TriggersStillMeetSleepingBodies) {
     RestOnTable(vec3(0));
     auto* log = piece->AddComponent<ContactLog>();
