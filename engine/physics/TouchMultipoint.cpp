@@ -152,7 +152,14 @@ public:
         const int after = manifold_->getNumContacts();
         // Fewer points than the threshold and something within reach (a new point, or earlier
         // ones the refresh below will judge): the tilted tests may add points, as Bullet's would.
-        if (after < threshold_ && (after > 0 || before > 0)) tilted_->processCollision(body0, body1, info, resultOut);
+        // Only for solid pairs: the extra points are there to rest a face flat, and a trigger
+        // (no contact response) only asks whether the shapes really overlap, which the plain
+        // test answers. A body lying inside a trigger (a head in a fire floor) would otherwise
+        // pay three more penetration searches every step.
+        const bool solid = body0->getCollisionObject()->hasContactResponse() &&
+                           body1->getCollisionObject()->hasContactResponse();
+        if (solid && after < threshold_ && (after > 0 || before > 0))
+            tilted_->processCollision(body0, body1, info, resultOut);
         if (ownManifold_) resultOut->refreshContactPoints();
     }
 

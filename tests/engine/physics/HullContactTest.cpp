@@ -61,6 +61,28 @@ TEST_F(PhysicsTest, HullsPassingNearEachOtherDoNotTouch) {
     EXPECT_NEAR(glm::length(a->transform.Position()), 0, 1e-5f);
 }
 
+TEST_F(PhysicsTest, BodiesRestingInATriggerStayInsideAndOnesBesideItNeverEnter) {
+    // A patch on the floor, as a fire floor lies: a hull and a ball come to rest inside it, deep in
+    // its box (the contact test finds them by penetration), and a hull rests 2 cm beside it. The
+    // trigger gets only the plain test, so only real overlap may count, every step.
+    Ground();
+    Entity* zone = Box("Zone", vec3(0, 0.3f, 0), vec3(2, 0.6f, 2));
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    Entity* inside = HullCube(world, "Inside", vec3(-0.4f, 0.4f, 0), 0.6f);
+    Sphere("Ball", vec3(0.5f, 0.3f, 0.4f), 0.2f);
+    HullCube(world, "Beside", vec3(1.32f, 0.31f, 0), 0.6f);
+    Steps(200);  // landed, rested and asleep
+    EXPECT_EQ(zoneLog->Count("trigger-enter Inside"), 1);
+    EXPECT_EQ(zoneLog->Count("trigger-enter Ball"), 1);
+    EXPECT_EQ(zoneLog->Count("trigger-enter Beside"), 0);
+    EXPECT_EQ(zoneLog->Count("trigger-exit Inside") + zoneLog->Count("trigger-exit Ball"), 0);
+    inside->transform.SetPosition(vec3(-5, 0.31f, 0));  // moved out: it leaves, once
+    Steps(20);
+    EXPECT_EQ(zoneLog->Count("trigger-exit Inside"), 1);
+    EXPECT_EQ(zoneLog->Count("trigger-exit Ball"), 0);
+}
+
 TEST_F(PhysicsTest, CopiesOfAHullShareItsMeshAndOutliveTheOriginal) {
     Ground();
     Entity* original = HullCube(world, "Piece", vec3(0, 3, 0), 0.6f);
