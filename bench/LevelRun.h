@@ -19,6 +19,7 @@
 #include "engine/app/App.h"
 #include "engine/app/Options.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/input/Clipboard.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
@@ -78,6 +79,9 @@ inline void StartAsANewProcess() {
     game::AutoplayBot::ForgetLastOutcome();
 }
 
+// Lets go of what Play(..., keepAssets) left cached, while the engine is still whole.
+inline void ForgetAssets() { engine::Resources::ClearCache(); }
+
 inline engine::Options LevelOptions(int level, const std::string& dataDir) {
     const std::vector<std::string> args = {"stillcut",   "--headless", "--scene", "1",
                                            "--autoplay", "--frames",   "2700",    "--data-dir",
@@ -104,8 +108,10 @@ struct Result {
 };
 
 // Plays `level` in a folder of its own under `scratch`, the bot's line going to `linesFile` (or
-// nowhere), and leaves the process as a new one would find it.
-inline Result Play(int level, const std::string& scratch, const char* linesFile = nullptr) {
+// nowhere), and leaves the process as a new one would find it; with `keepAssets`, but for the
+// loaded assets (templates, meshes, sprites), which the next level then finds cached, as the game
+// does going from one level to the next (ForgetAssets lets them go).
+inline Result Play(int level, const std::string& scratch, const char* linesFile = nullptr, bool keepAssets = false) {
     Result r;
     const std::string dataDir = scratch + "/level" + std::to_string(level);
     StartAsANewProcess();
@@ -113,7 +119,9 @@ inline Result Play(int level, const std::string& scratch, const char* linesFile 
     int exitCode;
     {
         StdoutTo out(linesFile);
-        exitCode = engine::App(LevelOptions(level, dataDir)).Run();
+        engine::App app(LevelOptions(level, dataDir));
+        if (keepAssets) app.KeepAssetsOnExit();
+        exitCode = app.Run();
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // A process ends here: the store's file is let go before its folder is removed.

@@ -12,6 +12,9 @@
 // (level `play_slowest_game_level`) are the game's own frame without the level's start-up: from the
 // first frame of the level's scene to the bot's report, less the bot's thinking, mean and largest.
 //
+// The assets (templates, meshes, sprites) are loaded by the first level and kept for the others, as
+// the game keeps them going from level to level; every other start-up and tear-down is paid.
+//
 // The bot's lines are thrown away; with STILLCUT_AUTOPLAY_LINES=FILE they are written there, to
 // compare with what tools/autoplay.sh prints (the same bytes when every level starts as in a new
 // process).
@@ -50,7 +53,7 @@ void AutoplayAllLevels(benchmark::State& state) {
         engine::Log::SetQuiet(true);
         const auto start = std::chrono::steady_clock::now();
         for (int level = 1; level <= kLevels && error.empty(); ++level) {
-            const levelrun::Result run = levelrun::Play(level, scratch.path, linesFile);
+            const levelrun::Result run = levelrun::Play(level, scratch.path, linesFile, /*keepAssets=*/true);
             if (!run.error.empty()) {
                 error = run.error;
                 break;
@@ -85,6 +88,7 @@ void AutoplayAllLevels(benchmark::State& state) {
         const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         engine::Log::SetQuiet(false);
         levelrun::StartAsANewProcess();
+        levelrun::ForgetAssets();
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;

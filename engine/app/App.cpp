@@ -457,7 +457,7 @@ int App::Run() {
 
 App::~App() {
     // Templates hold prototypes; let them go while the engine is still whole.
-    Resources::ClearCache();
+    if (!keepAssets_) Resources::ClearCache();
 }
 
 }  // namespace engine

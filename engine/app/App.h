@@ -23,9 +23,14 @@ public:
     ~App();
     // The process exit code: 0, 1 when the game cannot start, 2 for bad input.
     int Run();
+    // Leaves the loaded assets (templates, meshes, sprites) cached when this App goes, for a
+    // caller that runs one App after another on the same assets folder and wants each to find
+    // them loaded, as the game finds them going from level to level.
+    void KeepAssetsOnExit() { keepAssets_ = true; }
 
 private:
     Options options_;
+    bool keepAssets_ = false;
 };
 
 }  // namespace engine

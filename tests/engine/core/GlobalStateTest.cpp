@@ -10,6 +10,7 @@
 #include "engine/app/App.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
@@ -64,6 +65,34 @@ TEST(ProjectSettingsState, ARunsOwnSettingsEndWithTheRun) {
     EXPECT_EQ(ProjectSettings::Get().LayerFromName("Cuttable"), cuttable);
     EXPECT_EQ(ProjectSettings::Get().LayerFromName("Other"), -1);
     EXPECT_EQ(ProjectSettings::Get().LayerFromName("Player"), 8);
+}
+
+TEST(AssetCacheState, ARunLetsItsAssetsGoUnlessAskedToKeepThem) {
+    const auto dir = std::filesystem::temp_directory_path() / ("stillcut-assets-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "assets" / "Scenes");
+    std::ofstream(dir / "assets" / "ProjectSettings.json") << R"({"scenes": ["Scenes/Empty"]})";
+    std::ofstream(dir / "assets" / "Scenes" / "Empty.json") << R"({"name": "Empty", "entities": []})";
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "let go");
+        Resources::SetAssetsDir((dir / "assets").string());
+        const std::shared_ptr<Template> before = Template::Load("Scenes/Empty");
+        ASSERT_NE(before, nullptr);
+        Options o;
+        o.headless = true;
+        o.frames = 2;
+        o.dataDir = (dir / "data").string();
+        {
+            App app(o);
+            if (keep) app.KeepAssetsOnExit();
+            EXPECT_EQ(app.Run(), 0);
+        }
+        // `before` is still held, so a template read again is another object.
+        EXPECT_EQ(Template::Load("Scenes/Empty") == before, keep);
+        Input::Reset();
+    }
+    Resources::SetAssetsDir(Resources::BuiltInAssetsDir());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
