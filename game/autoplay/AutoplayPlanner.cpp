@@ -101,11 +101,15 @@ float LeastFlatApproach(vec3 at, vec3 velocity, vec3 from, const BotPath& path, 
 // Room added to the bounds below for float rounding: far more than a few dozen steps can drift.
 constexpr float kBoundSlack = 0.01f;
 
+// How far (flat) an enemy of body radius `radius` can stand from the player and still be cut or
+// run into: one figure for `Cuts` and the shortcuts, so that they ask exactly the same.
+float CutReach(float radius) { return kBladeReach + kBladeSide + kBladeHalfWidth + 2 * radius; }
+
 // Whether an enemy of body radius `radius` at `enemy` is too far from a player at `me` to be cut
-// or run into: the first test of `Cuts`, shared so that a shortcut asks exactly the same.
+// or run into: the first test of `Cuts`.
 bool BeyondCutReach(vec3 me, vec3 enemy, float radius) {
     const vec3 rel = Flat(enemy - me);
-    const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * radius;
+    const float within = CutReach(radius);
     return glm::dot(rel, rel) > within * within;
 }
 
@@ -161,7 +165,7 @@ bool AutoplayPlanner::StaysOutOfReach(const BotThreat& threat, vec3 from, const 
     const float reach = kBodyRadius + threat.radius + kMargin;
     // Blade: the enemy and its blade close in from where the enemy stands, from the first step.
     // Shot: from the shooter's place, once it has left.
-    const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * threat.ownerRadius;
+    const float within = CutReach(threat.ownerRadius);
     const float clear = (blade ? std::max(within, extent + reach + kRoomWanted) : muzzle + reach + kRoomWanted) +
                         kBoundSlack;
     const float grows = (blade ? threat.ownerSpeed : threat.speed) * kStep * 1.001f;
@@ -205,8 +209,10 @@ bool AutoplayPlanner::StaysOutOfReach(const BotThreat& threat, vec3 from, const 
 // stored state for each second leg, with the very same figures as one uninterrupted loop.
 class ThreatSteps {
 public:
-    ThreatSteps(const BotThreat& threat, vec3 from, float speed)
-        : threat_(threat), from_(from), speed_(speed), frame_(FrameOf(threat)) {
+    ThreatSteps(const BotThreat& threat, vec3 from, float speed) : ThreatSteps(threat, from, speed, FrameOf(threat)) {}
+    // With the threat's enemy frame already worked out (`FrameOf`).
+    ThreatSteps(const BotThreat& threat, vec3 from, float speed, const EnemyFrame& frame)
+        : threat_(threat), from_(from), speed_(speed), frame_(frame) {
         pos_ = threat.position;
         vel_ = threat.velocity;
         owner_ = threat.owner;
@@ -372,7 +378,7 @@ float Answer(const BotThreat& threat, vec3 from, const BotPath& path, float spee
         const float none = std::numeric_limits<float>::max();
         if (!threat.owned) return clear(none);
         // A shooter that walks (or stands) nowhere near the line cannot be cut on it.
-        const float within = kBladeReach + kBladeSide + kBladeHalfWidth + 2 * threat.ownerRadius;
+        const float within = CutReach(threat.ownerRadius);
         if (LeastFlatApproach(threat.owner, threat.ownerVelocity, from, path, speed) > within + kBoundSlack)
             return clear(none);
         for (float t = 0; t <= kHorizon; t += kStep) {
@@ -384,15 +390,15 @@ float Answer(const BotThreat& threat, vec3 from, const BotPath& path, float spee
         }
         return clear(none);
     }
+    const EnemyFrame frame = FrameOf(threat);
     if (threat.kind == BotThreat::Kind::Blade || threat.kind == BotThreat::Kind::Shot) {
-        const EnemyFrame frame = FrameOf(threat);
         if (AutoplayPlanner::StaysOutOfReach(threat, from, path, speed, glm::length(Flat(frame.a)), frame.extent))
             return clear(kRoomWanted);  // at least that much, and the planner weighs no more
     }
     if (!firstLeg || threat.kind == BotThreat::Kind::Keepout)
         return AutoplayPlanner::TimeToHitByStepping(threat, from, path, speed, cutAt, gap);
     if (!firstLeg->steps) {
-        firstLeg->steps = std::make_unique<ThreatSteps>(threat, from, speed);
+        firstLeg->steps = std::make_unique<ThreatSteps>(threat, from, speed, frame);
         firstLeg->steps->Run(path, path.turnAt);
     }
     ThreatSteps steps = *firstLeg->steps;
