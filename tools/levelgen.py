@@ -607,8 +607,38 @@ def flat_distance(p, a, b):
     return ((p[0] - a[0] - t * ax) ** 2 + (p[1] - a[1] - t * az) ** 2) ** 0.5
 
 
+# A moving platform's plate runs in a channel from 1.7 before its spot to 7.7 past it (the
+# template's, with its 6-unit leg): no prop may stand on the track.
+TRACK_HALF_WIDTH, TRACK_BEHIND, TRACK_AHEAD = 1.7, 1.7, 7.7
+
+
+def on_track(doc):
+    """Props standing on a moving platform's track, where the plate would run into them."""
+    things = placed(doc)
+    out = []
+    for t, (px, pz), platform in things:
+        if t != "Hazards/MovingPlatform":
+            continue
+        for o, (x, z), e in things:
+            if not o.startswith("Props/"):
+                continue
+            r = footprint(o)
+            if abs(x - px) < TRACK_HALF_WIDTH + r and pz - TRACK_BEHIND - r < z < pz + TRACK_AHEAD + r:
+                out.append((platform, e))
+    return out
+
+
 def clearance_faults(doc):
-    return ["%s starts within the reach of %s" % (who["name"], hazard["name"]) for hazard, who in reach_conflicts(doc)]
+    return (["%s starts within the reach of %s" % (who["name"], hazard["name"]) for hazard, who in reach_conflicts(doc)] +
+            ["%s stands on the track of %s" % (e["name"], p["name"]) for p, e in on_track(doc)])
+
+
+def clear_tracks(doc):
+    """Takes the props off a moving platform's track (they are scenery: there are others)."""
+    blocked = [id(e) for _, e in on_track(doc)]
+    for c in doc["children"]:
+        if c.get("name") == "Props":
+            c["children"] = [p for p in c["children"] if id(p) not in blocked]
 
 
 def clear_hazards(doc, index):
@@ -657,6 +687,7 @@ def main():
             add_cranes(doc)
         add_jetpack(doc, index)
         clear_hazards(doc, index)
+        clear_tracks(doc)
         hand = os.path.join(HAND, "Level%d.json" % number)
         if os.path.exists(hand):
             with open(hand, encoding="utf-8") as f:

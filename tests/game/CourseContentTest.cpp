@@ -73,7 +73,13 @@ TEST(CourseContent, HazardTemplatesLoadAndCarryTheirComponents) {
         {"Hazards/JumpPad", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->jumpPlatform; }},
         {"Hazards/SonicButton", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->accelerateMode; }},
         {"Hazards/Portal", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->portalMode; }},
-        {"Hazards/MovingPlatform", [](const Entity& e) { return e.GetComponent<MovingPlatform>() != nullptr; }},
+        // The plate shuttles; the channel it runs in is no part of what moves.
+        {"Hazards/MovingPlatform",
+         [](const Entity& e) {
+             const auto* plate = e.GetComponentInChildren<MovingPlatform>();
+             const Entity* channel = e.Find("Channel");
+             return plate && channel && !channel->IsChildOf(plate->GetEntity()) && plate->GetEntity() != &e;
+         }},
         {"Hazards/FinishLine", [](const Entity& e) { return e.GetComponent<FinishLine>() != nullptr; }},
         {"Finish/FinishLineHint", [](const Entity& e) { return e.ChildCount() > 0; }},
     };

@@ -38,6 +38,21 @@ std::string RunCapturing(const std::string& args) {
     return out;
 }
 
+TEST(CourseRun, APatrolsGuideLineIsNeverShownInPlayEvenWhenScreenshotsAreTaken) {
+    // Level 53 carries the first patrol; the screenshot line is what used to switch its guide on.
+    RunDir run("guides");
+    const fs::path dump = run.dir / "d.json";
+    ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 3 --pref lvlV20=52 --pref lvlGA=53 --screenshot 2:" +
+                                   (run.dir / "s.png").string() + " --dump " + dump.string() + " --data-dir " +
+                                   (run.dir / "data").string()),
+              0);
+    const auto world = nlohmann::json::parse(testing::ReadFile(dump));
+    const nlohmann::json* path = FindEntity(world["scenes"][0]["entities"], "Level53/Patrol/Path");
+    ASSERT_TRUE(path) << "the level has its patrol";
+    ASSERT_FALSE((*path)["children"].empty()) << "its waypoints";
+    EXPECT_FALSE(FindEntity((*path)["children"], "Guide")) << "the editing aid stays out of the player's view";
+}
+
 TEST(CourseRun, TheBotWinsACourseLevelAtItsFinishLine) {
     // Level 17 is the first course level: neither waves nor a boss, only the finish line wins.
     RunDir run("course");
