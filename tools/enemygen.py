@@ -107,8 +107,10 @@ def gun():
 
 
 def enemy(name, controller, weapon=None, skin="Materials/EnemySkin", body_mat="Materials/EnemyBody",
-          hat=None, hand_extra=(), scale=1.0, loose_pieces=False):
-    """A whole enemy. `controller` holds the variant's fields; the common ones are filled here."""
+          hat=None, hand_extra=(), scale=1.0, loose_pieces=True):
+    """A whole enemy. `controller` holds the variant's fields; the common ones are filled here.
+    A cut enemy falls apart part by part: a lower half kept whole would stand on its legs and
+    read as a guard still alive."""
     hand_children = list(hand_extra)
     children = []
     fields = {"anim": "."}
@@ -241,7 +243,7 @@ def files():
     out["Enemies/GiantBoss"] = enemy(
         "GiantBoss", dict(shooter, missileShoot="Projectiles/HomingMissile", nbrMissileShootSameTime=2,
                           isBossFollowMissile=True, timeBetweenAttack=2.5, rangeDetectPlayer=45, speedRotation=2),
-        gun(), body_mat="Materials/EnemyBoss", hat=crown(), scale=2.5, loose_pieces=True)
+        gun(), body_mat="Materials/EnemyBoss", hat=crown(), scale=2.5)
     second_family(out, explosion, common)
     return out
 
@@ -461,7 +463,8 @@ def hostage():
     ragdoll when it dies), the animator's scared and happy poses, a spinning "!" above its head
     while it still needs rescue, and a speech bubble. Captors, cages and safe areas are placed by
     the levels."""
-    root = enemy("Hostage", {}, None, skin="Materials/HostageSkin", body_mat="Materials/HostageShirt")
+    root = enemy("Hostage", {}, None, skin="Materials/HostageSkin", body_mat="Materials/HostageShirt",
+                 loose_pieces=False)
     hostage_layer(root)
     root["tag"] = "Hostage"
     root["components"] = [

@@ -379,6 +379,7 @@ FIRST_ROBOT = 23
 ROBOT_EVERY = 16
 FIRST_HOSTAGE = 12
 HOSTAGE_EVERY = 9
+ROBOT_LANE = 3.5        # half the width of the robot's walk down the middle, with room to spare
 
 
 def is_robot_level(index):
@@ -414,6 +415,13 @@ def make_robot_level(doc, index):
         "timeBetweenAttack": round(max(1.6, 2.4 - index / 200) + rng.uniform(0, 0.3), 2),
         "missileShoot": "Projectiles/Missile" if index < 120 else "Projectiles/HomingMissile",
     }}
+    # The robot walks down the middle at the player and its intro camera looks up that line:
+    # nothing of the second family stands in its way (it would walk through it, hidden behind it).
+    for c in children:
+        if c.get("name") == "Extras":
+            for e in c["children"]:
+                if abs(e["position"][0]) < ROBOT_LANE:
+                    e["position"][0] = round((1 if e["position"][0] >= 0 else -1) * (ROBOT_LANE + 1), 2)
     boss = place("Enemies/RobotBoss", "RobotBoss", (0, 0, length - 12), 180)
     boss["overrides"] = robot
     children.append(boss)
@@ -628,9 +636,18 @@ def on_track(doc):
     return out
 
 
+def in_robot_lane(doc):
+    """Second-family enemies standing in the robot's walk down the middle, between it and the start."""
+    things = placed(doc)
+    robots = [p for t, p, _ in things if t == "Enemies/RobotBoss"]
+    return [e for c in doc["children"] if c.get("name") == "Extras" for e in c["children"]
+            if any(abs(e["position"][0] - rx) < ROBOT_LANE and e["position"][2] < rz + 3 for rx, rz in robots)]
+
+
 def clearance_faults(doc):
     return (["%s starts within the reach of %s" % (who["name"], hazard["name"]) for hazard, who in reach_conflicts(doc)] +
-            ["%s stands on the track of %s" % (e["name"], p["name"]) for p, e in on_track(doc)])
+            ["%s stands on the track of %s" % (e["name"], p["name"]) for p, e in on_track(doc)] +
+            ["%s stands in the robot's way" % e["name"] for e in in_robot_lane(doc)])
 
 
 def clear_tracks(doc):
@@ -694,9 +711,10 @@ def main():
                 doc = with_kill_zone(json.loads(f.read()))
         faults += ["Level%d: %s" % (number, fault) for fault in clearance_faults(doc)]
         out[os.path.join(LEVELS, "Level%d.json" % number)] = render(doc)
-    # Whatever the generator or a hand-made file holds, nobody starts inside a hazard's reach.
+    # Whatever the generator or a hand-made file holds: nobody starts inside a hazard's reach, no
+    # prop stands on a platform's track, nothing stands in the robot's way.
     if faults:
-        print("a level starts with someone inside a hazard's reach:", *faults, sep="\n  ", file=sys.stderr)
+        print("a level breaks a placement rule:", *faults, sep="\n  ", file=sys.stderr)
         return 1
     return genfiles.write_or_check(out, args.check, "levelgen.py")
 
