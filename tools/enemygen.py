@@ -107,10 +107,8 @@ def gun():
 
 
 def enemy(name, controller, weapon=None, skin="Materials/EnemySkin", body_mat="Materials/EnemyBody",
-          hat=None, hand_extra=(), scale=1.0, loose_pieces=True):
-    """A whole enemy. `controller` holds the variant's fields; the common ones are filled here.
-    A cut enemy falls apart part by part: a lower half kept whole would stand on its legs and
-    read as a guard still alive."""
+          hat=None, hand_extra=(), scale=1.0, loose_pieces=False):
+    """A whole enemy. `controller` holds the variant's fields; the common ones are filled here."""
     hand_children = list(hand_extra)
     children = []
     fields = {"anim": "."}
@@ -239,11 +237,14 @@ def files():
                         launchProj="Body/ArmR/HandR/Rock"),
         None, body_mat="Materials/Thrower", hand_extra=[rock])
     out["Enemies/FireBreather"] = fire_breather(common)
-    out["Enemies/Watcher"] = enemy("Watcher", dict(common, speedRotation=2), sword(5), hat=helmet())
+    # A watcher stands guard (over a hostage, on a safe area): cut, it falls apart part by part,
+    # since a lower half kept whole would stay on its legs and read as the guard still there.
+    out["Enemies/Watcher"] = enemy("Watcher", dict(common, speedRotation=2), sword(5), hat=helmet(),
+                                   loose_pieces=True)
     out["Enemies/GiantBoss"] = enemy(
         "GiantBoss", dict(shooter, missileShoot="Projectiles/HomingMissile", nbrMissileShootSameTime=2,
                           isBossFollowMissile=True, timeBetweenAttack=2.5, rangeDetectPlayer=45, speedRotation=2),
-        gun(), body_mat="Materials/EnemyBoss", hat=crown(), scale=2.5)
+        gun(), body_mat="Materials/EnemyBoss", hat=crown(), scale=2.5, loose_pieces=True)
     second_family(out, explosion, common)
     return out
 
@@ -463,8 +464,7 @@ def hostage():
     ragdoll when it dies), the animator's scared and happy poses, a spinning "!" above its head
     while it still needs rescue, and a speech bubble. Captors, cages and safe areas are placed by
     the levels."""
-    root = enemy("Hostage", {}, None, skin="Materials/HostageSkin", body_mat="Materials/HostageShirt",
-                 loose_pieces=False)
+    root = enemy("Hostage", {}, None, skin="Materials/HostageSkin", body_mat="Materials/HostageShirt")
     hostage_layer(root)
     root["tag"] = "Hostage"
     root["components"] = [
