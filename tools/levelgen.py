@@ -506,6 +506,48 @@ def add_jetpack(doc, index):
             return
 
 
+# Jump pads and portals (their own random draws). A pad beside the start of some wave levels
+# throws the player up and on toward the first wave, over what lies between; a pair of portals on
+# some courses is a shortcut from the start's side to the stretch before the finish, and back.
+PAD_FIRST = 30
+PAD_EVERY = 12
+PORTAL_FIRST = 46       # a course: every other course from here, those without a patrol
+PORTAL_EVERY = 12
+ARRIVAL_AHEAD = 2.2     # where a portal sets the player down: ahead of the other one, off its pad
+
+
+def free_spot(rng, taken, xs, zs, room=2.5):
+    for _ in range(60):
+        x, z = rng.uniform(*xs), rng.uniform(*zs)
+        if all((x - a) ** 2 + (z - b) ** 2 >= room * room for a, b in taken):
+            return round(x, 2), round(z, 2)
+    return None
+
+
+def add_pads_and_portals(doc, index):
+    manager = doc["components"][0]["fields"]
+    length = doc["children"][0]["scale"][2]
+    rng = random.Random(SEED * 67 + index)
+    taken = placed_spots(doc) + [(0.0, 0.0), (0.0, 3.0)]
+    side = rng.choice((-1, 1))
+    group = []
+    if manager.get("isWaveLevel") and index >= PAD_FIRST and (index - PAD_FIRST) % PAD_EVERY == 0:
+        p = free_spot(rng, taken, sorted((side * 2.5, side * 4.5)), (4, 7))
+        if p:
+            group.append(place("Hazards/JumpPad", "JumpPad", (p[0], 0, p[1])))
+    if (is_course_level(index, False) and index >= PORTAL_FIRST and (index - PORTAL_FIRST) % PORTAL_EVERY == 0):
+        a = free_spot(rng, taken, sorted((side * 3.5, side * 5.5)), (5, 8), 3)
+        b = free_spot(rng, taken, sorted((side * 3.5, side * 5.5)), (length - 18, length - 14), 3)
+        if a and b:
+            for name, at, other in (("PortalIn", a, "PortalOut"), ("PortalOut", b, "PortalIn")):
+                portal = place("Hazards/Portal", name, (at[0], 0, at[1]))
+                portal["children"] = [{"name": "Arrival", "position": [0, 0, ARRIVAL_AHEAD]}]
+                portal["overrides"] = {"ButtonActivate": {"posToTp": "Gates/%s/Arrival" % other}}
+                group.append(portal)
+    if group:
+        doc["children"].append({"name": "Gates", "children": group})
+
+
 def add_cranes(doc):
     for c in doc["children"]:
         if c.get("name") != "Hostages":
@@ -703,6 +745,7 @@ def main():
             add_hostages(doc, index)
             add_cranes(doc)
         add_jetpack(doc, index)
+        add_pads_and_portals(doc, index)
         clear_hazards(doc, index)
         clear_tracks(doc)
         hand = os.path.join(HAND, "Level%d.json" % number)
