@@ -237,7 +237,10 @@ def files():
                         launchProj="Body/ArmR/HandR/Rock"),
         None, body_mat="Materials/Thrower", hand_extra=[rock])
     out["Enemies/FireBreather"] = fire_breather(common)
-    out["Enemies/Watcher"] = enemy("Watcher", dict(common, speedRotation=2), sword(5), hat=helmet())
+    # A watcher stands guard (over a hostage, on a safe area): cut, it falls apart part by part,
+    # since a lower half kept whole would stay on its legs and read as the guard still there.
+    out["Enemies/Watcher"] = enemy("Watcher", dict(common, speedRotation=2), sword(5), hat=helmet(),
+                                   loose_pieces=True)
     out["Enemies/GiantBoss"] = enemy(
         "GiantBoss", dict(shooter, missileShoot="Projectiles/HomingMissile", nbrMissileShootSameTime=2,
                           isBossFollowMissile=True, timeBetweenAttack=2.5, rangeDetectPlayer=45, speedRotation=2),

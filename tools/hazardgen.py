@@ -106,14 +106,16 @@ def button(name, color, ring, fields, glow=None):
 def moving_platform():
     # A plate in a channel of the floor, its top just above the ground: the player walks on and is
     # carried. The body is kinematic so the plate's contacts reach the platform's own entity.
+    # Only the plate moves: the channel is cut in the floor and stays where the level put it.
     deck = mesh("Deck", "cube", palette("Orange"), [0, -0.07, 0], [3, 0.24, 3])
     deck["components"].append(comp("BoxCollider"))
-    return entity("MovingPlatform", components=[
+    plate = entity("Plate", components=[
         comp("MovingPlatform", posToGo=[0, 0, 6], timeToGo=3),
         comp("Rigidbody", isKinematic=True, useGravity=False),
-    ], children=[
+    ], children=[deck])
+    return entity("MovingPlatform", children=[
         mesh("Channel", "cube", palette("Black"), [0, 0.005, 3], [3.4, 0.01, 9.4]),
-        deck,
+        plate,
     ])
 
 

@@ -379,6 +379,7 @@ FIRST_ROBOT = 23
 ROBOT_EVERY = 16
 FIRST_HOSTAGE = 12
 HOSTAGE_EVERY = 9
+ROBOT_LANE = 3.5        # half the width of the robot's walk down the middle, with room to spare
 
 
 def is_robot_level(index):
@@ -414,6 +415,13 @@ def make_robot_level(doc, index):
         "timeBetweenAttack": round(max(1.6, 2.4 - index / 200) + rng.uniform(0, 0.3), 2),
         "missileShoot": "Projectiles/Missile" if index < 120 else "Projectiles/HomingMissile",
     }}
+    # The robot walks down the middle at the player and its intro camera looks up that line:
+    # nothing of the second family stands in its way (it would walk through it, hidden behind it).
+    for c in children:
+        if c.get("name") == "Extras":
+            for e in c["children"]:
+                if abs(e["position"][0]) < ROBOT_LANE:
+                    e["position"][0] = round((1 if e["position"][0] >= 0 else -1) * (ROBOT_LANE + 1), 2)
     boss = place("Enemies/RobotBoss", "RobotBoss", (0, 0, length - 12), 180)
     boss["overrides"] = robot
     children.append(boss)
@@ -498,6 +506,48 @@ def add_jetpack(doc, index):
             return
 
 
+# Jump pads and portals (their own random draws). A pad beside the start of some wave levels
+# throws the player up and on toward the first wave, over what lies between; a pair of portals on
+# some courses is a shortcut from the start's side to the stretch before the finish, and back.
+PAD_FIRST = 30
+PAD_EVERY = 12
+PORTAL_FIRST = 46       # a course: every other course from here, those without a patrol
+PORTAL_EVERY = 12
+ARRIVAL_AHEAD = 2.2     # where a portal sets the player down: ahead of the other one, off its pad
+
+
+def free_spot(rng, taken, xs, zs, room=2.5):
+    for _ in range(60):
+        x, z = rng.uniform(*xs), rng.uniform(*zs)
+        if all((x - a) ** 2 + (z - b) ** 2 >= room * room for a, b in taken):
+            return round(x, 2), round(z, 2)
+    return None
+
+
+def add_pads_and_portals(doc, index):
+    manager = doc["components"][0]["fields"]
+    length = doc["children"][0]["scale"][2]
+    rng = random.Random(SEED * 67 + index)
+    taken = placed_spots(doc) + [(0.0, 0.0), (0.0, 3.0)]
+    side = rng.choice((-1, 1))
+    group = []
+    if manager.get("isWaveLevel") and index >= PAD_FIRST and (index - PAD_FIRST) % PAD_EVERY == 0:
+        p = free_spot(rng, taken, sorted((side * 2.5, side * 4.5)), (4, 7))
+        if p:
+            group.append(place("Hazards/JumpPad", "JumpPad", (p[0], 0, p[1])))
+    if (is_course_level(index, False) and index >= PORTAL_FIRST and (index - PORTAL_FIRST) % PORTAL_EVERY == 0):
+        a = free_spot(rng, taken, sorted((side * 3.5, side * 5.5)), (5, 8), 3)
+        b = free_spot(rng, taken, sorted((side * 3.5, side * 5.5)), (length - 18, length - 14), 3)
+        if a and b:
+            for name, at, other in (("PortalIn", a, "PortalOut"), ("PortalOut", b, "PortalIn")):
+                portal = place("Hazards/Portal", name, (at[0], 0, at[1]))
+                portal["children"] = [{"name": "Arrival", "position": [0, 0, ARRIVAL_AHEAD]}]
+                portal["overrides"] = {"ButtonActivate": {"posToTp": "Gates/%s/Arrival" % other}}
+                group.append(portal)
+    if group:
+        doc["children"].append({"name": "Gates", "children": group})
+
+
 def add_cranes(doc):
     for c in doc["children"]:
         if c.get("name") != "Hostages":
@@ -514,6 +564,170 @@ def add_cranes(doc):
         c["children"] += cranes
 
 
+# ---------------------------------------------------------------- who stands where at load
+# A level must not be won, lost or changed before the first move: nobody may start where a hazard
+# already reaches (a fire floor at its largest, a trap's spikes, a spike ball), or it burns, is
+# impaled or knocked away at load. Enemies of later waves count too: they appear where they stand.
+HAZARD_REACH = {"Hazards/FireFloor": 1.1 * 1.7 / 2, "Hazards/SpikeTrap": 1.9 / 2 * 2 ** 0.5,
+                "Hazards/SpikeBall": 0.85}
+CLEARANCE = 0.5         # room left between a hazard's reach and the body beside it
+OCCUPANTS = ("Enemies/", "Hostages/")
+_FOOTPRINTS = {}
+
+
+def footprint(template):
+    """How far a template's solid colliders reach from its origin over the ground (flat)."""
+    if template not in _FOOTPRINTS:
+        with open(os.path.join(ROOT, "assets", template + ".json"), encoding="utf-8") as f:
+            root = json.load(f)
+        reach = 0.0
+
+        def walk(e, scale, at):
+            nonlocal reach
+            s = [a * b for a, b in zip(scale, e.get("scale", [1, 1, 1]))]
+            p = e.get("position", [0, 0, 0])
+            at = [at[0] + p[0] * scale[0], at[2] + p[2] * scale[2]]
+            at = [at[0], 0, at[1]]
+            for c in e.get("components", []):
+                f = c.get("fields", {})
+                if "Collider" not in c["type"] or f.get("isTrigger"):
+                    continue
+                centre = f.get("center", [0, 0, 0])
+                cx, cz = at[0] + centre[0] * s[0], at[2] + centre[2] * s[2]
+                if "size" in f or c["type"] == "BoxCollider":
+                    size = f.get("size", [1, 1, 1])
+                    half = (size[0] * s[0] / 2, size[2] * s[2] / 2)
+                else:
+                    half = (f.get("radius", 0.5) * s[0], f.get("radius", 0.5) * s[2])
+                reach = max(reach, (abs(cx) + half[0]) ** 2 + (abs(cz) + half[1]) ** 2)
+            for child in e.get("children", []):
+                walk(child, s, at)
+
+        walk(root, [1, 1, 1], [0, 0, 0])
+        _FOOTPRINTS[template] = reach ** 0.5
+    return _FOOTPRINTS[template]
+
+
+def placed(doc):
+    """(include, flat position, entity) of every included template, in level coordinates."""
+    out = []
+
+    def walk(e, x, z):
+        p = e.get("position", [0, 0, 0])
+        x, z = x + p[0], z + p[2]
+        if "include" in e:
+            out.append((e["include"], (x, z), e))
+        for child in e.get("children", []):
+            walk(child, x, z)
+
+    for c in doc.get("children", []):
+        walk(c, 0.0, 0.0)
+    return out
+
+
+def reach_conflicts(doc):
+    """(hazard entity, occupant entity) pairs where someone starts within a hazard's reach."""
+    things = placed(doc)
+    # Where each one may be before the first move: its spot, or the whole loop of a patrol (the
+    # level runs behind the start screen until the player's first move, so a patrol walks).
+    ways = {}
+    for c in doc.get("children", []):
+        if c.get("name") == "Patrol":
+            loop = [w["position"] for p in c["children"] if p.get("name") == "Path" for w in p["children"]]
+            for e in c["children"]:
+                if e.get("include", "").startswith(OCCUPANTS):
+                    ways[id(e)] = [((a[0], a[2]), (b[0], b[2])) for a, b in zip(loop, loop[1:] + loop[:1])]
+    occupants = [(t, ways.get(id(e), [(p, p)]), e) for t, p, e in things if t.startswith(OCCUPANTS)]
+    out = []
+    for t, h, hazard in things:
+        if t not in HAZARD_REACH:
+            continue
+        for o, way, who in occupants:
+            room = HAZARD_REACH[t] + footprint(o) + CLEARANCE
+            if any(flat_distance(h, a, b) < room for a, b in way):
+                out.append((hazard, who))
+    return out
+
+
+def flat_distance(p, a, b):
+    """From p to the segment a-b, over the ground."""
+    ax, az = b[0] - a[0], b[1] - a[1]
+    span = ax * ax + az * az
+    t = 0.0 if span == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * ax + (p[1] - a[1]) * az) / span))
+    return ((p[0] - a[0] - t * ax) ** 2 + (p[1] - a[1] - t * az) ** 2) ** 0.5
+
+
+# A moving platform's plate runs in a channel from 1.7 before its spot to 7.7 past it (the
+# template's, with its 6-unit leg): no prop may stand on the track.
+TRACK_HALF_WIDTH, TRACK_BEHIND, TRACK_AHEAD = 1.7, 1.7, 7.7
+
+
+def on_track(doc):
+    """Props standing on a moving platform's track, where the plate would run into them."""
+    things = placed(doc)
+    out = []
+    for t, (px, pz), platform in things:
+        if t != "Hazards/MovingPlatform":
+            continue
+        for o, (x, z), e in things:
+            if not o.startswith("Props/"):
+                continue
+            r = footprint(o)
+            if abs(x - px) < TRACK_HALF_WIDTH + r and pz - TRACK_BEHIND - r < z < pz + TRACK_AHEAD + r:
+                out.append((platform, e))
+    return out
+
+
+def in_robot_lane(doc):
+    """Second-family enemies standing in the robot's walk down the middle, between it and the start."""
+    things = placed(doc)
+    robots = [p for t, p, _ in things if t == "Enemies/RobotBoss"]
+    return [e for c in doc["children"] if c.get("name") == "Extras" for e in c["children"]
+            if any(abs(e["position"][0] - rx) < ROBOT_LANE and e["position"][2] < rz + 3 for rx, rz in robots)]
+
+
+def clearance_faults(doc):
+    return (["%s starts within the reach of %s" % (who["name"], hazard["name"]) for hazard, who in reach_conflicts(doc)] +
+            ["%s stands on the track of %s" % (e["name"], p["name"]) for p, e in on_track(doc)] +
+            ["%s stands in the robot's way" % e["name"] for e in in_robot_lane(doc)])
+
+
+def clear_tracks(doc):
+    """Takes the props off a moving platform's track (they are scenery: there are others)."""
+    blocked = [id(e) for _, e in on_track(doc)]
+    for c in doc["children"]:
+        if c.get("name") == "Props":
+            c["children"] = [p for p in c["children"] if id(p) not in blocked]
+
+
+def clear_hazards(doc, index):
+    """Moves every hazard that reaches someone's starting spot along the lane to a free one (a
+    trap with its button), or takes it away when there is none. Its own random draws: a level
+    without such a hazard stays as it was."""
+    rng = random.Random(SEED * 59 + index)
+    length = doc["children"][0]["scale"][2]
+    for _ in range(8):
+        conflicts = reach_conflicts(doc)
+        if not conflicts:
+            return
+        hazard = conflicts[0][0]
+        group = next(c for c in doc["children"] if c.get("name") == "Hazards")
+        button = next((b for b in group["children"]
+                       if b.get("overrides", {}).get("ButtonActivate", {}).get("trapToActivate") == "Hazards/" + hazard["name"]), None)
+        start = list(hazard["position"])
+        for _ in range(60):
+            dz = rng.uniform(7, length - 12) - start[2]
+            dx = 0.0 if button else rng.uniform(-5, 5) - start[0]
+            hazard["position"] = r3((start[0] + dx, start[1], start[2] + dz))
+            if not any(h is hazard for h, _ in reach_conflicts(doc)):
+                break
+        else:
+            group["children"] = [c for c in group["children"] if c is not hazard and c is not button]
+            continue
+        if button:
+            button["position"] = r3((button["position"][0], button["position"][1], button["position"][2] + dz))
+
+
 def render(doc):
     return json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
 
@@ -521,7 +735,7 @@ def render(doc):
 def main():
     args = genfiles.parse_args(__doc__)
     rng = random.Random(SEED)
-    out = {}
+    out, faults = {}, []
     for index in range(COUNT):
         number = index + 1
         doc = build_level(index, rng)  # drawn for every level so hand-made ones don't shift the rest
@@ -531,13 +745,20 @@ def main():
             add_hostages(doc, index)
             add_cranes(doc)
         add_jetpack(doc, index)
+        add_pads_and_portals(doc, index)
+        clear_hazards(doc, index)
+        clear_tracks(doc)
         hand = os.path.join(HAND, "Level%d.json" % number)
         if os.path.exists(hand):
             with open(hand, encoding="utf-8") as f:
-                text = render(with_kill_zone(json.loads(f.read())))
-        else:
-            text = render(doc)
-        out[os.path.join(LEVELS, "Level%d.json" % number)] = text
+                doc = with_kill_zone(json.loads(f.read()))
+        faults += ["Level%d: %s" % (number, fault) for fault in clearance_faults(doc)]
+        out[os.path.join(LEVELS, "Level%d.json" % number)] = render(doc)
+    # Whatever the generator or a hand-made file holds: nobody starts inside a hazard's reach, no
+    # prop stands on a platform's track, nothing stands in the robot's way.
+    if faults:
+        print("a level breaks a placement rule:", *faults, sep="\n  ", file=sys.stderr)
+        return 1
     return genfiles.write_or_check(out, args.check, "levelgen.py")
 
 

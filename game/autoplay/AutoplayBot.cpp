@@ -10,6 +10,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -21,6 +22,7 @@
 #include "game/enemies/BilletEnnemy.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/enemies/RobotController.h"
+#include "game/level/ButtonActivate.h"
 #include "game/level/ExchageCodeArea.h"
 #include "game/level/ExchageCodePlayer.h"
 #include "game/level/LevelManager.h"
@@ -548,6 +550,15 @@ void AutoplayBot::ReadHazards(BotSituation& s) {
     // Traps do not harm the player; the spikes themselves are not stepped on.
     for (Trap* t : field_.Of<Trap>())
         s.hazards.push_back({t->GetTransform().Position(), 0.7f, t->GetEntity()->Name()});
+    // A jump pad throws the player up and on, a portal sets it down elsewhere: lines the planner
+    // cannot follow, so the bot keeps off both, round the box's corners as for fire. Trap, fever
+    // and sonic buttons are walked over like the floor.
+    for (ButtonActivate* b : field_.Of<ButtonActivate>()) {
+        if (!b->jumpPlatform && !b->portalMode) continue;
+        const auto* box = b->GetEntity()->GetComponent<BoxCollider>();
+        const vec3 half = box ? box->size * b->GetTransform().LossyScale() * 0.5f : vec3(0.65f);
+        s.hazards.push_back({b->GetTransform().Position(), std::hypot(half.x, half.z) + 0.15f, b->GetEntity()->Name()});
+    }
     // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
     // ground about 4.1 ahead and leaves fire there.
     for (EnnemyController* e : field_.Of<EnnemyController>()) {

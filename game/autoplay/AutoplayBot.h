@@ -23,6 +23,7 @@ class BallThrower;
 class BilletEnnemy;
 class BounceBall;
 class BouncyMissile;
+class ButtonActivate;
 class EnnemyController;
 class FinishLine;
 class FireFloor;
@@ -73,7 +74,7 @@ private:
     // One frame of play: read the field, plan, set the stick.
     void Drive(engine::World& world, const GameManager& gm, PlayerController& player);
     BotSituation Read(engine::World& world, PlayerController& player);
-    // Burning fire floors, traps and the floor ahead of fire breathers.
+    // Burning fire floors, traps, the floor ahead of fire breathers, and jump pads and portals.
     void ReadHazards(BotSituation& s);
     // The next shot of a gun, a shuriken thrower or a throw, while it has not left yet (an
     // enemy or a billet enemy).
@@ -98,7 +99,7 @@ private:
     engine::World& world_;
     // Every kind the bot reads, gathered by one walk of the world at the start of each read.
     FieldScan<EnnemyController, RobotController, Missile, Hostage, BilletEnnemy, TankMovement, TrapThrowMissile,
-              BallThrower, BouncyMissile, BounceBall, FireFloor, Trap, FinishLine>
+              BallThrower, BouncyMissile, BounceBall, FireFloor, Trap, FinishLine, ButtonActivate>
         field_;
     long frames_ = 0;
     long outcomeFrame_ = -1;

@@ -1,7 +1,5 @@
 #include "game/level/EditorPath.h"
 
-#include "engine/app/App.h"
-#include "engine/app/Options.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"
 #include "engine/effects/LineRenderer.h"
@@ -14,11 +12,6 @@ using namespace engine;
 STILLCUT_REGISTER_COMPONENT(EditorPath);
 
 namespace {
-const bool kGuides = [] {
-    AddBootHook([](const Options& options) { EditorPath::drawGuides = !options.screenshots.empty(); });
-    return true;
-}();
-
 void Collect(const Entity& e, std::vector<Ref<Entity>>& out) {
     for (const auto& child : e.Children()) {
         out.emplace_back(child.get());

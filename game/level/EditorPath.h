@@ -21,7 +21,8 @@ public:
     std::vector<engine::Ref<engine::Entity>> path_objs;
     std::vector<engine::Ref<engine::Entity>> theArray;
 
-    // Set for runs that show guide lines (debug builds of a level, screenshot runs).
+    // Set by a tool that shows guide lines while laying out a level; players (screenshot runs
+    // included) never see them, debug runs do.
     static inline bool drawGuides = false;
 
     void Fields(engine::FieldVisitor& v) override;

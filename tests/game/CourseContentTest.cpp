@@ -58,6 +58,53 @@ TEST(CourseContent, EveryLevelHasAKillZoneBelowAndPastItsGroundAndCoursesHaveAFi
     EXPECT_GT(courses, 0);
 }
 
+// Pads and portals stand where they have a job: a pad on the ground off the start, a portal that
+// leads somewhere on the ground far along the level, set down off every pad so nobody bounces.
+TEST(CourseContent, JumpPadsAndPortalsLeadSomewhereOnTheGround) {
+    int padLevels = 0, portalLevels = 0;
+    for (int n = 1; n <= 188; ++n) {
+        const std::string path = "Levels/Level" + std::to_string(n);
+        auto tpl = Template::Load(path);
+        ASSERT_TRUE(tpl && tpl->Root()) << path;
+        Entity* root = tpl->Root();
+        const Entity* ground = root->Find("Ground");
+        const vec3 g = ground->transform.Position(), gs = ground->transform.LocalScale();
+        auto onGround = [&](vec3 p) {
+            return std::abs(p.x - g.x) < gs.x / 2 - 0.5f && std::abs(p.z - g.z) < gs.z / 2 - 0.5f;
+        };
+        std::vector<const ButtonActivate*> pads;
+        std::function<void(const Entity&)> walk = [&](const Entity& e) {
+            if (const auto* b = e.GetComponent<ButtonActivate>(); b && (b->jumpPlatform || b->portalMode)) pads.push_back(b);
+            for (const auto& c : e.Children()) walk(*c);
+        };
+        walk(*root);
+        bool pad = false, portal = false;
+        for (const ButtonActivate* b : pads) {
+            const vec3 at = b->GetTransform().Position();
+            const std::string where = path + " " + b->GetEntity()->Name();
+            EXPECT_TRUE(onGround(at)) << where;
+            EXPECT_GT(glm::length(vec2(at.x, at.z)), 3.f) << where << ": off the start";
+            if (b->jumpPlatform) pad = true;
+            if (!b->portalMode) continue;
+            portal = true;
+            const Entity* to = b->posToTp.Get();
+            ASSERT_TRUE(to) << where << " leads nowhere";
+            const vec3 dest = to->transform.Position();
+            EXPECT_TRUE(onGround(dest)) << where;
+            EXPECT_GT(std::abs(dest.z - at.z), 10.f) << where << ": a shortcut worth taking";
+            for (const ButtonActivate* other : pads) {
+                const vec3 o = other->GetTransform().Position();
+                EXPECT_GT(glm::length(vec2(dest.x - o.x, dest.z - o.z)), 1.5f)
+                    << where << " sets the player down on " << other->GetEntity()->Name();
+            }
+        }
+        padLevels += pad;
+        portalLevels += portal;
+    }
+    EXPECT_GE(padLevels, 3) << "jump pads in several levels";
+    EXPECT_GE(portalLevels, 3) << "portals in several levels";
+}
+
 TEST(CourseContent, HazardTemplatesLoadAndCarryTheirComponents) {
     struct Case {
         const char* path;
@@ -73,7 +120,13 @@ TEST(CourseContent, HazardTemplatesLoadAndCarryTheirComponents) {
         {"Hazards/JumpPad", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->jumpPlatform; }},
         {"Hazards/SonicButton", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->accelerateMode; }},
         {"Hazards/Portal", [](const Entity& e) { return e.GetComponent<ButtonActivate>()->portalMode; }},
-        {"Hazards/MovingPlatform", [](const Entity& e) { return e.GetComponent<MovingPlatform>() != nullptr; }},
+        // The plate shuttles; the channel it runs in is no part of what moves.
+        {"Hazards/MovingPlatform",
+         [](const Entity& e) {
+             const auto* plate = e.GetComponentInChildren<MovingPlatform>();
+             const Entity* channel = e.Find("Channel");
+             return plate && channel && !channel->IsChildOf(plate->GetEntity()) && plate->GetEntity() != &e;
+         }},
         {"Hazards/FinishLine", [](const Entity& e) { return e.GetComponent<FinishLine>() != nullptr; }},
         {"Finish/FinishLineHint", [](const Entity& e) { return e.ChildCount() > 0; }},
     };

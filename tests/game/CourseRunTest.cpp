@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -26,16 +25,19 @@ struct RunDir {
     ~RunDir() { fs::remove_all(dir); }
 };
 
-// The program's stdout (stderr discarded).
-std::string RunCapturing(const std::string& args) {
-    const std::string cmd = std::string(STILLCUT_BINARY) + " " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
+TEST(CourseRun, APatrolsGuideLineIsNeverShownInPlayEvenWhenScreenshotsAreTaken) {
+    // Level 53 carries the first patrol; the screenshot line is what used to switch its guide on.
+    RunDir run("guides");
+    const fs::path dump = run.dir / "d.json";
+    ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 3 --pref lvlV20=52 --pref lvlGA=53 --screenshot 2:" +
+                                   (run.dir / "s.png").string() + " --dump " + dump.string() + " --data-dir " +
+                                   (run.dir / "data").string()),
+              0);
+    const auto world = nlohmann::json::parse(testing::ReadFile(dump));
+    const nlohmann::json* path = FindEntity(world["scenes"][0]["entities"], "Level53/Patrol/Path");
+    ASSERT_TRUE(path) << "the level has its patrol";
+    ASSERT_FALSE((*path)["children"].empty()) << "its waypoints";
+    EXPECT_FALSE(FindEntity((*path)["children"], "Guide")) << "the editing aid stays out of the player's view";
 }
 
 TEST(CourseRun, TheBotWinsACourseLevelAtItsFinishLine) {
@@ -43,7 +45,7 @@ TEST(CourseRun, TheBotWinsACourseLevelAtItsFinishLine) {
     RunDir run("course");
     const std::string level = "--pref lvlV20=16 --pref lvlGA=17";
     const std::string common = "--headless --scene 1 --autoplay --frames 2700 " + level;
-    const std::string first = RunCapturing(common + " --data-dir " + (run.dir / "a").string());
+    const std::string first = testing::RunStillcutOutput(common + " --data-dir " + (run.dir / "a").string());
     const auto line = nlohmann::json::parse(first, nullptr, false);
     ASSERT_FALSE(line.is_discarded()) << first;
     ASSERT_EQ(line["result"], "win") << first;
@@ -53,7 +55,7 @@ TEST(CourseRun, TheBotWinsACourseLevelAtItsFinishLine) {
     std::ofstream(script) << "{\"frame\": " << line["frames"].get<int>() - 3 << ", \"dump\": \"" << dump.string()
                           << "\"}\n";
     const std::string second =
-        RunCapturing(common + " --data-dir " + (run.dir / "b").string() + " --script " + script.string());
+        testing::RunStillcutOutput(common + " --data-dir " + (run.dir / "b").string() + " --script " + script.string());
     EXPECT_EQ(second, first);
     std::ifstream in(dump);
     ASSERT_TRUE(in) << "no dump";

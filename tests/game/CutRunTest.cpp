@@ -1,4 +1,5 @@
-// The real program on the first level: running straight ahead cuts the crates on the start line.
+// The real program on the first level: running straight ahead, as the hint's hand shows, cuts the
+// crates on the start line and then the first enemy, and nothing hurts the player on the way.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,21 @@ TEST(CutRun, RunningIntoTheFirstLevelsPropsCutsThemIntoPieces) {
     EXPECT_LT(after.activeProps, before.activeProps);
     EXPECT_GE(after.pieces, 2);
     EXPECT_GE(after.piecesWithBodies, 1);
+
+    // The lesson before the test: the first wave falls to the blade of a player who only ever
+    // pushed straight up, and that player is still alive with the next wave in.
+    const json end = json::parse(testing::ReadFile(dir / "after.json"));
+    const json& entities = end["scenes"][0]["entities"];
+    const json* player = testing::FindEntity(entities, "Player");
+    ASSERT_TRUE(player);
+    EXPECT_FALSE(testing::ComponentFields(*player, "PlayerController")["isDie"].get<bool>());
+    const json* level = testing::FindEntity(entities, "Level1");
+    ASSERT_TRUE(level);
+    EXPECT_GE(testing::ComponentFields(*level, "LevelManager")["currentWave"].get<int>(), 1);
+    for (const auto& e : (*testing::FindEntity((*level)["children"], "Wave1"))["children"]) {
+        const json& enemy = testing::ComponentFields(e, "EnnemyController");
+        EXPECT_TRUE(!enemy.is_null() && enemy["isDie"].get<bool>()) << e["name"] << " still stands";
+    }
     fs::remove_all(dir);
 }
 

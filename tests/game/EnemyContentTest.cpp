@@ -215,10 +215,15 @@ TEST(EnemyContent, LimbSlicerDeathsCountOnce) {
     }
 }
 
-// The first levels promise bullets to dodge: their gunners reach the player's own template
-// standing still at the start.
-TEST(EnemyContent, FirstLevelsGunnersReachThePlayersStart) {
-    for (int n = 1; n <= 3; ++n) {
+// Level 1 teaches before it tests: its first wave is a watcher, which never shoots, so a newcomer
+// reading the hint is safe where it stands. Levels 2 and 3 promise bullets to dodge: their
+// gunners reach the player's own template standing still at the start.
+TEST(EnemyContent, TheFirstLevelIsSafeAtTheStartAndTheNextTwoShootThere) {
+    const struct {
+        int level;
+        bool shotStandingStill;
+    } cases[] = {{1, false}, {2, true}, {3, true}};
+    for (const auto& c : cases) {
         EnemyScene s;
         s.world.DestroyImmediate(s.player->GetEntity());
         auto playerTpl = Template::Load("Player/Player");
@@ -229,12 +234,12 @@ TEST(EnemyContent, FirstLevelsGunnersReachThePlayersStart) {
         s.player->SetEnabled(false);  // no thumb on the stick: time would stand still
         s.player->gm = s.gm;
         s.gm->currentPlayer = s.player;
-        auto tpl = Template::Load("Levels/Level" + std::to_string(n));
+        auto tpl = Template::Load("Levels/Level" + std::to_string(c.level));
         ASSERT_TRUE(tpl);
         s.world.Instantiate(tpl.get());
         s.StartLevel();
         s.Until([&] { return s.player->isDie; }, 12);
-        EXPECT_TRUE(s.player->isDie) << "Level" << n;
+        EXPECT_EQ(s.player->isDie, c.shotStandingStill) << "Level" << c.level;
     }
 }
 

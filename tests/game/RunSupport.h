@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,18 @@ inline int RunStillcut(const std::string& args) {
     const std::string cmd = std::string(STILLCUT_BINARY) + " " + args + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs stillcut with `args`; what it wrote on stdout (stderr discarded).
+inline std::string RunStillcutOutput(const std::string& args) {
+    const std::string cmd = std::string(STILLCUT_BINARY) + " " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
 }
 
 }  // namespace game::testing

@@ -119,6 +119,12 @@ TEST_F(SliceContent, PropsAreCuttableAndReactByKind) {
             EXPECT_FALSE(fx->fxChild->ActiveSelf());
             for (int i = 0; i < 40; ++i) world->Frame(0.02f);
             EXPECT_TRUE(fx->fxChild->ActiveSelf()) << "the blast goes off after its delay";
+            // Spent, it removes itself: a cut barrel leaves only its pieces behind.
+            const Ref<Entity> spent(blasts[0]);
+            for (int i = 0; i < 40 && spent; ++i) world->Frame(0.02f);
+            EXPECT_TRUE(spent) << "not before its flash has played out";
+            for (int i = 0; i < 40; ++i) world->Frame(0.02f);
+            EXPECT_FALSE(spent) << "gone two seconds after the cut";
         }
         for (Entity* piece : pieces) world->DestroyImmediate(piece);
         world->DestroyImmediate(prop.Get());
