@@ -108,14 +108,18 @@ void DrawingArea::ShowKeptDrawing() {
     World& world = GetWorld();
     float used = 0;
     for (const drawn_weapon::Stroke& stroke : *kept) {
-        LineRenderer* tpl = _lineTemplate.Get();
+        LineRenderer* tpl = nullptr;
         for (const Ref<LineRenderer>& option : listLineColor)
             if (LineRenderer* l = option.Get(); l && l->material.Get() && l->material.Get()->name == stroke.material)
                 tpl = l;
+        const bool sameInk = tpl != nullptr;
+        if (!tpl) tpl = _lineTemplate.Get();
         Entity* copy = tpl ? world.Instantiate(tpl->GetEntity(), _drawPreview.Get()) : nullptr;
         LineRenderer* line = copy ? copy->GetComponent<LineRenderer>() : nullptr;
         if (!line) continue;
         copy->SetActive(true);
+        // An ink the page no longer offers still shows in the colour it was drawn with.
+        if (!sameInk) line->material = Asset<Material>(Material::Create(stroke.material, stroke.color));
         line->SetPositions(stroke.points);
         for (size_t i = 1; i < stroke.points.size(); ++i) used += glm::distance(stroke.points[i - 1], stroke.points[i]);
         _lineRenderer_preview.push_back(line);

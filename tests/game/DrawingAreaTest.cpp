@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/effects/LineRenderer.h"
 #include "engine/geometry/MeshFilter.h"
+#include "engine/geometry/MeshRenderer.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -404,6 +405,11 @@ TEST_F(DrawingAreaTest, OkKeepsTheDrawingForTheNextRunWhichHoldsItAndClearForget
     EXPECT_EQ(area->_linePoints_forPiece[1].size(), drawn[1].size());
     EXPECT_EQ(area->_lineRenderer_preview[1]->material->name, "Ink5");
     EXPECT_NEAR(area->ink, inkLeft, 1e-3f);
+    // The tubes have the strokes' colours.
+    const MeshRenderer* tube = weapon->Child(1)->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(tube && tube->MaterialFor(0));
+    EXPECT_EQ(tube->MaterialFor(0)->name, "Ink5");
+    EXPECT_NEAR(tube->MaterialFor(0)->color.r, 0.5f, 1e-6f);
 
     // Clear throws it away, in this run and for the next.
     area->ClearAll();
@@ -416,6 +422,24 @@ TEST_F(DrawingAreaTest, OkKeepsTheDrawingForTheNextRunWhichHoldsItAndClearForget
     Frame();
     EXPECT_FALSE(GameDate::homeMadeWeapon.Get());
     EXPECT_FALSE(GameDate::homeMadeWeaponChange);
+}
+
+TEST_F(DrawingAreaTest, AKeptInkThePageNoLongerOffersKeepsItsColour) {
+    store.SetString(drawn_weapon::kKey,
+                    drawn_weapon::Encode({{"InkGone", vec4(0, 1, 0, 1), {{0, 0, -1}, {0.3f, 0, -1}}}}));
+    BuildWorld();
+    AddBuilder();
+    Frame();
+    area->GetEntity()->SetActive(false);
+    area->GetEntity()->SetActive(true);
+    ASSERT_EQ(area->_lineRenderer_preview.size(), 1u);
+    const Material* ink = area->_lineRenderer_preview[0]->material.Get();
+    ASSERT_TRUE(ink);
+    EXPECT_EQ(ink->name, "InkGone");
+    EXPECT_EQ(ink->color, vec4(0, 1, 0, 1));
+    const MeshRenderer* tube = GameDate::homeMadeWeapon->Child(0)->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(tube && tube->MaterialFor(0));
+    EXPECT_EQ(tube->MaterialFor(0)->color, vec4(0, 1, 0, 1));
 }
 
 TEST_F(DrawingAreaTest, ADamagedKeptDrawingIsReportedAndTheRunStartsWithTheSword) {

@@ -175,7 +175,8 @@ struct RunDir {
     int Run(const std::string& script, int frames, const std::string& prefs = "") const {
         std::ofstream(dir / "s.jsonl") << script;
         return testing::RunStillcut("--headless --scene 1 --frames " + std::to_string(frames) + " " + prefs +
-                                    " --data-dir " + (dir / "data").string() + " --script " + (dir / "s.jsonl").string());
+                                    " --data-dir " + (dir / "data").string() + " --script " +
+                                    (dir / "s.jsonl").string());
     }
     json Read(const std::string& name) const { return json::parse(testing::ReadFile(dir / name)); }
 };
@@ -219,7 +220,8 @@ TEST(DrawnWeaponRun, TheDrawnWeaponIsInHandAgainAfterARestartUntilItIsCleared) {
     EXPECT_TRUE(d.Read("drawn.json")["prefs"].contains("drawnWeapon"));
 
     // The next run: in hand from the start; the page shows the drawing locked; clear ends it.
-    const std::string again = d.Dump(5, "start.json") + "{\"frame\": 10, \"click\": \"Canvas/BeginPanel/BtnWeapon\"}\n" +
+    const std::string again = d.Dump(5, "start.json") +
+                              "{\"frame\": 10, \"click\": \"Canvas/BeginPanel/BtnWeapon\"}\n" +
                               d.Dump(14, "page.json") +
                               "{\"frame\": 15, \"click\": \"Canvas/DrawingPanel/PanelDraw/BtnClear\"}\n" +
                               d.Dump(18, "cleared.json");
