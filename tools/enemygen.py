@@ -188,14 +188,27 @@ def fire_breather(common):
                  (socket, nozzle), body_mat="Materials/Palette/Crimson", hat=helmet())
 
 
+def smoke(**fields):
+    """Smoke after a blast: soft grey puffs (tools/smokegen.py draws the picture), alpha-blended so
+    they veil what is behind them without glowing, that swell, drift up and fade out."""
+    base = dict(playOnAwake=True, looping=False, duration=0.3, startLifetime=1.5, startSpeed=1.6, startSize=1.1,
+                sizeOverLifetime=[[0, 0.45], [0.3, 1.2], [1, 2.2]], startColor="#8A8A8AB0", endColor="#C8C8C800",
+                gravityModifier=-0.04, rateOverTime=0, burstCount=12, coneAngle=180, shapeRadius=0.25,
+                simulationSpace="World", texture="Effects/Smoke")
+    base.update(fields)
+    return comp("ParticleSystem", **base)
+
+
 def files():
     out = {}
     explosion = "Effects/Explosion"
-    out["Effects/Explosion"] = entity("Explosion", components=[comp(
-        "ParticleSystem", playOnAwake=True, looping=False, duration=0.3, startLifetime=0.6, startSpeed=5,
-        startSize=0.6, sizeOverLifetime=[[0, 0.6], [1, 1.4]], startColor="#FFB300", endColor="#5D403700",
-        rateOverTime=0, burstCount=40, coneAngle=180, simulationSpace="World", additive=True,
-        stopAction="Destroy")])
+    # A short bright fireball, then smoke. The smoke lives longest, so it is the root and removes
+    # the whole effect when it is done.
+    fire = entity("Fire", components=[comp(
+        "ParticleSystem", playOnAwake=True, looping=False, duration=0.2, startLifetime=0.35, startSpeed=5,
+        startSize=0.6, sizeOverLifetime=[[0, 0.7], [1, 1.3]], startColor="#FFE082", endColor="#FF6F0000",
+        rateOverTime=0, burstCount=30, coneAngle=180, simulationSpace="World", additive=True)])
+    out["Effects/Explosion"] = entity("Explosion", components=[smoke(stopAction="Destroy")], children=[fire])
     out["Projectiles/Missile"] = missile(
         "Missile", comp("Missile", speed=7, explodeFX=explosion), "Materials/Missile", (0.25, -0.25))
     out["Projectiles/HomingMissile"] = missile(
@@ -584,8 +597,10 @@ def robot_wreck():
         return p
     return entity("RobotWreck", components=[comp(
         "ParticleSystem", playOnAwake=True, looping=False, duration=0.4, startLifetime=1.2, startSpeed=6,
-        startSize=0.9, sizeOverLifetime=[[0, 0.8], [1, 2]], startColor="#FF7043", endColor="#42424200",
+        startSize=0.9, sizeOverLifetime=[[0, 0.8], [1, 2]], startColor="#FF7043", endColor="#FF3D0000",
         rateOverTime=0, burstCount=50, coneAngle=180, simulationSpace="World", additive=True)], children=[
+        entity("Smoke", [0, 1.5, 0], components=[smoke(startLifetime=2.2, startSize=1.8, burstCount=18,
+                                                       shapeRadius=0.8, startSpeed=2)]),
         piece("Chest", "Materials/RobotBody", [0, 1.7, 0], [1.1, 0.9, 0.7]),
         piece("Skull", "Materials/RobotBody", [0, 2.45, 0], [0.55, 0.4, 0.5]),
         piece("ArmL", "Materials/RobotDark", [-0.72, 1.8, 0], [0.3, 0.75, 0.3]),

@@ -3,7 +3,8 @@
 
     assets/Weapons/Sword<N>.json       the 40 catalogue sword models (0..39)
     assets/Player/Skins/Skin<N>.json   the 40 character skins (0..39), each holding every sword in
-                                       its right hand plus the holder of the drawn weapon
+                                       its right hand (sword 0 alone active) plus the holder of
+                                       the drawn weapon
     assets/Player/Player.json          the player character: controller, body, every skin, trail,
                                        lightning effect and jetpack anchor
     assets/Materials/Palette/*.json    the plain colours these use
@@ -203,7 +204,9 @@ def skin(index):
         "name": "HandR", "layer": "Weapon", "position": [0, -0.62, 0],
         "components": [{"type": "SwordMesh", "fields": {
             "swordsMesh": swords, "homeMadeWeapon": "Body/ArmR/HandR/HomeMadeWeapon"}}],
-        "children": [{"include": "Weapons/Sword%d" % w} for w in range(COUNT)] +
+        # Only one sword is ever in the hand: sword 0 until the hand's SwordMesh shows the one
+        # selected. Every model active would put all forty blades (and edges) in one hand.
+        "children": [{"include": "Weapons/Sword%d" % w, "active": w == 0} for w in range(COUNT)] +
                     [drawn_weapon_holder()],
     })
 

@@ -107,6 +107,10 @@ void Animator::BindBones() {
         }
         bones_[i] = {e, e->transform.LocalPosition(), e->transform.LocalRotation(), e->transform.LocalScale()};
     }
+    for (const AnimationClip& clip : ctrl_->clips)
+        for (const AnimationTrack& track : clip.tracks)
+            if (track.bone >= 0 && static_cast<size_t>(track.bone) < bones_.size())
+                bones_[static_cast<size_t>(track.bone)].drives[static_cast<int>(track.channel)] = true;
     from_.assign(bones_.size(), {});
     to_.assign(bones_.size(), {});
 }
@@ -269,13 +273,15 @@ void Animator::Advance(float dt) {
     ApplyPose();
 }
 
+void Animator::Write(const Bone& b, Entity* e, const BoneOffset& o) {
+    if (b.drives[static_cast<int>(TrackChannel::Position)]) e->transform.SetLocalPosition(b.position + o.position);
+    if (b.drives[static_cast<int>(TrackChannel::Rotation)]) e->transform.SetLocalRotation(b.rotation * o.rotation);
+    if (b.drives[static_cast<int>(TrackChannel::Scale)]) e->transform.SetLocalScale(b.scale * o.scale);
+}
+
 void Animator::ApplyRest() {
     for (const Bone& b : bones_)
-        if (Entity* e = b.entity.Get()) {
-            e->transform.SetLocalPosition(b.position);
-            e->transform.SetLocalRotation(b.rotation);
-            e->transform.SetLocalScale(b.scale);
-        }
+        if (Entity* e = b.entity.Get()) Write(b, e, BoneOffset{});
 }
 
 void Animator::ApplyPose() {
@@ -300,11 +306,9 @@ void Animator::ApplyPose() {
             o.rotation = math::Slerp(from_[i].rotation, o.rotation, w);
             o.scale = glm::mix(from_[i].scale, o.scale, w);
         }
-        // Every bone the controller moves is written each frame, at rest when the state leaves
+        // Every channel the controller moves is written each frame, at rest when the state leaves
         // it alone, so a pose never lingers after the state that made it.
-        e->transform.SetLocalPosition(bones_[i].position + o.position);
-        e->transform.SetLocalRotation(bones_[i].rotation * o.rotation);
-        e->transform.SetLocalScale(bones_[i].scale * o.scale);
+        Write(bones_[i], e, o);
     }
 }
 

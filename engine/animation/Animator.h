@@ -73,12 +73,17 @@ private:
         vec3 position{0};
         quat rotation{1, 0, 0, 0};
         vec3 scale{1};
+        // The channels some clip of the controller animates (position, rotation, scale). Only
+        // those are written: the others belong to whoever else sets them (a power-up's scale).
+        bool drives[3] = {false, false, false};
     };
 
     void EnsureBound();
     // The index of a state to start, or -1 (reported once) when there is no controller or state.
     int StateToPlay(std::string_view stateName);
     void BindBones();
+    // One bone's pose: its rest placement moved by `o`, in the channels the controller drives.
+    static void Write(const Bone& b, Entity* e, const BoneOffset& o);
     Value* Param(std::string_view name, ParameterType type, bool forWrite);
     void ReportOnce(const std::string& key, const std::string& text);
     std::string Who() const;

@@ -15,7 +15,9 @@
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/drawing/DrawnWeaponStore.h"
 #include "game/drawing/RopeSolver.h"
+#include "game/progress/DateManager.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -92,6 +94,40 @@ void DrawingArea::Start() {
     }
     ResetLine();
     ChooseLine(kFirstLine);
+    ShowKeptDrawing();
+}
+
+void DrawingArea::OnEnable() { ShowKeptDrawing(); }
+
+void DrawingArea::ShowKeptDrawing() {
+    // The canvas of a new scene (or of a new run) shows the drawing of the weapon in hand, locked
+    // as after OK, so that the clear button can still throw it away.
+    if (!GameDate::homeMadeWeaponChange || !GameDate::homeMadeWeapon.Get() || !_lineRenderer_preview.empty()) return;
+    const auto kept = drawn_weapon::Kept(DateManager::Instance().Store());
+    if (!kept) return;
+    World& world = GetWorld();
+    float used = 0;
+    for (const drawn_weapon::Stroke& stroke : *kept) {
+        LineRenderer* tpl = nullptr;
+        for (const Ref<LineRenderer>& option : listLineColor)
+            if (LineRenderer* l = option.Get(); l && l->material.Get() && l->material.Get()->name == stroke.material)
+                tpl = l;
+        const bool sameInk = tpl != nullptr;
+        if (!tpl) tpl = _lineTemplate.Get();
+        Entity* copy = tpl ? world.Instantiate(tpl->GetEntity(), _drawPreview.Get()) : nullptr;
+        LineRenderer* line = copy ? copy->GetComponent<LineRenderer>() : nullptr;
+        if (!line) continue;
+        copy->SetActive(true);
+        // An ink the page no longer offers still shows in the colour it was drawn with.
+        if (!sameInk) line->material = Asset<Material>(Material::Create(stroke.material, stroke.color));
+        line->SetPositions(stroke.points);
+        for (size_t i = 1; i < stroke.points.size(); ++i) used += glm::distance(stroke.points[i - 1], stroke.points[i]);
+        _lineRenderer_preview.push_back(line);
+        _linePoints_forPiece.push_back(stroke.points);
+    }
+    if (_lineRenderer_preview.empty()) return;
+    Ink(inkMax - used);
+    canDraw = false;
 }
 
 void DrawingArea::Init() {
@@ -250,6 +286,11 @@ void DrawingArea::ClearAll() {
     if (Entity* weapon = GameDate::homeMadeWeapon.Get()) {
         GetWorld().Destroy(weapon);
         GameDate::homeMadeWeapon.Reset();
+        // With the drawn weapon gone the hand goes back to the selected catalogue sword, in this
+        // run and the next.
+        GameDate::homeMadeWeaponChange = false;
+        drawn_weapon::Forget(DateManager::Instance().Store());
+        if (GameManager* g = Gm()) g->UpdateSkinAndWeapon();
     }
 }
 
@@ -272,6 +313,7 @@ void DrawingArea::Activate() {
 
 Routine DrawingArea::DrawWeapon() {
     co_await WaitForEndOfFrame{};
+    std::vector<drawn_weapon::Stroke> kept;
     for (size_t i = 0; i < _linePoints_forPiece.size(); ++i) {
         std::shared_ptr<Material> ma;
         if (i < _lineRenderer_preview.size())
@@ -280,18 +322,18 @@ Routine DrawingArea::DrawWeapon() {
                 // A template without a material still gives its tube the stroke's colour.
                 if (!ma) ma = Material::Create("DrawnStroke", line->startColor.ToVec4());
             }
+        kept.push_back({ma ? ma->name : std::string(), ma ? ma->color : vec4(1), _linePoints_forPiece[i]});
         FinalizeDraw(_linePoints_forPiece[i], ma, static_cast<int>(i));
     }
     GameDate::homeMadeWeaponChange = true;
     if (GameManager* g = Gm()) g->UpdateSkinAndWeapon();
+    // The player's own work outlives the program.
+    if (GameDate::homeMadeWeapon.Get()) drawn_weapon::Keep(DateManager::Instance().Store(), kept);
     PopTip("制作完成！");
 }
 
 void DrawingArea::FinalizeDraw(std::vector<vec3> _curLlinePoints_forPiece, std::shared_ptr<Material> ma, int index) {
-    std::vector<vec3> list;
-    list.reserve(_curLlinePoints_forPiece.size());
-    const vec3 shift = vec3(0, 0, 1) + vec3(0, 0, -0.001f * static_cast<float>(index));
-    for (const vec3& p : _curLlinePoints_forPiece) list.push_back(p + shift);
+    std::vector<vec3> list = drawn_weapon::ToWeaponSpace(_curLlinePoints_forPiece, index);
     RopeSolver* builder = GameDate::homeMadeWeaponManager.Get();
     if (!builder) {
         Log::Error(GetEntity()->Path() + ": no tube builder registered; stroke " + std::to_string(index) +

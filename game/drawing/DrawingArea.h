@@ -51,6 +51,8 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
+    // Each time the page is shown: the drawing of the weapon in hand, when the canvas is empty.
+    void OnEnable() override;
     void Update() override;
 
     void Init();
@@ -82,6 +84,7 @@ private:
     GameManager* Gm() const;
     void PopTip(const std::string& text);
     void CheckTuning();
+    void ShowKeptDrawing();
     int pointerId_ = 0;
     bool bound_ = false;
 };

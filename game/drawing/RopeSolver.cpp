@@ -5,7 +5,10 @@
 #include "engine/core/World.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/MeshRenderer.h"
+#include "engine/platform/PreferenceStore.h"
 #include "game/core/GameDate.h"
+#include "game/drawing/DrawnWeaponStore.h"
+#include "game/progress/DateManager.h"
 
 namespace game {
 
@@ -41,6 +44,17 @@ void RopeSolver::Awake() {
 
 void RopeSolver::Start() {
     // Registered at wake-up already, so a canvas that starts in the same frame finds the builder.
+    // The run's first builder brings back the weapon the player drew in an earlier run.
+    if (GameDate::homeMadeWeaponManager.Get() == this && !GameDate::homeMadeWeapon.Get() &&
+        !GameDate::homeMadeWeaponChange && DateManager::Instance().Store().HasKey(drawn_weapon::kKey))
+        StartCoroutine(BringBackKeptWeapon());
+}
+
+Routine RopeSolver::BringBackKeptWeapon() {
+    // After every Start of the first frame: the player and the shop's preview are dressed by then.
+    co_await WaitForEndOfFrame{};
+    if (GameDate::homeMadeWeapon.Get() || GameDate::homeMadeWeaponChange) co_return;
+    if (const auto kept = drawn_weapon::Kept(DateManager::Instance().Store())) drawn_weapon::Rebuild(*kept);
 }
 
 void RopeSolver::Init(const std::vector<vec3>& linepos, std::shared_ptr<Material> ma) {

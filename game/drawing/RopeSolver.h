@@ -43,6 +43,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Start() override;
+    // Rebuilds the drawing kept by an earlier run (docs/drawing.md) and puts it in hand.
+    engine::Routine BringBackKeptWeapon();
 
     // Builds one piece from `linepos` with material `ma`. A ring template with fewer than two
     // children cannot make a tube: one error line and no piece.

@@ -19,7 +19,9 @@ void SwordMesh::Fields(FieldVisitor& v) {
 }
 
 void SwordMesh::Start() {
-    if (GameDate::homeMadeWeaponChange)
+    // A hand made after the drawn weapon was thrown away shows the catalogue sword: the
+    // template's own models would be shown otherwise.
+    if (GameDate::homeMadeWeaponChange && GameDate::homeMadeWeapon.Get())
         UpdateHomemadeWeapon();
     else
         UpdateWeapon();

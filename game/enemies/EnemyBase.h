@@ -3,6 +3,8 @@
 // new enemies from a template at its spawn point, each growing into view. What it makes belongs
 // to no wave. It has no death of its own.
 
+#include <optional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
 
@@ -25,8 +27,13 @@ public:
     // The endless spawn routine.
     engine::Routine SpawnEnemy();
 
-    // Whether a living enemy still stands on the spawn point: the next one waits for room.
-    bool SpawnPointTaken() const;
+    // Whether a living enemy stands within reach of `p` (on the same floor).
+    bool SpotTaken(const engine::vec3& p) const;
+    // Where the next newcomer can stand: the spawn point, else the first free place of a fan
+    // opening out of the door. Nothing when every place is taken: the next one waits for room.
+    // An enemy that stands still on the spawn point (one of its own, or one the level placed
+    // there) would otherwise keep the base shut for the rest of the level.
+    std::optional<engine::vec3> FreeSpawnSpot() const;
 
     // The scale a newcomer starts from. Not quite zero: a collider of zero size has no shape
     // for the physics engine to work with.

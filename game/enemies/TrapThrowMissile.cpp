@@ -6,6 +6,7 @@
 #include "engine/effects/ParticleSystem.h"
 #include "game/core/GameManager.h"
 #include "game/core/Teardown.h"
+#include "game/effects/PunchScale.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
 #include "game/ui/UIManager.h"
@@ -38,6 +39,7 @@ void TrapThrowMissile::Fields(FieldVisitor& v) {
 void TrapThrowMissile::Start() {
     gm = GetWorld().FindObjectOfType<GameManager>();
     initialSpeed = speedRun;
+    if (const Entity* loaded = launchProj.Get()) loadedScale_ = loaded->transform.LocalScale();
 }
 
 void TrapThrowMissile::Update() {
@@ -58,10 +60,14 @@ Routine TrapThrowMissile::LaunchMissile() {
     isAttacking = true;
     if (!isRifle) co_await WaitForSeconds(0.75f);
     Entity* muzzle = launchProj.Get();
-    if (muzzle) muzzle->transform.SetLocalScale(vec3(0));  // the loaded projectile leaves
+    if (muzzle) {
+        Tween::KillAll(muzzle);  // a reload still growing stops here
+        muzzle->transform.SetLocalScale(vec3(0));  // the loaded projectile leaves
+    }
     if (muzzleFlash) muzzleFlash->Play();
+    // Shots closer together than the recoil would otherwise swell the barrel shot after shot.
     if (Entity* holder = muzzle ? muzzle->Parent() : nullptr)
-        Tween::PunchScale(holder, vec3(0.2f), isRifle ? 0.5f : 1.f);
+        PunchScaleAtRest(holder, vec3(0.2f), isRifle ? 0.5f : 1.f, false);
     GameManager* g = gm.Get();
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
     turret::Volley(GetWorld(), missileShoot.Get(), muzzle, GetTransform().Rotation(), nbrMissileShootSameTime,
@@ -69,7 +75,7 @@ Routine TrapThrowMissile::LaunchMissile() {
     if (!isRifle) co_await WaitForSeconds(0.5f);
     lastTimeAttack = static_cast<float>(GetWorld().time.time);
     isAttacking = false;
-    if (Entity* loaded = launchProj.Get()) Tween::Scale(loaded, vec3(1), 1);
+    if (Entity* loaded = launchProj.Get()) Tween::Scale(loaded, loadedScale_, 1);
 }
 
 void TrapThrowMissile::Died() {

@@ -45,6 +45,9 @@ public:
 private:
     void Died();
     bool counted_ = false;
+    // The loaded projectile's scale as the template made it (its model is often scaled): the
+    // reload grows it back to this, not to unit scale.
+    engine::vec3 loadedScale_{1};
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/drawing/DrawnWeaponStore.h"
 
 namespace game {
 
@@ -165,6 +166,7 @@ int DateManager::GetValueOfSkin(int skinIndice) const { return Store().GetInt(Sk
 
 void DateManager::SetWeaponSelect(int v) {
     Store().SetInt(kWeaponSelect, v);
+    Store().DeleteKey(drawn_weapon::kKey);  // the choice ends the drawn weapon: in the same save
     Flush();  // the player saw the choice made: a killed app must keep it
     GameDate::homeMadeWeaponChange = false;
     if (GameManager* gm = GameDate::gm.Get()) {

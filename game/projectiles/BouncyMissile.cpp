@@ -1,12 +1,12 @@
 #include "game/projectiles/BouncyMissile.h"
 
-#include "engine/animation/Tween.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/effects/PunchScale.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/player/PlayerController.h"
 
@@ -76,7 +76,9 @@ void BouncyMissile::OnCollisionEnter(const Collision& collision) {
 }
 
 void BouncyMissile::Bounce(const vec3& collisionNormal) {
-    Tween::PunchScale(GetEntity(), vec3(0.6f), 1);
+    // Bounces come closer together than the punch lasts: each must swing about the shuriken's
+    // resting size, not about wherever the last one had got to.
+    PunchScaleAtRest(GetEntity(), vec3(0.6f), 1, false);
     Rigidbody* body = rb.Get();
     if (!body) return;
     vec3 n = collisionNormal;

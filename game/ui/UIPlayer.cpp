@@ -50,7 +50,9 @@ void UIPlayer::ShowSelectedSkin() {
     shown->SetActive(true);
     playerAnimator = shown->GetComponent<Animator>();
     swordMesh.clear();
-    for (SwordMesh* hand : shown->GetComponentsInChildren<SwordMesh>()) swordMesh.emplace_back(hand);
+    // Inactive ones too: the stage is hidden while the shop is closed, and a hand left out here
+    // would miss every change of weapon made meanwhile.
+    for (SwordMesh* hand : shown->GetComponentsInChildren<SwordMesh>(true)) swordMesh.emplace_back(hand);
 }
 
 void UIPlayer::SwitchOffColliders() {

@@ -87,6 +87,39 @@ TEST(BouncingProjectiles, AShurikenLeavesAWallMirroredAndNeverBelowItsFloor) {
     }
 }
 
+TEST(BouncingProjectiles, BouncesCloserThanThePunchLastsSwingAboutTheRestingSize) {
+    struct Case {
+        float rest;   // the template's scale
+        float speed;  // in a corridor 3 units wide: a bounce every 3 / speed s
+    };
+    for (const Case c : {Case{1, 10}, Case{0.5f, 20}}) {
+        EnemyScene s;
+        s.player->GetTransform().SetPosition({0, 0, -30});
+        Wall(s, {-2, 1, 0}, {1, 4, 6});
+        Wall(s, {2, 1, 0}, {1, 4, 6});
+        auto tpl = ShurikenTemplate();
+        tpl->roots.front()->transform.SetLocalScale(vec3(c.rest));
+        BouncyMissile* m = Throw(s, tpl, {0, 1, 0}, {c.speed, 0, 0});
+        s.Frames(1);
+        m->colliderShuriken->SetEnabled(true);
+        m->StopAllCoroutines();
+        float most = 0;
+        int turns = 0;
+        float lastVx = c.speed;
+        for (int i = 0; i < 6 * 30; ++i) {
+            s.Frames(1);
+            most = std::max(most, m->GetTransform().LocalScale().x);
+            const float vx = VelocityOf(m).x;
+            if (vx * lastVx < 0) ++turns;
+            lastVx = vx;
+        }
+        ASSERT_GE(turns, 10) << c.rest;
+        EXPECT_LE(most, c.rest + 0.6f + 1e-3f) << c.rest;
+        // Still inside its corridor (the walls' middles are 2 from its centre).
+        EXPECT_LT(std::abs(m->GetTransform().Position().x), 2.f) << c.rest;
+    }
+}
+
 TEST(BouncingProjectiles, TheColliderIsOffForHalfASecondAfterTheLaunch) {
     EnemyScene s;
     auto tpl = ShurikenTemplate();

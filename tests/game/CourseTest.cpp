@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collision.h"
@@ -22,8 +24,18 @@ using testing::EnemyScene;
 
 Collider* PlayerBody(EnemyScene& s) { return s.player->GetEntity()->GetComponent<Collider>(); }
 
-// Two hands, each holding a weapon holder, as the player's skins have.
-std::vector<Entity*> GiveHands(EnemyScene& s) {
+// A machine that swings both hands the whole time, as a running character's are.
+constexpr const char* kRunningHands = R"({
+  "clips": {"Run": {"length": 0.5, "loop": true, "tracks": [
+    {"bone": "HandR", "rotation": {"x": [[0, -40], [0.25, 40], [0.5, -40]]}},
+    {"bone": "HandL", "rotation": {"x": [[0, 40], [0.25, -40], [0.5, 40]]}, "position": {"y": [[0, 0], [0.25, 0.1]]}}
+  ]}},
+  "states": [{"name": "Run", "clip": "Run"}]
+})";
+
+// Two hands, each holding a weapon holder, as the player's skins have; with `animated` the hands
+// are bones of an animator.
+std::vector<Entity*> GiveHands(EnemyScene& s, bool animated = false) {
     std::vector<Entity*> hands;
     for (const char* name : {"HandR", "HandL"}) {
         Entity* hand = s.world.CreateEntity(name, s.player->GetEntity());
@@ -31,35 +43,44 @@ std::vector<Entity*> GiveHands(EnemyScene& s) {
         s.player->swordMesh.emplace_back(holder->AddComponent<SwordMesh>());
         hands.push_back(hand);
     }
+    if (animated)
+        s.player->GetEntity()->AddComponent<Animator>()->controller =
+            Asset<AnimatorController>(AnimatorController::FromText(kRunningHands, "running hands"));
     return hands;
 }
 
 TEST(FeverMode, DoublesTheWeaponsAndTriplesTheCutBoxesForTenSecondsOfScaledTime) {
-    EnemyScene s;
-    auto hit = EnemyScene::MarkerTemplate("HitSword");
-    s.gm->hitParticleSword = Asset<Template>(hit);
-    const std::vector<Entity*> hands = GiveHands(s);
-    s.player->rangeCut = {{2, 1, 1}, {0.5f, 0.5f, 1}};
-    s.Frames(1);
-    s.player->StartCoroutine(s.player->FeverMode());
-    EXPECT_TRUE(s.player->feverMode);
-    EXPECT_EQ(s.player->rangeCut[0], vec3(6, 3, 3));
-    EXPECT_EQ(s.player->rangeCut[1], vec3(1.5f, 1.5f, 3));
-    EXPECT_EQ(s.CountNamed("HitSword"), 2);
-    s.Frames(40);  // the punch is over
-    for (Entity* h : hands) EXPECT_LT(glm::distance(h->transform.LocalScale(), vec3(2)), 1e-4f);
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "hands animated" : "hands still");
+        EnemyScene s;
+        auto hit = EnemyScene::MarkerTemplate("HitSword");
+        s.gm->hitParticleSword = Asset<Template>(hit);
+        const std::vector<Entity*> hands = GiveHands(s, animated);
+        s.player->rangeCut = {{2, 1, 1}, {0.5f, 0.5f, 1}};
+        s.Frames(1);
+        s.player->StartCoroutine(s.player->FeverMode());
+        EXPECT_TRUE(s.player->feverMode);
+        EXPECT_EQ(s.player->rangeCut[0], vec3(6, 3, 3));
+        EXPECT_EQ(s.player->rangeCut[1], vec3(1.5f, 1.5f, 3));
+        EXPECT_EQ(s.CountNamed("HitSword"), 2);
+        s.Frames(40);  // the punch is over
+        for (Entity* h : hands) EXPECT_LT(glm::distance(h->transform.LocalScale(), vec3(2)), 1e-4f);
+        if (animated) {  // the hands do swing meanwhile
+            EXPECT_GT(math::Angle(hands[0]->transform.LocalRotation(), quat(1, 0, 0, 0)), 1.f);
+        }
 
-    // With the thumb lifted nothing runs down.
-    s.world.time.timeScale = 0;
-    s.Frames(400);
-    EXPECT_TRUE(s.player->feverMode);
-    s.world.time.timeScale = 1;
-    s.Seconds(9);
-    EXPECT_FALSE(s.player->feverMode);
-    EXPECT_EQ(s.player->rangeCut[0], vec3(2, 1, 1));
-    EXPECT_EQ(s.player->rangeCut[1], vec3(0.5f, 0.5f, 1));
-    s.Frames(40);
-    for (Entity* h : hands) EXPECT_LT(glm::distance(h->transform.LocalScale(), vec3(1)), 1e-4f);
+        // With the thumb lifted nothing runs down.
+        s.world.time.timeScale = 0;
+        s.Frames(400);
+        EXPECT_TRUE(s.player->feverMode);
+        s.world.time.timeScale = 1;
+        s.Seconds(9);
+        EXPECT_FALSE(s.player->feverMode);
+        EXPECT_EQ(s.player->rangeCut[0], vec3(2, 1, 1));
+        EXPECT_EQ(s.player->rangeCut[1], vec3(0.5f, 0.5f, 1));
+        s.Frames(40);
+        for (Entity* h : hands) EXPECT_LT(glm::distance(h->transform.LocalScale(), vec3(1)), 1e-4f);
+    }
 }
 
 TEST(FeverMode, StartedTwiceLeavesNothingDrifted) {

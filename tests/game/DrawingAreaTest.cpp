@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
@@ -9,6 +13,8 @@
 #include "engine/core/World.h"
 #include "engine/effects/LineRenderer.h"
 #include "engine/geometry/MeshFilter.h"
+#include "engine/geometry/MeshRenderer.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -16,7 +22,9 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/DrawingArea.h"
+#include "game/drawing/DrawnWeaponStore.h"
 #include "game/drawing/RopeSolver.h"
+#include "game/progress/DateManager.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -30,6 +38,18 @@ using namespace engine;
 class DrawingAreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A store of the test's own: OK keeps the drawing in it.
+        dir = std::filesystem::temp_directory_path() /
+              ("stillcut-drawing-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        ASSERT_TRUE(store.Open(dir.string()));
+        DateManager::Instance().UseStore(&store);
+        BuildWorld();
+    }
+    // The scene as a run starts it (a second call: the next run, on the same store).
+    void BuildWorld() {
+        world.reset();
         GameDate::Reset();
         world = std::make_unique<World>();
         Entity* gmEntity = world->CreateEntity("GameManager");
@@ -82,6 +102,15 @@ protected:
     void TearDown() override {
         world.reset();
         GameDate::Reset();
+        DateManager::Instance().UseStore(nullptr);
+        store.Close();
+        std::filesystem::remove_all(dir);
+    }
+    // What the next run reads from disk under the drawing's key.
+    std::optional<std::string> KeptOnDisk() const {
+        PreferenceStore fresh;
+        if (!fresh.Open(dir.string()) || !fresh.HasKey(drawn_weapon::kKey)) return std::nullopt;
+        return fresh.GetString(drawn_weapon::kKey);
     }
     void Frame() { world->Frame(1 / 30.f); }
     // The canvas pixel under which the canvas plane has this (x, y).
@@ -109,6 +138,8 @@ protected:
         return tip;
     }
 
+    std::filesystem::path dir;
+    PreferenceStore store;
     std::unique_ptr<World> world;
     GameManager* gm = nullptr;
     UIManager* ui = nullptr;
@@ -316,6 +347,151 @@ TEST_F(DrawingAreaTest, ChooseLineOutsideTheListIsIgnored) {
     area->ChooseLine(-1);
     EXPECT_EQ(cap.Count(LogLevel::Error), 2);
     EXPECT_EQ(area->_lineTemplate.Get(), area->listLineColor[2].Get());
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+using namespace engine;
+
+TEST_F(DrawingAreaTest, OkKeepsTheDrawingForTheNextRunWhichHoldsItAndClearForgetsIt) {
+    AddBuilder();
+    Frame();
+    area->ChooseLine(2);
+    Stroke(0, 0.3f, 0);
+    area->ChooseLine(5);
+    Stroke(0.1f, 0.5f, 0.2f);
+    const auto drawn = area->_linePoints_forPiece;
+    EXPECT_FALSE(KeptOnDisk()) << "nothing is kept before OK";
+    area->Activate();
+    Frame();
+    ASSERT_TRUE(GameDate::homeMadeWeapon.Get());
+    // On disk at once, in one save: nothing of it waits for a later one.
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    const auto text = KeptOnDisk();
+    ASSERT_TRUE(text);
+    std::string why;
+    const auto kept = drawn_weapon::Decode(*text, why);
+    ASSERT_TRUE(kept) << why;
+    ASSERT_EQ(kept->size(), 2u);
+    EXPECT_EQ((*kept)[0].material, "Ink2");
+    EXPECT_EQ((*kept)[1].material, "Ink5");
+    EXPECT_NEAR((*kept)[1].color.r, 0.5f, 1e-6f);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ((*kept)[i].points.size(), drawn[i].size());
+        for (size_t k = 0; k < drawn[i].size(); ++k)
+            EXPECT_NEAR(glm::distance((*kept)[i].points[k], drawn[i][k]), 0, 1e-5f);
+    }
+    const float inkLeft = area->ink;
+
+    // The next run: a new builder finds the drawing and puts it in hand; the canvas, shown, has
+    // it locked, as it was left.
+    BuildWorld();
+    AddBuilder();
+    Frame();
+    EXPECT_TRUE(area->canDraw) << "the page came up before the weapon was back";
+    area->GetEntity()->SetActive(false);  // the weapon panel opened
+    area->GetEntity()->SetActive(true);
+    Entity* weapon = GameDate::homeMadeWeapon.Get();
+    ASSERT_TRUE(weapon);
+    EXPECT_EQ(weapon->ChildCount(), 2);
+    EXPECT_TRUE(GameDate::homeMadeWeaponChange);
+    EXPECT_TRUE(Tip().empty()) << "bringing it back is no new making";
+    EXPECT_FALSE(area->canDraw);
+    ASSERT_EQ(area->_linePoints_forPiece.size(), 2u);
+    EXPECT_EQ(area->_linePoints_forPiece[1].size(), drawn[1].size());
+    EXPECT_EQ(area->_lineRenderer_preview[1]->material->name, "Ink5");
+    EXPECT_NEAR(area->ink, inkLeft, 1e-3f);
+    // The tubes have the strokes' colours.
+    const MeshRenderer* tube = weapon->Child(1)->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(tube && tube->MaterialFor(0));
+    EXPECT_EQ(tube->MaterialFor(0)->name, "Ink5");
+    EXPECT_NEAR(tube->MaterialFor(0)->color.r, 0.5f, 1e-6f);
+
+    // Clear throws it away, in this run and for the next.
+    area->ClearAll();
+    EXPECT_FALSE(GameDate::homeMadeWeapon.Get());
+    EXPECT_FALSE(GameDate::homeMadeWeaponChange) << "the hand goes back to the catalogue sword";
+    EXPECT_FALSE(KeptOnDisk());
+    BuildWorld();
+    AddBuilder();
+    Frame();
+    Frame();
+    EXPECT_FALSE(GameDate::homeMadeWeapon.Get());
+    EXPECT_FALSE(GameDate::homeMadeWeaponChange);
+}
+
+TEST_F(DrawingAreaTest, AKeptInkThePageNoLongerOffersKeepsItsColour) {
+    store.SetString(drawn_weapon::kKey,
+                    drawn_weapon::Encode({{"InkGone", vec4(0, 1, 0, 1), {{0, 0, -1}, {0.3f, 0, -1}}}}));
+    BuildWorld();
+    AddBuilder();
+    Frame();
+    area->GetEntity()->SetActive(false);
+    area->GetEntity()->SetActive(true);
+    ASSERT_EQ(area->_lineRenderer_preview.size(), 1u);
+    const Material* ink = area->_lineRenderer_preview[0]->material.Get();
+    ASSERT_TRUE(ink);
+    EXPECT_EQ(ink->name, "InkGone");
+    EXPECT_EQ(ink->color, vec4(0, 1, 0, 1));
+    const MeshRenderer* tube = GameDate::homeMadeWeapon->Child(0)->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(tube && tube->MaterialFor(0));
+    EXPECT_EQ(tube->MaterialFor(0)->color, vec4(0, 1, 0, 1));
+}
+
+TEST_F(DrawingAreaTest, ADamagedKeptDrawingIsReportedAndTheRunStartsWithTheSword) {
+    const std::string big = [] {
+        std::string pts;
+        for (size_t i = 0; i <= drawn_weapon::kMaxPoints; ++i) pts += (i ? ",[0,0,-1]" : "[0,0,-1]");
+        return R"({"strokes":[{"material":"Ink","color":[1,1,1,1],"points":[)" + pts + "]}]}";
+    }();
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "{\"strokes\": [", "not JSON"},
+        {"not an object", "[1, 2]", "no list of strokes"},
+        {"no strokes", R"({"strokes": []})", "no list of strokes"},
+        {"a stroke without points", R"({"strokes": [{"material": "Ink", "color": [1, 1, 1, 1]}]})", "list of points"},
+        {"a short colour", R"({"strokes": [{"material": "Ink", "color": [1, 1], "points": []}]})", "colour"},
+        {"a point of two numbers",
+         R"({"strokes": [{"material": "Ink", "color": [1, 1, 1, 1], "points": [[0, 0]]}]})", "three finite"},
+        {"a point that is text",
+         R"({"strokes": [{"material": "Ink", "color": [1, 1, 1, 1], "points": [["a", 0, 0]]}]})", "three finite"},
+        {"a number too large for a float",
+         R"({"strokes": [{"material": "Ink", "color": [1, 1, 1, 1], "points": [[1e300, 0, 0]]}]})", "three finite"},
+        {"too many points", big, "points"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(drawn_weapon::Decode(c.text, why)) << c.what;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+
+        store.SetString(drawn_weapon::kKey, c.text);
+        LogCapture cap;
+        BuildWorld();
+        AddBuilder();
+        Frame();
+        Frame();
+        EXPECT_FALSE(GameDate::homeMadeWeapon.Get()) << c.what;
+        EXPECT_FALSE(GameDate::homeMadeWeaponChange) << c.what;
+        EXPECT_TRUE(area->canDraw) << c.what;
+        EXPECT_TRUE(cap.ContainsError("is damaged")) << c.what;
+        EXPECT_EQ(cap.Count(LogLevel::Error), 1) << c.what;
+    }
+    // A good one still reads, with an empty stroke (a press with no ink left) kept as it was.
+    std::string why;
+    const auto good = drawn_weapon::Decode(
+        R"({"strokes": [{"material": "Ink", "color": [1, 0, 0, 1], "points": [[0, 0, -1], [0.1, 0, -1]]},
+                        {"material": "Ink", "color": [1, 0, 0, 1], "points": []}]})",
+        why);
+    ASSERT_TRUE(good) << why;
+    EXPECT_EQ((*good)[1].points.size(), 0u);
 }
 
 }  // namespace

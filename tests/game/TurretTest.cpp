@@ -111,9 +111,10 @@ TEST(Turrets, AMissileTrapInRifleModeFiresFasterAndReloads) {
         // The loaded model left with the shot, and grows back over a second.
         s.Frames(1);
         EXPECT_LT(loaded->transform.LocalScale().x, 0.2f) << c.rifle;
-        s.Seconds(c.rifle ? 0.98f : 0.3f);
+        // (Probed before the rifle's next shot, which takes the loaded model away again.)
+        s.Seconds(c.rifle ? 0.9f : 0.3f);
         if (c.rifle) {
-            EXPECT_GT(loaded->transform.LocalScale().x, 0.9f);
+            EXPECT_GT(loaded->transform.LocalScale().x, 0.8f);
         } else {
             EXPECT_LT(loaded->transform.LocalScale().x, 0.1f);  // still in its recovery
         }
@@ -121,6 +122,44 @@ TEST(Turrets, AMissileTrapInRifleModeFiresFasterAndReloads) {
         const int shots = s.CountNamed("Shot");
         EXPECT_GE(shots, c.fewest) << c.rifle;
         EXPECT_LE(shots, c.most) << c.rifle;
+    }
+}
+
+TEST(Turrets, TheLoadedMissileAndTheBarrelComeBackToTheTemplatesScaleShotAfterShot) {
+    struct Case {
+        bool rifle;
+        float every;  // the trap's timer: the rifle's is shorter than its recoil
+    };
+    const vec3 loadedRest(0.3f, 0.3f, 0.7f);  // the templates scale the loaded model
+    for (const Case c : {Case{false, 1}, Case{true, 1}, Case{true, 0.2f}}) {
+        EnemyScene s;
+        s.StartLevel();
+        s.player->GetTransform().SetPosition({0, 0, 15});
+        auto shot = Shot();
+        TrapThrowMissile* trap = MakeTurret<TrapThrowMissile>(s, {0, 0, 0}, [&](TrapThrowMissile& t) {
+            t.missileShoot = Asset<Template>(shot);
+            t.isRifle = c.rifle;
+            t.timeBetweenAttack = c.every;
+            t.launchProj->transform.SetLocalScale(loadedRest);
+        });
+        Entity* loaded = trap->launchProj.Get();
+        Entity* barrel = loaded->Parent();
+        vec3 loadedMost(0), barrelMost(0);
+        for (int i = 0; i < 8 * 30; ++i) {
+            s.Frames(1);
+            loadedMost = glm::max(loadedMost, loaded->transform.LocalScale());
+            barrelMost = glm::max(barrelMost, barrel->transform.LocalScale());
+        }
+        ASSERT_GE(s.CountNamed("Shot"), 3) << c.rifle << c.every;
+        EXPECT_LE(loadedMost.x, loadedRest.x + 1e-4f) << c.rifle << c.every;
+        EXPECT_LE(loadedMost.z, loadedRest.z + 1e-4f) << c.rifle << c.every;
+        // The recoil swings the barrel by 0.2 at most about its own unit scale.
+        EXPECT_LE(barrelMost.x, 1.2f + 1e-3f) << c.rifle << c.every;
+        // Left alone for a while after its last shot, the trap shows its loaded model as made.
+        s.player->GetTransform().SetPosition({0, 0, 80});
+        s.Seconds(3);
+        EXPECT_NEAR(loaded->transform.LocalScale().z, loadedRest.z, 1e-3f) << c.rifle << c.every;
+        EXPECT_NEAR(barrel->transform.LocalScale().x, 1, 1e-3f) << c.rifle << c.every;
     }
 }
 
@@ -266,18 +305,72 @@ TEST(EnemyBases, ABaseSpawnsWhileThePlayerIsInRangeAndStopsWhenItLeaves) {
     EXPECT_EQ(b.Spawned().size(), 2u);
 }
 
-TEST(EnemyBases, AnOccupiedSpawnPointWaitsAndAZeroPauseDoesNotStack) {
-    for (float every : {1.f, 0.f}) {
-        BaseScene b(every);
-        b.s.player->GetTransform().SetPosition({0, 0, 5});
+// The smallest distance on the floor between two of `es`.
+float Closest(const std::vector<Entity*>& es) {
+    float best = 1e9f;
+    for (size_t i = 0; i < es.size(); ++i)
+        for (size_t j = i + 1; j < es.size(); ++j) {
+            vec3 d = es[i]->transform.Position() - es[j]->transform.Position();
+            d.y = 0;
+            best = std::min(best, glm::length(d));
+        }
+    return best;
+}
+
+TEST(EnemyBases, AnEnemyStandingOnTheSpawnPointMovesTheNextOneAsideAndAFullDoorWaits) {
+    struct Case {
+        float every;
+        bool placedGuard;  // an enemy of the level stands on the point before the first spawn
+    };
+    for (const Case c : {Case{1, false}, Case{0, false}, Case{1, true}}) {
+        BaseScene b(c.every);
+        b.s.player->GetTransform().SetPosition({0, 0, -5});
+        std::vector<Entity*> standing;
+        if (c.placedGuard)
+            standing.push_back(b.s.MakeEnemy("Guard", {0, 0, 2}, 0, [](EnnemyController& e) {
+                                    e.rangeDetectPlayer = 0;
+                                })->GetEntity());
         b.s.StartLevel();
-        b.s.Seconds(6);
-        // The first newcomer never moved off the point: none came after it.
-        EXPECT_EQ(b.Spawned().size(), 1u) << every;
+        // Nobody walks off the point, and still the base goes on making newcomers.
+        b.s.Seconds(c.every + 1.5f);
+        auto spawned = b.Spawned();
+        ASSERT_GE(spawned.size() + standing.size(), 2u) << c.every << c.placedGuard;
+        auto everyone = spawned;
+        everyone.insert(everyone.end(), standing.begin(), standing.end());
+        EXPECT_GE(Closest(everyone), EnemyBase::kRoomNeeded) << c.every << c.placedGuard;
+        // Long enough to fill every place in front of the door: none is ever put inside another,
+        // and once all are taken the base waits.
+        b.s.Seconds(30);
+        everyone = b.Spawned();
+        everyone.insert(everyone.end(), standing.begin(), standing.end());
+        EXPECT_GE(Closest(everyone), EnemyBase::kRoomNeeded) << c.every << c.placedGuard;
+        const size_t full = b.Spawned().size();
+        b.s.Seconds(10);
+        EXPECT_EQ(b.Spawned().size(), full) << c.every << c.placedGuard;
+        // Room again: the next one comes out of the door.
         b.MoveAway();
-        b.s.Seconds(2.2f);
-        EXPECT_EQ(b.Spawned().size(), 2u) << every;
+        for (Entity* e : standing) e->transform.SetPosition({-8, 0, -8});
+        b.s.Seconds(c.every + 1.2f);
+        EXPECT_GT(b.Spawned().size(), full) << c.every << c.placedGuard;
     }
+}
+
+TEST(EnemyBases, ANewcomerGrowsOnlyWhileTheLevelRuns) {
+    BaseScene b(5);
+    b.s.player->GetTransform().SetPosition({0, 0, -5});
+    b.s.StartLevel();
+    b.s.Until([&] { return !b.Spawned().empty(); }, 2);
+    ASSERT_FALSE(b.Spawned().empty());
+    Entity* newcomer = b.Spawned()[0];
+    const float before = newcomer->transform.LocalScale().x;
+    EXPECT_LT(before, EnemyBase::kGrownScale / 2);
+    // The thumb lifted for two seconds of real time.
+    b.s.world.time.timeScale = 0;
+    b.s.Frames(60);
+    EXPECT_NEAR(newcomer->transform.LocalScale().x, before, 1e-4f);
+    b.s.world.time.timeScale = 1;
+    b.s.Seconds(EnemyBase::kGrowSeconds + 0.05f);
+    EXPECT_NEAR(newcomer->transform.LocalScale().x, EnemyBase::kGrownScale, 1e-3f);
 }
 
 TEST(EnemyBases, SpawnedEnemiesHoldNoWaveOpen) {

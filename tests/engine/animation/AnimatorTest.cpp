@@ -204,6 +204,33 @@ TEST(Animator, PoseFollowsTheClipAndFreezesWhenDisabled) {
     EXPECT_EQ(r.arm->transform.LocalPosition(), held);
 }
 
+TEST(Animator, ChannelsNoClipAnimatesAreLeftToWhoeverSetsThem) {
+    // The machine's clips move the arm's rotation and position, never its scale: a scale set by
+    // other code (a power-up's) stays while every state plays; the driven channels still come
+    // back to rest when a state leaves them alone.
+    Rig r;
+    const vec3 restPosition = r.arm->transform.LocalPosition();
+    r.Frames(1);
+    r.arm->transform.SetLocalScale(vec3(2));
+    struct Step {
+        const char* state;
+        int frames;
+    };
+    for (const Step& step : {Step{"Swing", 10}, Step{"Run", 7}, Step{"Idle", 3}, Step{"Hurt", 5}}) {
+        r.anim->Play(step.state);
+        r.Frames(step.frames);
+        EXPECT_EQ(r.arm->transform.LocalScale(), vec3(2)) << step.state;
+    }
+    EXPECT_EQ(r.arm->transform.LocalPosition(), restPosition);
+    EXPECT_NEAR(math::Angle(r.arm->transform.LocalRotation(), quat(1, 0, 0, 0)), 0, 1e-2f);
+    // A bone that is not in the machine at all is never touched.
+    Entity* other = r.world.CreateEntity("Other", r.root);
+    other->transform.SetLocalPosition(vec3(5, 0, 0));
+    r.anim->Play("Run");
+    r.Frames(5);
+    EXPECT_EQ(other->transform.LocalPosition(), vec3(5, 0, 0));
+}
+
 TEST(Animator, CrossFadeBlendsFromThePreviousPose) {
     Rig r;
     r.anim->Play("Swing", 0.5f);
