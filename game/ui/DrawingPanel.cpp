@@ -1,6 +1,7 @@
 #include "game/ui/DrawingPanel.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/animation/Tween.h"
 #include "engine/core/ComponentRegistry.h"
@@ -202,21 +203,21 @@ void DrawingPanel::ShopUnLockItem() {
         SetActive(unLockShopButton, false);
         return;
     }
-    dm.Money(dm.money - kUnlockPrice);
     Button* button = unLockShopButton ? unLockShopButton->GetComponent<Button>() : nullptr;
-    if (button) button->interactable = false;
     const int r = Random::Range(0, static_cast<int>(shopLockSword.size()));
     const int position = shopLockSword[static_cast<size_t>(r)];
     ShopWeaponItem* entry = position >= 0 && position < static_cast<int>(swordShop.size())
                                 ? swordShop[static_cast<size_t>(position)].Get()
                                 : nullptr;
     shopLockSword.erase(shopLockSword.begin() + r);
-    if (!entry) {
-        if (button) button->interactable = true;
-        return;
-    }
+    // An entry that is gone is not paid for.
+    if (!entry) return;
+    // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
+    std::optional<PreferenceStore::Transaction> save;
+    save.emplace(dm.Store());
+    dm.Money(dm.money - kUnlockPrice);
+    if (button) button->interactable = false;
     entry->UnLockWeapon();
-    Log::Info("随机解锁到的武器：" + std::to_string(entry->weaponIndex));
 
     Ref<DrawingPanel> self(this);
     Ref<Button> buttonRef(button);
@@ -241,6 +242,8 @@ void DrawingPanel::ShopUnLockItem() {
     }
     dm.SetValueOfWeaponIndex(entry->weaponIndex, 1);
     SelectWeapon(entry);
+    save.reset();
+    Log::Info("随机解锁到的武器：" + std::to_string(entry->weaponIndex));
 }
 
 void DrawingPanel::LookRewardVideoShopGetCoin() {

@@ -1,6 +1,7 @@
 #include "game/ui/ShopPanel.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/animation/Tween.h"
 #include "engine/core/ComponentRegistry.h"
@@ -253,11 +254,13 @@ void ShopPanel::ShopUnLockItem() {
         shopLockSkin.erase(shopLockSkin.begin() + r);
         return;
     }
+    // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
+    std::optional<PreferenceStore::Transaction> save;
+    save.emplace(dm.Store());
     dm.Money(dm.Money() - kUnlockPrice);
     Button* unlockButton = unLockShopButton ? unLockShopButton->GetComponent<Button>() : nullptr;
     if (unlockButton) unlockButton->interactable = false;
     item->UnLockSkin();
-    Log::Info("随机解锁到的皮肤：" + std::to_string(item->skinIndex));
     shopLockSkin.erase(shopLockSkin.begin() + r);
 
     // Scrolls the list to the new skin over 0.3 s; the button comes back when it is done.
@@ -280,6 +283,8 @@ void ShopPanel::ShopUnLockItem() {
     }
     dm.SetValueOfSkinIndex(item->skinIndex, 1);
     SelectSkin(item);
+    save.reset();
+    Log::Info("随机解锁到的皮肤：" + std::to_string(item->skinIndex));
 }
 
 void ShopPanel::LookRewardVideoShopGetCoin() {
