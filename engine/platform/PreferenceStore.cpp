@@ -125,9 +125,10 @@ struct HeldLock {
     int users;
 };
 
+// Never destroyed: the process-wide store closes in the exit handlers, after any other static.
 std::map<PreferenceStore::LockKey, HeldLock>& HeldLocks() {
-    static std::map<PreferenceStore::LockKey, HeldLock> locks;
-    return locks;
+    static auto* locks = new std::map<PreferenceStore::LockKey, HeldLock>();
+    return *locks;
 }
 
 }  // namespace

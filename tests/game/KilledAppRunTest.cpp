@@ -257,7 +257,8 @@ TEST_F(KilledAppRun, AKillAtAnyWriteOfAPurchaseOrAWinAndItsClaimLeavesTheStateBe
             ASSERT_LT(n, 200) << "the run never got through its writes";
             const fs::path killedData = dir / ("kill" + std::to_string(n));
             fs::copy(start, killedData, fs::copy_options::recursive);
-            const std::string cmd = "strace -f -qq -o /dev/null -e trace=pwrite64 -e inject=pwrite64:signal=SIGKILL:when=" +
+            // The leak check at exit cannot run under a tracer.
+            const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=pwrite64 -e inject=pwrite64:signal=SIGKILL:when=" +
                                     std::to_string(n) + " " + STILLCUT_BINARY + " " + args + killedData.string() +
                                     " >/dev/null 2>&1";
             const int status = std::system(cmd.c_str());
