@@ -580,9 +580,21 @@ void PreferenceStore::DeleteAll() {
 PreferenceStore::Transaction::Transaction(PreferenceStore& store) : store_(store) { ++store_.transactionDepth; }
 
 PreferenceStore::Transaction::~Transaction() {
-    if (--store_.transactionDepth > 0 || !store_.saveAsked) return;
-    store_.saveAsked = false;
-    store_.Save();
+    if (--store_.transactionDepth > 0) return;
+    if (store_.saveAsked) {
+        store_.saveAsked = false;
+        store_.Save();
+    }
+    std::vector<std::function<void()>> then;
+    then.swap(store_.afterSave);
+    for (auto& f : then) f();
+}
+
+void PreferenceStore::AfterSave(std::function<void()> then) {
+    if (transactionDepth > 0)
+        afterSave.push_back(std::move(then));
+    else
+        then();
 }
 
 bool PreferenceStore::Save() {

@@ -119,6 +119,10 @@ public:
     // Transaction it only asks for the save the transaction's end makes, and returns true.
     bool Save();
     bool InTransaction() const { return transactionDepth > 0; }
+    // Runs `then` once what was asked to be saved so far has been written: at once outside a
+    // transaction, after the outermost one's save inside. What reports a change (a log line)
+    // never comes before the change is on disk.
+    void AfterSave(std::function<void()> then);
     bool HasUnsavedChanges() const { return clearAll || !dirty.empty(); }
     // Held read-only, the store still takes every write in memory but Save() writes nothing to
     // the disk (a replay's store). Open() lifts it.
@@ -161,6 +165,7 @@ private:
     bool readOnly = false;
     int transactionDepth = 0;
     bool saveAsked = false;  // a save was asked for inside the open transaction
+    std::vector<std::function<void()>> afterSave;  // waiting for the open transaction's end
     OpenProblem openProblem = OpenProblem::None;
     int lockFd = -1;
     LockKey lockKey;

@@ -204,7 +204,7 @@ void DateManager::SetWeaponSelect(int v) {
 void DateManager::SetSkinSelect(int v) {
     Store().SetInt(kSkinSelect, v);
     Flush();
-    Log::Info("设置选中的皮肤：" + std::to_string(v));
+    Store().AfterSave([v] { Log::Info("设置选中的皮肤：" + std::to_string(v)); });
     if (GameManager* gm = GameDate::gm.Get()) gm->UpdateSkinAndWeapon();
 }
 

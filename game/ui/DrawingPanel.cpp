@@ -1,7 +1,6 @@
 #include "game/ui/DrawingPanel.h"
 
 #include <cmath>
-#include <optional>
 
 #include "engine/animation/Tween.h"
 #include "engine/core/ComponentRegistry.h"
@@ -213,8 +212,7 @@ void DrawingPanel::ShopUnLockItem() {
     // An entry that is gone is not paid for.
     if (!entry) return;
     // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
-    std::optional<PreferenceStore::Transaction> save;
-    save.emplace(dm.Store());
+    const auto save = dm.OneSave();
     dm.Money(dm.money - kUnlockPrice);
     if (button) button->interactable = false;
     entry->UnLockWeapon();
@@ -242,8 +240,7 @@ void DrawingPanel::ShopUnLockItem() {
     }
     dm.SetValueOfWeaponIndex(entry->weaponIndex, 1);
     SelectWeapon(entry);
-    save.reset();
-    Log::Info("随机解锁到的武器：" + std::to_string(entry->weaponIndex));
+    dm.Store().AfterSave([k = entry->weaponIndex] { Log::Info("随机解锁到的武器：" + std::to_string(k)); });
 }
 
 void DrawingPanel::LookRewardVideoShopGetCoin() {

@@ -1,7 +1,6 @@
 #include "game/ui/ShopPanel.h"
 
 #include <cmath>
-#include <optional>
 
 #include "engine/animation/Tween.h"
 #include "engine/core/ComponentRegistry.h"
@@ -255,8 +254,7 @@ void ShopPanel::ShopUnLockItem() {
         return;
     }
     // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
-    std::optional<PreferenceStore::Transaction> save;
-    save.emplace(dm.Store());
+    const auto save = dm.OneSave();
     dm.Money(dm.Money() - kUnlockPrice);
     Button* unlockButton = unLockShopButton ? unLockShopButton->GetComponent<Button>() : nullptr;
     if (unlockButton) unlockButton->interactable = false;
@@ -283,8 +281,7 @@ void ShopPanel::ShopUnLockItem() {
     }
     dm.SetValueOfSkinIndex(item->skinIndex, 1);
     SelectSkin(item);
-    save.reset();
-    Log::Info("随机解锁到的皮肤：" + std::to_string(item->skinIndex));
+    dm.Store().AfterSave([k = item->skinIndex] { Log::Info("随机解锁到的皮肤：" + std::to_string(k)); });
 }
 
 void ShopPanel::LookRewardVideoShopGetCoin() {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
@@ -71,6 +72,18 @@ TEST(PreferenceStoreTransaction, SavesInsideWaitForTheOutermostEndAndThenLandTog
     EXPECT_EQ(DiskInt(dir.path, "money"), 0);
     EXPECT_EQ(DiskInt(dir.path, "skinIndice7"), 1);
     EXPECT_EQ(DiskInt(dir.path, "skinSelect"), 7);
+
+    // What reports a change waits for it to be on disk.
+    std::vector<int> seen;
+    {
+        PreferenceStore::Transaction t(store);
+        store.SetInt("weaponSelect", 3);
+        store.Save();
+        store.AfterSave([&] { seen.push_back(DiskInt(dir.path, "weaponSelect")); });
+        EXPECT_TRUE(seen.empty());
+    }
+    store.AfterSave([&] { seen.push_back(-2); });
+    EXPECT_EQ(seen, (std::vector<int>{3, -2})) << "after the write, and at once outside a transaction";
 
     // A transaction nothing asked to save in writes nothing.
     {
