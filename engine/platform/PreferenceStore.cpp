@@ -309,7 +309,9 @@ PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
     std::optional<std::string> fileId;
     if (existed && fs::file_size(dbPath + "-wal", ec) > 0 && !ec) fileId = IdInFileAlone();
 
-    const int flags = onlyReadable.empty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    // Never through a link: the store is written where the data folder says, nowhere a link points.
+    const int flags = SQLITE_OPEN_NOFOLLOW |
+                      (onlyReadable.empty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
     int rc = sqlite3_open_v2(dbPath.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         why = ErrorText(db, rc);

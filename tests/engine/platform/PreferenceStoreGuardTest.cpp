@@ -196,6 +196,30 @@ TEST(PreferenceStoreLock, ALockFileThatIsNoPlainFileOfOursIsNeverFollowed) {
     }
 }
 
+TEST(PreferenceStoreLock, AStoreFileThatIsALinkIsNeverWrittenThrough) {
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to another store");
+        TempDir dir, other;
+        {
+            PreferenceStore elsewhere;
+            ASSERT_TRUE(elsewhere.Open(other.path));
+            elsewhere.SetInt("lvlGA", 9);
+            ASSERT_TRUE(elsewhere.Save());
+        }
+        const std::string target = other.Sub(dangling ? "none.sqlite" : PreferenceStore::kFileName);
+        const std::string before = ReadBytes(target);
+        fs::create_symlink(target, dir.Sub(PreferenceStore::kFileName));
+        LogCapture cap;
+        PreferenceStore store;
+        EXPECT_FALSE(store.Open(dir.path));
+        EXPECT_TRUE(cap.ContainsError(dir.Sub(PreferenceStore::kFileName)));
+        store.SetInt("lvlGA", 1);
+        EXPECT_FALSE(store.Save());
+        EXPECT_EQ(ReadBytes(target), before);
+        EXPECT_EQ(fs::exists(target), !dangling) << "nothing is made where the link points";
+    }
+}
+
 TEST(PreferenceStoreLock, AStoreAnotherProgramIsWritingIsNotOpenedAndRunsOnDefaults) {
     TempDir dir;
     const std::string path = dir.Sub(PreferenceStore::kFileName);
