@@ -1,10 +1,10 @@
 #pragma once
 // The player's progress in memory: coins, level counters, selections and unlock flags. Every
 // change made through a property is written to the preference store at once; coins, selections
-// and unlocks also flush the store to disk. A level advance touches several keys, so its callers
-// make every change first and then call SaveProgress(): the whole record reaches the disk in one
-// transaction and a killed app never keeps half of it. One shared instance outlives every scene
-// reload.
+// and unlocks also flush the store to disk. A player action that touches several keys (a level
+// advance, a purchase: coins, unlock flag and selection) holds OneSave() while it makes its
+// changes: the whole action reaches the disk in one transaction and a killed app never keeps half
+// of it. One shared instance outlives every scene reload.
 
 #include <map>
 #include <string>
