@@ -210,8 +210,8 @@ bool PreferenceStore::LockFolder(const std::string& dataDir) {
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const std::string cause = fd < 0 ? std::strerror(errno) : "not a regular file";
         if (fd >= 0) ::close(fd);
-        Log::Error(std::string(kLogPrefix) + "cannot write in the data folder " + dataDir + " (" + path + ": " +
-                   cause + "); preferences will not be saved");
+        Log::Error(std::string(kLogPrefix) + "cannot write in the data folder " + dataDir + " (" + path +
+                   ": " + cause + "); preferences will not be saved");
         openProblem = OpenProblem::FolderNotWritable;
         return false;
     }
@@ -231,12 +231,14 @@ bool PreferenceStore::LockFolder(const std::string& dataDir) {
         char holder[32] = {};
         const ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
         std::string who = n > 0 ? std::string(holder, static_cast<size_t>(n)) : std::string();
-        who.erase(std::remove_if(who.begin(), who.end(), [](char c) { return c < '0' || c > '9'; }), who.end());
+        who.erase(std::remove_if(who.begin(), who.end(), [](char c) { return c < '0' || c > '9'; }),
+                  who.end());
         ::close(fd);
         if (error == EWOULDBLOCK) {
             Log::Error(std::string(kLogPrefix) + "another copy of the game" +
-                       (who.empty() ? std::string() : " (process " + who + ")") + " is using the data folder " +
-                       dataDir + "; close it, or start this one with another --data-dir");
+                       (who.empty() ? std::string() : " (process " + who + ")") +
+                       " is using the data folder " + dataDir +
+                       "; close it, or start this one with another --data-dir");
             openProblem = OpenProblem::HeldByAnotherCopy;
         } else {
             Log::Error(std::string(kLogPrefix) + "cannot lock " + path + ": " + std::strerror(error) +
@@ -271,8 +273,8 @@ std::optional<std::string> PreferenceStore::IdInFileAlone() const {
     // Immutable: SQLite reads the file's own pages and leaves the log beside it alone.
     sqlite3* alone = nullptr;
     std::optional<std::string> id;
-    if (sqlite3_open_v2((FileUri(dbPath) + "?immutable=1").c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2((FileUri(dbPath) + "?immutable=1").c_str(), &alone,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(alone, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr) ==
             SQLITE_OK) {
@@ -295,7 +297,8 @@ PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
     if (existed) {
         int error = 0;
         if (std::string cause = CannotOpen(dbPath, O_RDWR, &error); !cause.empty()) {
-            if ((error != EACCES && error != EROFS && error != EPERM) || !CannotOpen(dbPath, O_RDONLY).empty()) {
+            if ((error != EACCES && error != EROFS && error != EPERM) ||
+                !CannotOpen(dbPath, O_RDONLY).empty()) {
                 why = "cannot open it: " + cause;
                 return LoadResult::Failed;
             }
@@ -310,8 +313,9 @@ PreferenceStore::LoadResult PreferenceStore::TryLoad(std::string& why) {
     if (existed && fs::file_size(dbPath + "-wal", ec) > 0 && !ec) fileId = IdInFileAlone();
 
     // Never through a link: the store is written where the data folder says, nowhere a link points.
-    const int flags = SQLITE_OPEN_NOFOLLOW |
-                      (onlyReadable.empty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
+    const int flags =
+        SQLITE_OPEN_NOFOLLOW |
+        (onlyReadable.empty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
     int rc = sqlite3_open_v2(dbPath.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         why = ErrorText(db, rc);
@@ -550,7 +554,8 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
 
 void PreferenceStore::Set(std::string_view key, Value value) {
     if (key == kStoreIdKey) {
-        Log::Error(std::string(kLogPrefix) + "refused to write the store's own name \"" + std::string(key) + "\"");
+        Log::Error(std::string(kLogPrefix) + "refused to write the store's own name \"" + std::string(key) +
+                   "\"");
         return;
     }
     auto it = values.find(key);
@@ -579,7 +584,9 @@ void PreferenceStore::DeleteAll() {
     clearAll = true;
 }
 
-PreferenceStore::Transaction::Transaction(PreferenceStore& store) : store_(store) { ++store_.transactionDepth; }
+PreferenceStore::Transaction::Transaction(PreferenceStore& store) : store_(store) {
+    ++store_.transactionDepth;
+}
 
 PreferenceStore::Transaction::~Transaction() {
     if (--store_.transactionDepth > 0) return;
@@ -648,7 +655,8 @@ bool PreferenceStore::WriteToDisk() {
 
     bool ok = true;
     if (clearAll) {
-        ok = Exec(db, (std::string("DELETE FROM preferences WHERE key <> '") + kStoreIdKey + "'").c_str(), why);
+        ok = Exec(db, (std::string("DELETE FROM preferences WHERE key <> '") + kStoreIdKey + "'").c_str(),
+                  why);
         for (auto it = values.begin(); ok && it != values.end(); ++it) ok = write(it->first, &it->second);
     } else {
         for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {

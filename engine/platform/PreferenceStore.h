@@ -164,7 +164,7 @@ private:
     bool clearAll = false;  // DeleteAll since the last save: the table is emptied first
     bool readOnly = false;
     int transactionDepth = 0;
-    bool saveAsked = false;  // a save was asked for inside the open transaction
+    bool saveAsked = false;                        // a save was asked for inside the open transaction
     std::vector<std::function<void()>> afterSave;  // waiting for the open transaction's end
     OpenProblem openProblem = OpenProblem::None;
     int lockFd = -1;

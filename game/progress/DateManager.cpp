@@ -55,7 +55,9 @@ void DateManager::Flush() const { Store().Save(); }
 
 bool DateManager::SaveProgress() { return Store().Save(); }
 
-engine::PreferenceStore::Transaction DateManager::OneSave() const { return engine::PreferenceStore::Transaction(Store()); }
+engine::PreferenceStore::Transaction DateManager::OneSave() const {
+    return engine::PreferenceStore::Transaction(Store());
+}
 
 int DateManager::AddCounted(int value, int step) {
     const long long sum = static_cast<long long>(value) + step;
@@ -109,12 +111,9 @@ void DateManager::LoadDate() {
         int low, high, fallback;
     };
     const Counter counters[] = {
-        {nbrGa, kNbrGa, 1, kMaxLevelNumber, 1},
-        {nbrGameInPallier, kNbrGame, 0, 3, 0},
-        {nbrPallier, kPallier, 1, kMaxLevelNumber, 1},
-        {levelEnter, kLevelEnter, 0, kLevelCount, 0},
-        {levelFail, kLevelFail, 0, kLevelCount, 0},
-        {levelFinish, kLevelFinish, 0, kLevelCount, 0},
+        {nbrGa, kNbrGa, 1, kMaxLevelNumber, 1},        {nbrGameInPallier, kNbrGame, 0, 3, 0},
+        {nbrPallier, kPallier, 1, kMaxLevelNumber, 1}, {levelEnter, kLevelEnter, 0, kLevelCount, 0},
+        {levelFail, kLevelFail, 0, kLevelCount, 0},    {levelFinish, kLevelFinish, 0, kLevelCount, 0},
     };
     for (const Counter& c : counters)
         if (c.field < c.low || c.field > c.high) {

@@ -181,8 +181,9 @@ TEST_F(DateManagerTest, CountersOutsideTheirRangeFallBackWithAnErrorAndStayStore
         engine::LogCapture cap;
         dm().LoadDate();
         EXPECT_EQ(dm().*c.field, c.expected) << c.key << " " << c.value;
-        EXPECT_EQ(cap.ContainsError(std::string("saved ") + c.key + " " + std::to_string(c.value) + " is outside"),
-                  c.error)
+        EXPECT_EQ(
+            cap.ContainsError(std::string("saved ") + c.key + " " + std::to_string(c.value) + " is outside"),
+            c.error)
             << c.key << " " << c.value;
         EXPECT_EQ(store.GetInt(c.key, 0), c.value) << "the record itself is left as found";
         TearDown();
@@ -193,8 +194,13 @@ TEST_F(DateManagerTest, TheAdvanceHoldsItsCountersAtTheTopInsteadOfOverflowing) 
     constexpr int kMax = DateManager::kMaxLevelNumber;
     const struct {
         int value, step, sum;
-    } sums[] = {{kMax, 1, kMax}, {kMax - 1, 4, kMax}, {2147483647, 1, kMax}, {5, 4, 9}, {-2147483647 - 1, 1, -2147483647}};
-    for (const auto& c : sums) EXPECT_EQ(DateManager::AddCounted(c.value, c.step), c.sum) << c.value << "+" << c.step;
+    } sums[] = {{kMax, 1, kMax},
+                {kMax - 1, 4, kMax},
+                {2147483647, 1, kMax},
+                {5, 4, 9},
+                {-2147483647 - 1, 1, -2147483647}};
+    for (const auto& c : sums)
+        EXPECT_EQ(DateManager::AddCounted(c.value, c.step), c.sum) << c.value << "+" << c.step;
 
     store.SetInt("lvlGA", kMax);
     store.SetInt("pallier", kMax);

@@ -184,9 +184,9 @@ Progress ProgressOf(const engine::PreferenceStore& store) {
     Progress p;
     for (const auto& e : store.Snapshot()) {
         const std::string& k = e.key;
-        const bool moved = k == "money" || k == "skinSelect" || k == "weaponSelect" || k == "lvlV20" || k == "lvlGA" ||
-                           k == "nbrGame" || k == "pallier" || k.rfind("skinIndice", 0) == 0 ||
-                           k.rfind("weaponIndice", 0) == 0;
+        const bool moved = k == "money" || k == "skinSelect" || k == "weaponSelect" || k == "lvlV20" ||
+                           k == "lvlGA" || k == "nbrGame" || k == "pallier" ||
+                           k.rfind("skinIndice", 0) == 0 || k.rfind("weaponIndice", 0) == 0;
         if (!moved) continue;
         if (const int* i = std::get_if<int>(&e.value)) p[k] = *i;
         if (const float* f = std::get_if<float>(&e.value)) p[k] = *f;
@@ -203,7 +203,8 @@ std::string Describe(const Progress& p) {
 TEST_F(KilledAppRun, AKillAtAnyWriteOfAPurchaseOrAWinAndItsClaimLeavesTheStateBeforeOrAfter) {
     // strace stops the program with SIGKILL at its Nth pwrite64 (SQLite writes the store with it),
     // for N = 1, 2, ... until a run gets through all its writes.
-    ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "strace is missing: scripts/setup.sh test installs it";
+    ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0)
+        << "strace is missing: scripts/setup.sh test installs it";
     std::string claims;
     for (int f = 100; f < 2400; f += 10)
         claims += "{\"frame\": " + std::to_string(f) + ", \"click\": \"Canvas/WinPanel/NoThanks\"}\n";
@@ -225,15 +226,19 @@ TEST_F(KilledAppRun, AKillAtAnyWriteOfAPurchaseOrAWinAndItsClaimLeavesTheStateBe
          "{\"frame\": 8, \"click\": \"Canvas/DrawingPanel/Tabs/TabSword\"}\n"
          "{\"frame\": 12, \"click\": \"Canvas/DrawingPanel/PanelSword/BtnUnlock\"}\n",
          "--frames 20", false},
-        {"the first level won and its coins claimed", "--pref money=100", claims, "--autoplay-stay --frames 2400", true},
+        {"the first level won and its coins claimed", "--pref money=100", claims,
+         "--autoplay-stay --frames 2400", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path start = dir / "start", script = dir / "s.jsonl";
         fs::remove_all(start);
         std::ofstream(script) << c.script;
-        ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 1 --data-dir " + start.string() + " " + c.prefs), 0);
-        const std::string args = "--headless --scene 1 --script " + script.string() + " " + c.run + " --data-dir ";
+        ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 1 --data-dir " + start.string() + " " +
+                                       c.prefs),
+                  0);
+        const std::string args =
+            "--headless --scene 1 --script " + script.string() + " " + c.run + " --data-dir ";
         auto readBack = [](const fs::path& folder) {
             engine::LogCapture cap;
             engine::PreferenceStore s;
@@ -258,11 +263,14 @@ TEST_F(KilledAppRun, AKillAtAnyWriteOfAPurchaseOrAWinAndItsClaimLeavesTheStateBe
             const fs::path killedData = dir / ("kill" + std::to_string(n));
             fs::copy(start, killedData, fs::copy_options::recursive);
             // The leak check at exit cannot run under a tracer.
-            const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=pwrite64 -e inject=pwrite64:signal=SIGKILL:when=" +
-                                    std::to_string(n) + " " + STILLCUT_BINARY + " " + args + killedData.string() +
-                                    " >/dev/null 2>&1";
+            const std::string cmd =
+                "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=pwrite64 -e "
+                "inject=pwrite64:signal=SIGKILL:when=" +
+                std::to_string(n) + " " + STILLCUT_BINARY + " " + args + killedData.string() +
+                " >/dev/null 2>&1";
             const int status = std::system(cmd.c_str());
-            const bool killed = WIFEXITED(status) ? WEXITSTATUS(status) == 128 + SIGKILL : WIFSIGNALED(status);
+            const bool killed =
+                WIFEXITED(status) ? WEXITSTATUS(status) == 128 + SIGKILL : WIFSIGNALED(status);
             ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "write " << n;
             const Progress left = readBack(killedData);
             fs::remove_all(killedData);

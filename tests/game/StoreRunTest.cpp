@@ -93,8 +93,8 @@ TEST_F(StoreRun, AFolderOrStoreThatCannotTakeTheRunsSavesGivesItsExitCodeAndOneC
              sqlite3* db = nullptr;
              EXPECT_EQ(sqlite3_open((other / PreferenceStore::kFileName).c_str(), &db), SQLITE_OK);
              sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-             EXPECT_EQ(sqlite3_exec(db, "UPDATE preferences SET value = 99 WHERE key = 'lvlV20'", nullptr, nullptr,
-                                    nullptr),
+             EXPECT_EQ(sqlite3_exec(db, "UPDATE preferences SET value = 99 WHERE key = 'lvlV20'", nullptr,
+                                    nullptr, nullptr),
                        SQLITE_OK);
              sqlite3_close(db);
              fs::copy_file(other / "preferences.sqlite-wal", data / "preferences.sqlite-wal",
@@ -139,8 +139,9 @@ TEST_F(StoreRun, AFolderOrStoreThatCannotTakeTheRunsSavesGivesItsExitCodeAndOneC
         }
         const fs::path script = caseDir / "s.jsonl", dump = caseDir / "d.json", err = caseDir / "err.txt";
         std::ofstream(script) << "{\"frame\": 3, \"dump\": \"" << dump.string() << "\"}\n";
-        const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --frames 5 --data-dir " +
-                                data.string() + " --script " + script.string() + " >/dev/null 2>" + err.string();
+        const std::string cmd = std::string(STILLCUT_BINARY) +
+                                " --headless --scene 1 --frames 5 --data-dir " + data.string() +
+                                " --script " + script.string() + " >/dev/null 2>" + err.string();
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
@@ -158,6 +159,23 @@ TEST_F(StoreRun, AFolderOrStoreThatCannotTakeTheRunsSavesGivesItsExitCodeAndOneC
         ASSERT_TRUE(gm);
         EXPECT_EQ((*gm)["components"][0]["fields"]["currentLvl"], c.level);
     }
+}
+
+TEST_F(StoreRun, AReplayPlaysWhileAnotherCopyHoldsTheFolderAndSavesNothing) {
+    const fs::path data = dir / "data", recording = dir / "run.jsonl";
+    ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 5 --data-dir " + data.string() +
+                                   " --pref money=340 --record " + recording.string()),
+              0);
+    MakeStore(data);
+    PreferenceStore held;
+    ASSERT_TRUE(held.Open(data.string()));
+    const std::string before = testing::ReadFile(data / PreferenceStore::kFileName);
+    EXPECT_EQ(
+        testing::RunStillcut("--headless --data-dir " + data.string() + " --replay " + recording.string()),
+        0);
+    EXPECT_EQ(testing::RunStillcut("--headless --scene 1 --frames 5 --data-dir " + data.string()), 2)
+        << "a copy that would save does not start";
+    EXPECT_EQ(testing::ReadFile(data / PreferenceStore::kFileName), before);
 }
 
 }  // namespace

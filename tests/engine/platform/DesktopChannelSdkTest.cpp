@@ -134,8 +134,8 @@ TEST_F(ChannelFixture, ARuleFarFromTheLevelIsWorkedOutExactly) {
     };
     for (const Case& c : cases) {
         sdk.SetInterstitialRule({c.first, c.every});
-        EXPECT_EQ(sdk.IsInterstitialAllowed("level_win", c.level), c.allowed) << c.first << " " << c.every << " "
-                                                                               << c.level;
+        EXPECT_EQ(sdk.IsInterstitialAllowed("level_win", c.level), c.allowed)
+            << c.first << " " << c.every << " " << c.level;
     }
 }
 

@@ -39,7 +39,8 @@ int DiskInt(const std::string& dir, const char* key) {
     const std::string path = (fs::path(dir) / PreferenceStore::kFileName).string();
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
             sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
             if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int(stmt, 0);
         }
@@ -172,10 +173,12 @@ TEST(PreferenceStoreLock, ALockFileThatIsNoPlainFileOfOursIsNeverFollowed) {
     const Case cases[] = {
         {"a link to another file",
          [](const std::string& lock, const std::string& elsewhere) { fs::create_symlink(elsewhere, lock); }},
-        {"a dangling link", [](const std::string& lock, const std::string& elsewhere) {
+        {"a dangling link",
+         [](const std::string& lock, const std::string& elsewhere) {
              fs::create_symlink(elsewhere + ".none", lock);
          }},
-        {"a pipe", [](const std::string& lock, const std::string&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"a pipe",
+         [](const std::string& lock, const std::string&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
         {"a folder", [](const std::string& lock, const std::string&) { fs::create_directory(lock); }},
     };
     for (const Case& c : cases) {
@@ -266,7 +269,8 @@ std::string StoreWithLog(const std::string& dir, const char* key, int value, int
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    const std::string sql = "UPDATE preferences SET value = " + std::to_string(next) + " WHERE key = '" + key + "'";
+    const std::string sql =
+        "UPDATE preferences SET value = " + std::to_string(next) + " WHERE key = '" + key + "'";
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     return ReadBytes(path + "-wal");
