@@ -8,8 +8,9 @@ packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenc
           libgl-dev libfreetype-dev libpng-dev fonts-wqy-microhei python3 librsvg2-bin
           libsdl2-mixer-dev sox libsox-fmt-base)
 if [[ "${1:-}" == test ]]; then
-  # clang and its libFuzzer runtime: the test command builds and runs the fuzz targets.
-  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool clang libclang-rt-14-dev)
+  # clang and its libFuzzer runtime: the test command builds and runs the fuzz targets; strace:
+  # the kill tests stop the game at chosen writes.
+  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool clang libclang-rt-14-dev strace)
 fi
 
 missing=()

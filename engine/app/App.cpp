@@ -163,6 +163,14 @@ int App::Run() {
     platformOptions.assetsDir = Resources::AssetsDir();
     DesktopPlatform platform(platformOptions);
     platform.Start();
+    // A run that would save into a folder it cannot write, or over another copy's saves, does not
+    // start (the store said why). A replay saves nothing and plays on.
+    const PreferenceStore::OpenProblem storeProblem = platform.Preferences().LastOpenProblem();
+    if (!replaying && (storeProblem == PreferenceStore::OpenProblem::HeldByAnotherCopy ||
+                       storeProblem == PreferenceStore::OpenProblem::FolderNotWritable)) {
+        Log::Error("the data folder " + options_.dataDir + " cannot be saved to by this run; not starting");
+        return 2;
+    }
     if (!options_.channelSettings.empty() && !platform.LoadChannelSettings(options_.channelSettings)) {
         Log::Error("--channel-settings " + options_.channelSettings + " cannot be applied whole; not starting");
         return 2;

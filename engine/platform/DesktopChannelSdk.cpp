@@ -386,7 +386,9 @@ void DesktopChannelSdk::ShowPendingNativeViews() {
 bool DesktopChannelSdk::IsInterstitialAllowed(std::string_view placement, int level) {
     auto it = rules.find(placement);
     const InterstitialRule& rule = it != rules.end() ? it->second : defaultRule;
-    return rule.every > 0 && level >= rule.firstLevel && (level - rule.firstLevel) % rule.every == 0;
+    // In 64 bits: any int level and any accepted firstLevel, however far apart, subtract exactly.
+    const long long since = static_cast<long long>(level) - rule.firstLevel;
+    return rule.every > 0 && since >= 0 && since % rule.every == 0;
 }
 
 void DesktopChannelSdk::LevelStarted(std::string_view level) {

@@ -15,7 +15,12 @@
 // The program declares the type it reads each of its keys with (DeclareKeyType), so that values
 // typed by a person (`--pref money=500`) are written with the type the program reads.
 //
-// Main-thread only: there is no locking.
+// One running copy per data folder: Open takes an exclusive lock on `preferences.lock` beside the
+// database and holds it until Close, so a second copy of the game cannot save over the first one's
+// coins. A store that finds the folder held by another process does not open (LastOpenProblem
+// says so); stores of one process share the lock.
+//
+// Main-thread only: there is no locking between threads.
 
 #include <cstddef>
 #include <functional>
@@ -24,6 +29,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,6 +47,30 @@ public:
     };
 
     static constexpr const char* kFileName = "preferences.sqlite";
+    static constexpr const char* kLockFileName = "preferences.lock";
+
+    // Why the last Open gave a store that does not save, when it did not.
+    enum class OpenProblem {
+        None,
+        HeldByAnotherCopy,  // another process holds the data folder's lock
+        FolderNotWritable,  // the lock file cannot be made in the data folder
+        StoreUnusable,      // the database cannot be read, locked, or only read (see the error line)
+    };
+
+    // Saves asked for while a transaction is alive (Save(), and so every flushing writer) wait for
+    // the outermost one to end, which writes them all in one database transaction: a player
+    // action that changes several keys (coins, an unlock flag, the selection) reaches the disk
+    // whole or not at all. Transactions nest.
+    class Transaction {
+    public:
+        explicit Transaction(PreferenceStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        PreferenceStore& store_;
+    };
 
     enum class ValueType { Int, Float, Text };
     // Process-wide: the type the program reads `key` with. Declared once, at start-up, by the
@@ -71,6 +101,7 @@ public:
     const std::string& DatabasePath() const { return dbPath; }
     // Where the last Open moved a damaged database, or empty.
     const std::string& MovedAsidePath() const { return movedAside; }
+    OpenProblem LastOpenProblem() const { return openProblem; }
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
@@ -84,13 +115,22 @@ public:
     void DeleteAll();
 
     // Writes pending changes in one transaction. False (with an error line) when the store has no
-    // database or the write failed; the changes then stay pending for the next save.
+    // database or the write failed; the changes then stay pending for the next save. Inside a
+    // Transaction it only asks for the save the transaction's end makes, and returns true.
     bool Save();
+    bool InTransaction() const { return transactionDepth > 0; }
+    // Runs `then` once what was asked to be saved so far has been written: at once outside a
+    // transaction, after the outermost one's save inside. What reports a change (a log line)
+    // never comes before the change is on disk.
+    void AfterSave(std::function<void()> then);
     bool HasUnsavedChanges() const { return clearAll || !dirty.empty(); }
     // Held read-only, the store still takes every write in memory but Save() writes nothing to
     // the disk (a replay's store). Open() lifts it.
     void SetReadOnly(bool on) { readOnly = on; }
     bool IsReadOnly() const { return readOnly; }
+
+    // The lock file's device and inode: what the stores of one process share.
+    using LockKey = std::pair<unsigned long long, unsigned long long>;
 
     // Every key with its typed value, sorted by key, for dumps and tools.
     std::vector<Entry> Snapshot() const;
@@ -108,6 +148,11 @@ private:
     enum class LoadResult { Ok, Damaged, Failed };
 
     void Set(std::string_view key, Value value);
+    bool WriteToDisk();
+    bool LockFolder(const std::string& dataDir);
+    void ReleaseLock();
+    void CloseDatabase();
+    std::optional<std::string> IdInFileAlone() const;
     void MarkDirty(std::string_view key);
     LoadResult TryLoad(std::string& why);
     bool MoveAside();
@@ -118,6 +163,13 @@ private:
     KeySet dirty;           // keys written or deleted since the last save
     bool clearAll = false;  // DeleteAll since the last save: the table is emptied first
     bool readOnly = false;
+    int transactionDepth = 0;
+    bool saveAsked = false;                        // a save was asked for inside the open transaction
+    std::vector<std::function<void()>> afterSave;  // waiting for the open transaction's end
+    OpenProblem openProblem = OpenProblem::None;
+    int lockFd = -1;
+    LockKey lockKey;
+    std::string storeId;  // this database's identity, kept in a row of its own
 
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;

@@ -280,18 +280,19 @@ Routine GameManager::WinBossLvl() {
     lvl->AfterKillBoss();
 }
 
-int GameManager::NextLevelIndex(int index) { return index + 1 > 187 ? 56 : index + 1; }
+int GameManager::NextLevelIndex(int index) { return index >= 187 ? 56 : index + 1; }
 
 void GameManager::AdvanceProgress() {
     DateManager& dm = DateManager::Instance();
-    dm.NbrGameInPallier(dm.NbrGameInPallier() + 1);
+    const auto save = dm.OneSave();  // the advance and this level's statistics, in one transaction
+    dm.NbrGameInPallier(DateManager::AddCounted(dm.NbrGameInPallier(), 1));
     dm.Level(NextLevelIndex(dm.Level()));
-    dm.NbrGA(dm.NbrGA() + 1);
+    dm.NbrGA(DateManager::AddCounted(dm.NbrGA(), 1));
     if (dm.NbrGameInPallier() > 3) {
         dm.NbrGameInPallier(0);
-        dm.NbrPallier(dm.NbrPallier() + 4);
+        dm.NbrPallier(DateManager::AddCounted(dm.NbrPallier(), 4));
     }
-    dm.SaveProgress();  // the advance and this level's statistics, in one transaction
+    dm.SaveProgress();
 }
 
 Routine GameManager::Win() {

@@ -1,12 +1,12 @@
 #include "game/progress/DateManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/platform/PreferenceStore.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/DrawnWeaponStore.h"
@@ -56,6 +56,15 @@ void DateManager::Flush() const { Store().Save(); }
 
 bool DateManager::SaveProgress() { return Store().Save(); }
 
+engine::PreferenceStore::Transaction DateManager::OneSave() const {
+    return engine::PreferenceStore::Transaction(Store());
+}
+
+int DateManager::AddCounted(int value, int step) {
+    const long long sum = static_cast<long long>(value) + step;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), kMaxLevelNumber));
+}
+
 void DateManager::UseStore(engine::PreferenceStore* store) { store_ = store; }
 
 void DateManager::Reset() {
@@ -96,6 +105,24 @@ void DateManager::LoadDate() {
                    std::to_string(kItemCount - 1) + "; using weapon 0");
         weaponSelect = 0;
     }
+    // The counters the advance adds to, and the statistics' level numbers.
+    struct Counter {
+        int& field;
+        const char* key;
+        int low, high, fallback;
+    };
+    const Counter counters[] = {
+        {nbrGa, kNbrGa, 1, kMaxLevelNumber, 1},        {nbrGameInPallier, kNbrGame, 0, 3, 0},
+        {nbrPallier, kPallier, 1, kMaxLevelNumber, 1}, {levelEnter, kLevelEnter, 0, kLevelCount, 0},
+        {levelFail, kLevelFail, 0, kLevelCount, 0},    {levelFinish, kLevelFinish, 0, kLevelCount, 0},
+    };
+    for (const Counter& c : counters)
+        if (c.field < c.low || c.field > c.high) {
+            Log::Error(std::string("saved ") + c.key + " " + std::to_string(c.field) + " is outside " +
+                       std::to_string(c.low) + ".." + std::to_string(c.high) + "; using " +
+                       std::to_string(c.fallback));
+            c.field = c.fallback;
+        }
 }
 
 // ---- properties
@@ -178,7 +205,7 @@ void DateManager::SetWeaponSelect(int v) {
 void DateManager::SetSkinSelect(int v) {
     Store().SetInt(kSkinSelect, v);
     Flush();
-    Log::Info("设置选中的皮肤：" + std::to_string(v));
+    Store().AfterSave([v] { Log::Info("设置选中的皮肤：" + std::to_string(v)); });
     if (GameManager* gm = GameDate::gm.Get()) gm->UpdateSkinAndWeapon();
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 // The player's progress in memory: coins, level counters, selections and unlock flags. Every
 // change made through a property is written to the preference store at once; coins, selections
-// and unlocks also flush the store to disk. A level advance touches several keys, so its callers
-// make every change first and then call SaveProgress(): the whole record reaches the disk in one
-// transaction and a killed app never keeps half of it. One shared instance outlives every scene
-// reload.
+// and unlocks also flush the store to disk. A player action that touches several keys (a level
+// advance, a purchase: coins, unlock flag and selection) holds OneSave() while it makes its
+// changes: the whole action reaches the disk in one transaction and a killed app never keeps half
+// of it. One shared instance outlives every scene reload.
 
 #include <map>
 #include <string>
 
-namespace engine {
-class PreferenceStore;
-}
+#include "engine/platform/PreferenceStore.h"
 
 namespace game {
 
@@ -24,6 +22,10 @@ public:
     // Writes every change not yet on disk (level counters, statistics, selections, coins) in one
     // transaction. False when the store could not save (it logged why).
     bool SaveProgress();
+    // One player action, one save: every flush made while the returned scope lives (coins, an
+    // unlock flag, the selection) is written together when it ends, so a kill keeps the state
+    // before the action or the state after it, never a part.
+    [[nodiscard]] engine::PreferenceStore::Transaction OneSave() const;
 
     // ---- properties: the field, and on set the field plus its store writer
     int WeaponSelect() const { return weaponSelect; }
@@ -104,6 +106,11 @@ public:
 
     static constexpr int kLevelCount = 188;
     static constexpr int kItemCount = 40;
+    // The highest running level number a save may hold: far beyond any play, with room left for
+    // the advance's additions (a group start grows by 4), so no counter can overflow.
+    static constexpr int kMaxLevelNumber = 1000000000;
+    // `value` + `step` with the sum held at `kMaxLevelNumber`.
+    static int AddCounted(int value, int step);
 
     // The store the record lives in (tests give one of their own); keys of other parts share it.
     engine::PreferenceStore& Store() const;

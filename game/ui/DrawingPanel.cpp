@@ -202,21 +202,20 @@ void DrawingPanel::ShopUnLockItem() {
         SetActive(unLockShopButton, false);
         return;
     }
-    dm.Money(dm.money - kUnlockPrice);
     Button* button = unLockShopButton ? unLockShopButton->GetComponent<Button>() : nullptr;
-    if (button) button->interactable = false;
     const int r = Random::Range(0, static_cast<int>(shopLockSword.size()));
     const int position = shopLockSword[static_cast<size_t>(r)];
     ShopWeaponItem* entry = position >= 0 && position < static_cast<int>(swordShop.size())
                                 ? swordShop[static_cast<size_t>(position)].Get()
                                 : nullptr;
     shopLockSword.erase(shopLockSword.begin() + r);
-    if (!entry) {
-        if (button) button->interactable = true;
-        return;
-    }
+    // An entry that is gone is not paid for.
+    if (!entry) return;
+    // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
+    const auto save = dm.OneSave();
+    dm.Money(dm.money - kUnlockPrice);
+    if (button) button->interactable = false;
     entry->UnLockWeapon();
-    Log::Info("随机解锁到的武器：" + std::to_string(entry->weaponIndex));
 
     Ref<DrawingPanel> self(this);
     Ref<Button> buttonRef(button);
@@ -241,6 +240,7 @@ void DrawingPanel::ShopUnLockItem() {
     }
     dm.SetValueOfWeaponIndex(entry->weaponIndex, 1);
     SelectWeapon(entry);
+    dm.Store().AfterSave([k = entry->weaponIndex] { Log::Info("随机解锁到的武器：" + std::to_string(k)); });
 }
 
 void DrawingPanel::LookRewardVideoShopGetCoin() {

@@ -253,11 +253,12 @@ void ShopPanel::ShopUnLockItem() {
         shopLockSkin.erase(shopLockSkin.begin() + r);
         return;
     }
+    // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
+    const auto save = dm.OneSave();
     dm.Money(dm.Money() - kUnlockPrice);
     Button* unlockButton = unLockShopButton ? unLockShopButton->GetComponent<Button>() : nullptr;
     if (unlockButton) unlockButton->interactable = false;
     item->UnLockSkin();
-    Log::Info("随机解锁到的皮肤：" + std::to_string(item->skinIndex));
     shopLockSkin.erase(shopLockSkin.begin() + r);
 
     // Scrolls the list to the new skin over 0.3 s; the button comes back when it is done.
@@ -280,6 +281,7 @@ void ShopPanel::ShopUnLockItem() {
     }
     dm.SetValueOfSkinIndex(item->skinIndex, 1);
     SelectSkin(item);
+    dm.Store().AfterSave([k = item->skinIndex] { Log::Info("随机解锁到的皮肤：" + std::to_string(k)); });
 }
 
 void ShopPanel::LookRewardVideoShopGetCoin() {

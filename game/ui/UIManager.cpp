@@ -192,6 +192,7 @@ void UIManager::Start() {
     if (GlobalDate::channel == "vivo" && beginPanel && beginPanel->ActiveInHierarchy() && OpenedFromVivoCenter()) {
         // The vivo game centre's reward for opening the game from it.
         DateManager& dm = DateManager::Instance();
+        const auto save = dm.OneSave();  // the gift's unlocks and selections together
         if (!dm.GetValueOfSkinIndex(kGameCentreItem)) {
             ActivationPushItem(false);
             SetActive(vivoPanel, true);

@@ -202,6 +202,7 @@ Routine UIManager::ClickExchageSkin() {
     const int s = GameDate::GetSkinIndexForExchageCode(typed);
     const int w = GameDate::GetSwordIndexForExchageCode(typed);
     DateManager& dm = DateManager::Instance();
+    const auto save = dm.OneSave();  // the unlock and the selection together
     if (s != -1 && !dm.GetValueOfSkinIndex(s)) {
         ActivationPushItem(true);
         SetActive(exchagePanel, false);
@@ -234,6 +235,7 @@ void UIManager::FromPackageCallBack(const std::string&) {
     // The reward belongs to the vivo build alone.
     if (GlobalDate::channel != "vivo") return;
     DateManager& dm = DateManager::Instance();
+    const auto save = dm.OneSave();  // the gift's unlocks and selections together
     if (!dm.GetValueOfSkinIndex(kGameCentreItem)) {
         dm.SetValueOfSkinIndex(kGameCentreItem, 1);
         dm.SkinSelect(kGameCentreItem);

@@ -186,6 +186,7 @@ void UIManager::OnClickNormalDraw() {
     if (winClaimed_) return;
     winClaimed_ = true;
     DateManager& dm = DateManager::Instance();
+    const auto save = dm.OneSave();  // the claim is one save, whatever else it comes to touch
     const int level = dm.Level();
     dm.Money(dm.Money() + (level <= 3 ? TripleReward() : BaseReward()));
     sounds::Play(sounds::kCoin);
@@ -205,7 +206,9 @@ void UIManager::Restart() {
     if (restarting_) return;
     restarting_ = true;
     GameManager* g = gm.Get();
-    if (AdsManager* pacing = g ? g->adsManager.Get() : nullptr) ++pacing->trackingNbrLvl;
+    // Held at its top: the pacing only asks whether two restarts have been made.
+    if (AdsManager* pacing = g ? g->adsManager.Get() : nullptr)
+        pacing->trackingNbrLvl = DateManager::AddCounted(pacing->trackingNbrLvl, 1);
     GetWorld().LoadScene(1);
 }
 

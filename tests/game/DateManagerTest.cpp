@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
+#include "game/core/GameManager.h"
 #include "game/progress/DateManager.h"
 
 namespace game {
@@ -150,6 +151,81 @@ TEST_F(DateManagerTest, DamagedValuesFallBackWithAnError) {
         EXPECT_EQ(store.GetInt(c.key, 0), c.value) << "the record itself is left as found";
         TearDown();
     }
+}
+
+TEST_F(DateManagerTest, CountersOutsideTheirRangeFallBackWithAnErrorAndStayStored) {
+    struct Case {
+        const char* key;
+        int value;
+        int DateManager::*field;
+        int expected;  // what the field plays with
+        bool error;
+    };
+    constexpr int kMax = DateManager::kMaxLevelNumber;
+    const Case cases[] = {
+        {"lvlGA", 2147483647, &DateManager::nbrGa, 1, true},
+        {"lvlGA", 0, &DateManager::nbrGa, 1, true},
+        {"lvlGA", kMax, &DateManager::nbrGa, kMax, false},
+        {"nbrGame", 4, &DateManager::nbrGameInPallier, 0, true},
+        {"nbrGame", -1, &DateManager::nbrGameInPallier, 0, true},
+        {"nbrGame", 3, &DateManager::nbrGameInPallier, 3, false},
+        {"pallier", -2147483647 - 1, &DateManager::nbrPallier, 1, true},
+        {"pallier", kMax + 1, &DateManager::nbrPallier, 1, true},
+        {"levelEnter", 189, &DateManager::levelEnter, 0, true},
+        {"levelFail", -5, &DateManager::levelFail, 0, true},
+        {"levelFinish", 188, &DateManager::levelFinish, 188, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        store.SetInt(c.key, c.value);
+        engine::LogCapture cap;
+        dm().LoadDate();
+        EXPECT_EQ(dm().*c.field, c.expected) << c.key << " " << c.value;
+        EXPECT_EQ(
+            cap.ContainsError(std::string("saved ") + c.key + " " + std::to_string(c.value) + " is outside"),
+            c.error)
+            << c.key << " " << c.value;
+        EXPECT_EQ(store.GetInt(c.key, 0), c.value) << "the record itself is left as found";
+        TearDown();
+    }
+}
+
+TEST_F(DateManagerTest, TheAdvanceHoldsItsCountersAtTheTopInsteadOfOverflowing) {
+    constexpr int kMax = DateManager::kMaxLevelNumber;
+    const struct {
+        int value, step, sum;
+    } sums[] = {{kMax, 1, kMax},
+                {kMax - 1, 4, kMax},
+                {2147483647, 1, kMax},
+                {5, 4, 9},
+                {-2147483647 - 1, 1, -2147483647}};
+    for (const auto& c : sums)
+        EXPECT_EQ(DateManager::AddCounted(c.value, c.step), c.sum) << c.value << "+" << c.step;
+
+    store.SetInt("lvlGA", kMax);
+    store.SetInt("pallier", kMax);
+    store.SetInt("nbrGame", 3);
+    dm().LoadDate();
+    GameManager::AdvanceProgress();
+    auto disk = Reopen();
+    EXPECT_EQ(disk->GetInt("lvlGA"), kMax);
+    EXPECT_EQ(disk->GetInt("pallier"), kMax);
+    EXPECT_EQ(disk->GetInt("nbrGame"), 0);
+    EXPECT_EQ(disk->GetInt("lvlV20"), 1);
+}
+
+TEST_F(DateManagerTest, OneSaveWritesEveryFlushOfItsActionTogether) {
+    {
+        const auto save = dm().OneSave();
+        dm().Money(0);
+        dm().SetValueOfSkinIndex(7, 1);
+        EXPECT_FALSE(Reopen()->HasKey("money")) << "not before the action is whole";
+        dm().SkinSelect(7);
+    }
+    auto disk = Reopen();
+    EXPECT_EQ(disk->GetFloat("money", -1), 0);
+    EXPECT_EQ(disk->GetInt("skinIndice7"), 1);
+    EXPECT_EQ(disk->GetInt("skinSelect"), 7);
 }
 
 TEST_F(DateManagerTest, NonFiniteMoneyReadsAsZero) {

@@ -12,10 +12,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
 #include "tests/game/RunSupport.h"
 
@@ -172,6 +176,113 @@ TEST_F(KilledAppRun, ASelectedSkinSurvivesAKillRightAfterItShows) {
     auto disk = Disk();
     EXPECT_EQ(disk->GetInt("skinSelect", -1), 39);
     EXPECT_EQ(disk->GetInt("skinIndice39", -1), 1);
+}
+
+// The keys a purchase, a claim or a win moves, as the next start reads them.
+using Progress = std::map<std::string, double>;
+Progress ProgressOf(const engine::PreferenceStore& store) {
+    Progress p;
+    for (const auto& e : store.Snapshot()) {
+        const std::string& k = e.key;
+        const bool moved = k == "money" || k == "skinSelect" || k == "weaponSelect" || k == "lvlV20" ||
+                           k == "lvlGA" || k == "nbrGame" || k == "pallier" ||
+                           k.rfind("skinIndice", 0) == 0 || k.rfind("weaponIndice", 0) == 0;
+        if (!moved) continue;
+        if (const int* i = std::get_if<int>(&e.value)) p[k] = *i;
+        if (const float* f = std::get_if<float>(&e.value)) p[k] = *f;
+    }
+    return p;
+}
+
+std::string Describe(const Progress& p) {
+    std::string text;
+    for (const auto& [k, v] : p) text += k + "=" + std::to_string(v) + " ";
+    return text;
+}
+
+TEST_F(KilledAppRun, AKillAtAnyWriteOfAPurchaseOrAWinAndItsClaimLeavesTheStateBeforeOrAfter) {
+    // strace stops the program with SIGKILL at its Nth pwrite64 (SQLite writes the store with it),
+    // for N = 1, 2, ... until a run gets through all its writes.
+    ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0)
+        << "strace is missing: scripts/setup.sh test installs it";
+    std::string claims;
+    for (int f = 100; f < 2400; f += 10)
+        claims += "{\"frame\": " + std::to_string(f) + ", \"click\": \"Canvas/WinPanel/NoThanks\"}\n";
+    struct Case {
+        const char* name;
+        const char* prefs;
+        std::string script;
+        const char* run;
+        // The level moved on but the claim not yet made: a third state only a claim run has.
+        bool claim;
+    };
+    const Case cases[] = {
+        {"a skin bought in the shop", "--pref lvlV20=1 --pref money=1000",
+         "{\"frame\": 5, \"click\": \"Canvas/BeginPanel/BtnSkin\"}\n"
+         "{\"frame\": 10, \"click\": \"Canvas/ShopPanel/Sheet/BtnUnlock\"}\n",
+         "--frames 20", false},
+        {"a weapon bought in the weapon panel", "--pref lvlV20=1 --pref money=1000",
+         "{\"frame\": 5, \"click\": \"Canvas/BeginPanel/BtnWeapon\"}\n"
+         "{\"frame\": 8, \"click\": \"Canvas/DrawingPanel/Tabs/TabSword\"}\n"
+         "{\"frame\": 12, \"click\": \"Canvas/DrawingPanel/PanelSword/BtnUnlock\"}\n",
+         "--frames 20", false},
+        {"the first level won and its coins claimed", "--pref money=100", claims,
+         "--autoplay-stay --frames 2400", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path start = dir / "start", script = dir / "s.jsonl";
+        fs::remove_all(start);
+        std::ofstream(script) << c.script;
+        ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 1 --data-dir " + start.string() + " " +
+                                       c.prefs),
+                  0);
+        const std::string args =
+            "--headless --scene 1 --script " + script.string() + " " + c.run + " --data-dir ";
+        auto readBack = [](const fs::path& folder) {
+            engine::LogCapture cap;
+            engine::PreferenceStore s;
+            EXPECT_TRUE(s.Open(folder.string()));
+            EXPECT_TRUE(s.MovedAsidePath().empty());
+            EXPECT_EQ(cap.Count(engine::LogLevel::Error), 0) << "the next start finds a sound store";
+            return ProgressOf(s);
+        };
+        const Progress before = readBack(start);
+        const fs::path whole = dir / "whole";
+        fs::remove_all(whole);
+        fs::copy(start, whole, fs::copy_options::recursive);
+        ASSERT_EQ(testing::RunStillcut(args + whole.string()), 0);
+        const Progress after = readBack(whole);
+        ASSERT_NE(after, before) << "the run did not make its change";
+        Progress advancedOnly = after;
+        if (c.claim) advancedOnly["money"] = before.at("money");
+
+        bool sawBefore = false, sawAfter = false;
+        for (int n = 1;; ++n) {
+            ASSERT_LT(n, 200) << "the run never got through its writes";
+            const fs::path killedData = dir / ("kill" + std::to_string(n));
+            fs::copy(start, killedData, fs::copy_options::recursive);
+            // The leak check at exit cannot run under a tracer.
+            const std::string cmd =
+                "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=pwrite64 -e "
+                "inject=pwrite64:signal=SIGKILL:when=" +
+                std::to_string(n) + " " + STILLCUT_BINARY + " " + args + killedData.string() +
+                " >/dev/null 2>&1";
+            const int status = std::system(cmd.c_str());
+            const bool killed =
+                WIFEXITED(status) ? WEXITSTATUS(status) == 128 + SIGKILL : WIFSIGNALED(status);
+            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "write " << n;
+            const Progress left = readBack(killedData);
+            fs::remove_all(killedData);
+            EXPECT_TRUE(left == before || left == after || (c.claim && left == advancedOnly))
+                << "killed at write " << n << ": " << Describe(left) << "\nbefore: " << Describe(before)
+                << "\nafter: " << Describe(after);
+            sawBefore |= left == before;
+            sawAfter |= left == after;
+            if (!killed) break;
+        }
+        EXPECT_TRUE(sawBefore && sawAfter) << "the kills came before the action's save and after it";
+    }
 }
 
 }  // namespace

@@ -118,6 +118,27 @@ TEST_F(ChannelFixture, UnavailableAdvertisementsReportNotAvailable) {
     EXPECT_TRUE(sdk.IsAdReady("level_fail_mfzs")) << "a placement's own setting wins";
 }
 
+TEST_F(ChannelFixture, ARuleFarFromTheLevelIsWorkedOutExactly) {
+    // An accepted firstLevel may lie a whole int range away from the level index.
+    struct Case {
+        int first, every, level;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {-2147483647, 1, 1, true},           // 2^31 levels on: every one
+        {-2147483647, 2, 1, true},           // 2^31 is even
+        {-2147483647, 3, 1, false},          // 2^31 = 3 x 715827882 + 2
+        {-2147483647, 3, 2147483645, true},  // 4294967292 = 3 x 1431655764
+        {2147483647, 1, -2147483647 - 1, false},
+        {2147483647, 1, 2147483647, true},
+    };
+    for (const Case& c : cases) {
+        sdk.SetInterstitialRule({c.first, c.every});
+        EXPECT_EQ(sdk.IsInterstitialAllowed("level_win", c.level), c.allowed)
+            << c.first << " " << c.every << " " << c.level;
+    }
+}
+
 TEST_F(ChannelFixture, InterstitialsShowAsPanelsWithinTheLevelRule) {
     sdk.SetInterstitialRule({2, 3});
     sdk.SetInterstitialRule("exit_game", {0, 1});
