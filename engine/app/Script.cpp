@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string_view>
 #include <nlohmann/json.hpp>
@@ -209,17 +207,13 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
     }
 }
 
-std::string Script::Load(const std::string& path, Script& out) {
-    // A folder opens as an empty stream on some systems: it would run as an empty script.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return "cannot read script " + path + ": " +
-               (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read script " + path;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, out);
+std::string Script::Load(const std::string& path, Script& out, const FileKind& kind) {
+    // A folder would run as an empty script, a FIFO would hold the start for ever: only a regular
+    // file of bounded size is read.
+    std::string text;
+    if (std::string cause = ReadBoundedFile(path, kind, text); !cause.empty())
+        return std::string("cannot read ") + kind.name + " " + path + ": " + cause;
+    return Parse(text, path, out);
 }
 
 }  // namespace engine

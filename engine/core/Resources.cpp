@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <string_view>
+
 namespace engine {
 
 namespace {
@@ -22,6 +24,11 @@ std::shared_ptr<void> Resources::LoadRaw(const std::string& kind, const std::str
     ResourceState& s = State();
     const auto key = std::make_pair(kind, path);
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
+    if (std::string problem = PathProblem(path); !problem.empty()) {
+        Log::Error("asset \"" + path + "\" (" + kind + ") is not loaded: " + problem);
+        s.cache[key] = nullptr;
+        return nullptr;
+    }
     auto loader = s.loaders.find(kind);
     if (loader == s.loaders.end()) {
         Log::Error("no loader for assets of kind " + kind + " (\"" + path + "\")");
@@ -49,8 +56,38 @@ void Resources::SetAssetsDir(const std::string& dir) {
     ClearCache();
 }
 
+std::string Resources::PathProblem(const std::string& path) {
+    if (path.empty()) return "an empty resource path";
+    if (path.find('\0') != std::string::npos) return "a resource path with a NUL character";
+    if (path.front() == '/') return "an absolute path; resource paths are relative to the assets folder";
+    // Depth below the assets folder, part by part, as the system will walk it.
+    int depth = 0;
+    for (std::size_t begin = 0; begin <= path.size();) {
+        std::size_t end = path.find('/', begin);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view part(path.data() + begin, end - begin);
+        if (part == "..") {
+            if (--depth < 0) return "the path leads outside the assets folder";
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        begin = end + 1;
+    }
+    return {};
+}
+
 std::string Resources::FilePath(const std::string& path, const std::string& extension) {
+    if (!PathProblem(path).empty()) return {};
     return AssetsDir() + "/" + path + extension;
+}
+
+std::string Resources::ReadFile(const std::string& path, const std::string& extension, const FileKind& kind,
+                                std::string& out) {
+    out.clear();
+    if (std::string problem = PathProblem(path); !problem.empty()) return "\"" + path + "\": " + problem;
+    const std::string file = FilePath(path, extension);
+    if (std::string cause = ReadBoundedFile(file, kind, out); !cause.empty()) return file + ": " + cause;
+    return {};
 }
 
 }  // namespace engine
