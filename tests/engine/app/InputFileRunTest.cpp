@@ -136,6 +136,21 @@ TEST_F(InputFileRun, ChannelSettingsNumbersOutOfRangeStopTheProgramNamingTheKey)
     RunCases(cases, dir);
 }
 
+TEST_F(InputFileRun, ARecordedPreferenceOutsideItsTypeIsRefused) {
+    auto recording = [&](const std::string& name, const std::string& prefs) {
+        return Write(name, R"({"frame": 0, "recording": {"version": 1, "content": "0", "seed": 1, "scene": 1, )"
+                           R"("channel": "TapTap", "prefs": )" + prefs + "}}\n" + R"({"frame": 2, "quit": true})" "\n");
+    };
+    const std::vector<Case> cases = {
+        {"coins beyond a float", "--replay " + recording("f.jsonl", R"({"money": 1e300})"),
+         {"f.jsonl line 1: the recording's preference \"money\" must be an int, a float or text"}, 2},
+        {"a level beyond an int", "--replay " + recording("i.jsonl", R"({"lvlV20": 2147483648})"),
+         {"the recording's preference \"lvlV20\" must be an int, a float or text"}, 2},
+        {"the largest float", "--replay " + recording("ok.jsonl", R"({"money": 3.4028234663852886e38, "lvlV20": 3})"), {}, 0},
+    };
+    RunCases(cases, dir);
+}
+
 TEST_F(InputFileRun, AnAssetsFolderCannotLeadTheProgramOutOfIt) {
     // assets/ holds one scene; outside/ beside it holds what a template must not reach.
     Write("outside/Thing.json", R"({"name": "Stolen"})");
