@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -56,29 +57,47 @@ void Resources::SetAssetsDir(const std::string& dir) {
     ClearCache();
 }
 
-std::string Resources::PathProblem(const std::string& path) {
+namespace {
+// `path` with its "." and ".." parts worked out, so that the system never walks a ".." (which,
+// after a linked folder, would climb from where the link leads); or why it names no asset.
+std::string Normalize(const std::string& path, std::string& out) {
+    out.clear();
     if (path.empty()) return "an empty resource path";
     if (path.find('\0') != std::string::npos) return "a resource path with a NUL character";
     if (path.front() == '/') return "an absolute path; resource paths are relative to the assets folder";
-    // Depth below the assets folder, part by part, as the system will walk it.
-    int depth = 0;
+    std::vector<std::string_view> parts;
     for (std::size_t begin = 0; begin <= path.size();) {
         std::size_t end = path.find('/', begin);
         if (end == std::string::npos) end = path.size();
         const std::string_view part(path.data() + begin, end - begin);
         if (part == "..") {
-            if (--depth < 0) return "the path leads outside the assets folder";
+            if (parts.empty()) return "the path leads outside the assets folder";
+            parts.pop_back();
         } else if (!part.empty() && part != ".") {
-            ++depth;
+            parts.push_back(part);
         }
         begin = end + 1;
     }
+    const std::string_view last(path.data() + (path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+    if (parts.empty() || last.empty() || last == "." || last == "..")
+        return "the path names a folder, not an asset";
+    for (std::string_view part : parts) {
+        if (!out.empty()) out += '/';
+        out.append(part);
+    }
     return {};
+}
+}  // namespace
+
+std::string Resources::PathProblem(const std::string& path) {
+    std::string normal;
+    return Normalize(path, normal);
 }
 
 std::string Resources::FilePath(const std::string& path, const std::string& extension) {
-    if (!PathProblem(path).empty()) return {};
-    return AssetsDir() + "/" + path + extension;
+    std::string normal;
+    if (!Normalize(path, normal).empty()) return {};
+    return AssetsDir() + "/" + normal + extension;
 }
 
 std::string Resources::ReadFile(const std::string& path, const std::string& extension, const FileKind& kind,

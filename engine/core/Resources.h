@@ -38,7 +38,8 @@ public:
     // "../Level1", "/etc/passwd" and "Fx/../../x" are not. Every load checks it (LoadRaw), so
     // a template cannot reach a file outside the folder through an include or an asset field.
     static std::string PathProblem(const std::string& path);
-    // assets/<path><extension>; empty when PathProblem(path) is not.
+    // assets/<path><extension>, with the path's "." and ".." parts worked out
+    // ("Fx/../Levels/Level1" is assets/Levels/Level1); empty when PathProblem(path) is not.
     static std::string FilePath(const std::string& path, const std::string& extension);
     // Reads assets/<path><extension> as a `kind` (engine/core/BoundedFile.h). Empty on success;
     // otherwise one message naming the file and the cause, or the path and why it is refused.

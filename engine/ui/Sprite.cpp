@@ -111,7 +111,7 @@ std::shared_ptr<Sprite> FromEntry(const std::string& name, const json& e) {
                 Log::Error(where + "image \"" + v.get<std::string>() + "\" refused: " + problem);
                 continue;
             }
-            const std::string file = Resources::AssetsDir() + "/" + v.get<std::string>();
+            const std::string file = Resources::FilePath(v.get<std::string>(), "");
             vec2 size;
             if (!Sprite::ReadPngSize(file, size)) {
                 Log::Error(where + "image " + file + " is missing or not a PNG; drawing its shape instead");

@@ -26,28 +26,34 @@ namespace fs = std::filesystem;
 TEST(AssetPath, OnlyPathsThatStayInsideTheFolderNameAnAsset) {
     struct Case {
         const char* path;
-        const char* problem;  // "" when the path is fine
+        const char* file;     // under the assets folder, when the path is fine
+        const char* problem;  // else why not
     };
     const Case cases[] = {
-        {"Levels/Level1", ""},
-        {"Fx/../Levels/Level1", ""},
-        {"./Levels//Level1", ""},
-        {"a/b/../../Levels/Level1", ""},
-        {"...", ""},
-        {"a/..b", ""},
-        {"../Level1", "leads outside the assets folder"},
-        {"Levels/../../Level1", "leads outside the assets folder"},
-        {"a/b/../../..", "leads outside the assets folder"},
-        {"./../x", "leads outside the assets folder"},
-        {"/etc/passwd", "an absolute path"},
-        {"", "an empty resource path"},
+        {"Levels/Level1", "Levels/Level1", ""},
+        {"Fx/../Levels/Level1", "Levels/Level1", ""},
+        {"./Levels//Level1", "Levels/Level1", ""},
+        {"a/b/../../Levels/Level1", "Levels/Level1", ""},
+        {"...", "...", ""},
+        {"a/..b", "a/..b", ""},
+        {"../Level1", "", "leads outside the assets folder"},
+        {"Levels/../../Level1", "", "leads outside the assets folder"},
+        {"a/b/../../..", "", "leads outside the assets folder"},
+        {"./../x", "", "leads outside the assets folder"},
+        {"/etc/passwd", "", "an absolute path"},
+        {"", "", "an empty resource path"},
+        {"Levels/", "", "names a folder"},
+        {"Levels/..", "", "names a folder"},
+        {".", "", "names a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string problem = Resources::PathProblem(c.path);
         if (*c.problem == '\0') {
             EXPECT_EQ(problem, "");
-            EXPECT_EQ(Resources::FilePath(c.path, ".json"), Resources::AssetsDir() + "/" + c.path + ".json");
+            // The ".." parts are worked out before the system sees the path: after a linked
+            // folder it would climb from wherever the link leads.
+            EXPECT_EQ(Resources::FilePath(c.path, ".json"), Resources::AssetsDir() + "/" + c.file + ".json");
         } else {
             EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
             EXPECT_EQ(Resources::FilePath(c.path, ".json"), "") << "no file is named for a refused path";
@@ -160,6 +166,10 @@ TEST_F(AssetFolder, AFileThatIsNoRegularFileOrTooLargeFailsItsLoadAtOnce) {
     fs::resize_file(dir.Sub("assets/Levels/Huge.json"), kDocumentFile.maxBytes + 1);
     // Links inside the folder are its owner's: a link to a good file elsewhere loads.
     fs::create_symlink(dir.Sub("outside/Thing.json"), dir.Sub("assets/Levels/Linked.json"));
+    // A linked folder: the system would take its ".." from where the link leads.
+    Write("outside/deep/Sneak.json", R"({"name": "Stolen"})");
+    fs::create_directories(dir.Sub("outside/deep/Levels"));
+    fs::create_directory_symlink(dir.Sub("outside/deep/Levels"), dir.Sub("assets/Deep"));
     struct Case {
         const char* path;
         bool loads;
@@ -172,6 +182,7 @@ TEST_F(AssetFolder, AFileThatIsNoRegularFileOrTooLargeFailsItsLoadAtOnce) {
         {"Levels/Huge", false, "larger than the 16 MiB a document may hold"},
         {"Levels/Missing", false, "not found"},
         {"Levels/Linked", true, ""},
+        {"Deep/../Sneak", false, "Sneak.json: not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -179,7 +190,7 @@ TEST_F(AssetFolder, AFileThatIsNoRegularFileOrTooLargeFailsItsLoadAtOnce) {
         LogCapture cap;
         EXPECT_EQ(static_cast<bool>(Template::Load(c.path)), c.loads);
         if (c.loads) continue;
-        const std::string file = std::string(c.path) + ".json";
+        const std::string file = fs::path(c.path).filename().string() + ".json";
         bool named = false;
         for (const LogLine& l : cap.lines)
             named = named || (l.level == LogLevel::Error && l.text.find(file) != std::string::npos &&
