@@ -10,8 +10,9 @@
 namespace engine {
 
 // What a file is read as, and the most bytes it may hold. The limits stand far above every real
-// file (the largest template is about 0.4 MB, an hour of recorded play about 40 MB) and far below
-// what would exhaust the memory of the machine reading it.
+// file (the largest template is about 0.4 MB; an hour of recorded play is a few MB, a few tens
+// with the mouse moving all the time) and far below what would exhaust the memory of the machine
+// reading it.
 struct FileKind {
     const char* name;
     std::size_t maxBytes;
