@@ -316,15 +316,12 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(const std::stri
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::string& resourcePath) {
-    const std::string file = Resources::FilePath(resourcePath, ".json");
-    std::ifstream in(file);
-    if (!in) {
-        Log::Error("animator controller " + file + ": cannot open the file");
+    std::string text;
+    if (std::string err = Resources::ReadFile(resourcePath, ".json", kDocumentFile, text); !err.empty()) {
+        Log::Error("animator controller " + err + "; cannot open the file");
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return FromText(ss.str(), file);
+    return FromText(text, Resources::FilePath(resourcePath, ".json"));
 }
 
 namespace {

@@ -107,7 +107,7 @@ int App::Run() {
     const bool replaying = !options_.replayPath.empty();
     nlohmann::json replayHeader;
     if (replaying) {
-        if (std::string err = Script::Load(options_.replayPath, script); !err.empty()) {
+        if (std::string err = Script::Load(options_.replayPath, script, kRecordingFile); !err.empty()) {
             Log::Error(err);
             return 2;
         }
@@ -171,7 +171,8 @@ int App::Run() {
         Log::Error("the data folder " + options_.dataDir + " cannot be saved to by this run; not starting");
         return 2;
     }
-    if (!options_.channelSettings.empty() && !platform.LoadChannelSettings(options_.channelSettings)) {
+    nlohmann::json channelSettings;  // as read, for the recording's header
+    if (!options_.channelSettings.empty() && !platform.LoadChannelSettings(options_.channelSettings, &channelSettings)) {
         Log::Error("--channel-settings " + options_.channelSettings + " cannot be applied whole; not starting");
         return 2;
     }
@@ -236,11 +237,7 @@ int App::Run() {
         header["prefs"] = PrefsJson(platform.Preferences());
         header["autoplay"] = options_.autoplay;
         header["autoplayStay"] = options_.autoplayStay;
-        header["channelSettings"] = nullptr;
-        if (!options_.channelSettings.empty()) {
-            std::ifstream in(options_.channelSettings, std::ios::binary);
-            header["channelSettings"] = nlohmann::json::parse(in, nullptr, false);
-        }
+        header["channelSettings"] = channelSettings;
         if (!recorder.Open(options_.recordPath, header)) {
             if (!defaultRecording) {
                 Log::Error("cannot write the recording " + options_.recordPath);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string_view>
 #include <nlohmann/json.hpp>
@@ -68,9 +66,13 @@ std::string CheckHeader(const json& h) {
     if (!h.contains("prefs") || !h["prefs"].is_object()) return "the recording's \"prefs\" must be an object";
     for (const char* flag : {"autoplay", "autoplayStay"})
         if (h.contains(flag) && !h[flag].is_boolean()) return std::string("the recording's \"") + flag + "\" must be true or false";
+    // Preferences are ints, floats and texts: a number neither would hold is no recorded value
+    // (1e300 as a float would play as some other amount).
     for (const auto& [k, v] : h["prefs"].items())
-        if (!(v.is_number_integer() && JsonInt(v, INT_MIN, INT_MAX, n)) && !v.is_number_float() && !v.is_string())
-            return "the recording's preference \"" + k + "\" must be a number or text";
+        if (!(v.is_number_integer() && JsonInt(v, INT_MIN, INT_MAX, n)) &&
+            !(v.is_number_float() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()) &&
+            !v.is_string())
+            return "the recording's preference \"" + k + "\" must be an int, a float or text";
     if (h.contains("channelSettings") && !h["channelSettings"].is_null()) {
         if (!h["channelSettings"].is_object()) return "the recording's \"channelSettings\" must be an object";
         DesktopChannelSdk check;
@@ -209,17 +211,13 @@ std::string Script::Parse(const std::string& text, const std::string& origin, Sc
     }
 }
 
-std::string Script::Load(const std::string& path, Script& out) {
-    // A folder opens as an empty stream on some systems: it would run as an empty script.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return "cannot read script " + path + ": " +
-               (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot read script " + path;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, out);
+std::string Script::Load(const std::string& path, Script& out, const FileKind& kind) {
+    // A folder would run as an empty script, a FIFO would hold the start for ever: only a regular
+    // file of bounded size is read.
+    std::string text;
+    if (std::string cause = ReadBoundedFile(path, kind, text); !cause.empty())
+        return std::string("cannot read ") + kind.name + " " + path + ": " + cause;
+    return Parse(text, path, out);
 }
 
 }  // namespace engine

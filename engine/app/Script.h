@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BoundedFile.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -32,7 +33,8 @@ struct Script {
     bool IsRecording() const { return !lines.empty() && lines.front().kind == ScriptLine::Kind::Recording; }
     // Empty on success, else the error (file and line).
     static std::string Parse(const std::string& text, const std::string& origin, Script& out);
-    static std::string Load(const std::string& path, Script& out);
+    // A script, or with kRecordingFile a recording: a regular file of at most its kind's size.
+    static std::string Load(const std::string& path, Script& out, const FileKind& kind = kScriptFile);
     // Whether a "key" line may name this key (the list is in docs/script-format.md).
     static bool IsKeyName(const std::string& name);
 };

@@ -1,9 +1,8 @@
 #include "engine/core/ProjectSettings.h"
 
-#include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BoundedFile.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -33,15 +32,13 @@ ProjectSettings::ProjectSettings() {
 }
 
 bool ProjectSettings::Load(const std::string& filePath) {
-    std::ifstream in(filePath);
-    if (!in) {
-        Log::Error("project settings " + filePath + ": cannot be read; built-in defaults are used");
+    std::string text;
+    if (std::string cause = ReadBoundedFile(filePath, kSettingsFile, text); !cause.empty()) {
+        Log::Error("project settings " + filePath + ": cannot be read (" + cause + "); built-in defaults are used");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     nlohmann::json j;
-    if (std::string err; !ParseJson(text.str(), j, err)) {
+    if (std::string err; !ParseJson(text, j, err)) {
         Log::Error("project settings " + filePath + ": " + err + "; built-in defaults are used");
         return false;
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/BoundedFile.h"
+
 namespace engine {
 
 // Specialise with `static constexpr const char* kKind` for every type an Asset<T> may hold.
@@ -31,8 +33,18 @@ public:
     // The project's own assets folder, the one current until SetAssetsDir.
     static std::string BuiltInAssetsDir();
     static void SetAssetsDir(const std::string& dir);
-    // assets/<path><extension>
+    // Why `path` cannot name an asset; empty when it stays inside the assets folder. A resource
+    // path is relative and never climbs above the folder: "Fx/../Levels/Level1" is one,
+    // "../Level1", "/etc/passwd" and "Fx/../../x" are not. Every load checks it (LoadRaw), so
+    // a template cannot reach a file outside the folder through an include or an asset field.
+    static std::string PathProblem(const std::string& path);
+    // assets/<path><extension>, with the path's "." and ".." parts worked out
+    // ("Fx/../Levels/Level1" is assets/Levels/Level1); empty when PathProblem(path) is not.
     static std::string FilePath(const std::string& path, const std::string& extension);
+    // Reads assets/<path><extension> as a `kind` (engine/core/BoundedFile.h). Empty on success;
+    // otherwise one message naming the file and the cause, or the path and why it is refused.
+    static std::string ReadFile(const std::string& path, const std::string& extension, const FileKind& kind,
+                                std::string& out);
 };
 
 // A field that names an asset: a resource path, or an asset made at run time (no path).

@@ -6,6 +6,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Resources.h"
 
 namespace engine {
 
@@ -50,6 +51,14 @@ void AutoTangents(AnimationCurve& c, const std::vector<bool>& given) {
     }
 }
 
+// A resource path that would lead out of the assets folder, refused where the error can name the
+// template and field rather than at first use. Empty when `v` is no such path.
+std::string RefusedAssetPath(const json& v) {
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return {};
+    if (std::string problem = Resources::PathProblem(v.get<std::string>()); !problem.empty())
+        return "resource path " + v.dump() + " refused: " + problem;
+    return {};
+}
 }  // namespace
 
 std::string ReadFieldValue(const FieldType& type, void* ptr, const json& v) {
@@ -181,6 +190,7 @@ std::string ReadFieldValue(const FieldType& type, void* ptr, const json& v) {
                 return {};
             }
             if (!v.is_string()) return Expect("a resource path or null", v);
+            if (std::string refused = RefusedAssetPath(v); !refused.empty()) return refused;
             type.setAsset(ptr, v.get<std::string>(), nullptr);
             return {};
         case FieldKind::List: {

@@ -1,8 +1,6 @@
 #include "engine/data/TemplateLoader.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonParse.h"
@@ -194,6 +192,8 @@ private:
     std::unique_ptr<Entity> Include(const json& j, const std::string& parentPath) {
         if (!j["include"].is_string()) return Fail(parentPath, "\"include\" must be a resource path"), nullptr;
         const std::string inc = j["include"].get<std::string>();
+        if (std::string problem = Resources::PathProblem(inc); !problem.empty())
+            return Fail(parentPath, "include \"" + inc + "\" refused: " + problem), nullptr;
         if (std::find(tLoading.begin(), tLoading.end(), inc) != tLoading.end())
             return Fail(parentPath, "include cycle through \"" + inc + "\""), nullptr;
         std::shared_ptr<Template> t = Template::Load(inc);
@@ -295,15 +295,13 @@ std::shared_ptr<Template> TemplateLoader::FromJson(const std::string& text, cons
 
 std::shared_ptr<Template> TemplateLoader::LoadFile(const std::string& resourcePath) {
     const std::string file = Resources::FilePath(resourcePath, ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error(file + ": template \"" + resourcePath + "\" not found");
+    std::string text;
+    if (std::string err = Resources::ReadFile(resourcePath, ".json", kDocumentFile, text); !err.empty()) {
+        Log::Error(err + "; template \"" + resourcePath + "\" not loaded");
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     json doc;
-    if (std::string err; !ParseJson(ss.str(), doc, err)) {
+    if (std::string err; !ParseJson(text, doc, err)) {
         Log::Error(file + ": " + err);
         return nullptr;
     }

@@ -1,9 +1,7 @@
 #include "engine/geometry/GeometryAssets.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
@@ -16,15 +14,13 @@ namespace {
 
 std::shared_ptr<void> LoadMaterial(const std::string& path) {
     const std::string file = Resources::FilePath(path, ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error(file + ": material \"" + path + "\" not found");
+    std::string text;
+    if (std::string err = Resources::ReadFile(path, ".json", kDocumentFile, text); !err.empty()) {
+        Log::Error(err + "; material \"" + path + "\" not loaded");
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     nlohmann::json j;
-    if (std::string err; !ParseJson(text.str(), j, err)) {
+    if (std::string err; !ParseJson(text, j, err)) {
         Log::Error(file + ": " + err);
         return nullptr;
     }

@@ -1,8 +1,7 @@
 #include "engine/platform/BuildSettings.h"
 
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/BoundedFile.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
@@ -58,15 +57,13 @@ BuildSettings BuildSettings::FromJson(const nlohmann::json& data, std::string_vi
 }
 
 BuildSettings BuildSettings::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("Build settings: cannot read " + path + "; using defaults");
+    std::string text;
+    if (std::string cause = ReadBoundedFile(path, kSettingsFile, text); !cause.empty()) {
+        Log::Error("Build settings: cannot read " + path + " (" + cause + "); using defaults");
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
     nlohmann::json data;
-    if (std::string err; !ParseJson(text.str(), data, err)) {
+    if (std::string err; !ParseJson(text, data, err)) {
         Log::Error("Build settings: " + path + " is not valid JSON (" + err + "); using defaults");
         return {};
     }

@@ -1,11 +1,10 @@
 #include "engine/platform/DesktopChannelSdk.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <utility>
 
+#include "engine/core/BoundedFile.h"
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
 
@@ -53,7 +52,7 @@ public:
         auto it = root.find(name);
         return it == root.end() ? nullptr : &*it;
     }
-    void Bad(const std::string& field, const char* expected) {
+    void Bad(const std::string& field, const std::string& expected) {
         Log::Error(std::string(kLogPrefix) + source + ": \"" + field + "\" should be " + expected +
                    "; ignored");
         ok = false;
@@ -122,8 +121,9 @@ bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view sour
     r.Read<int>(
         "rewardResult", "an integer", [](const json& v) { return v.is_number_integer() && IsInt(v); }, rewardResult);
     r.Read<double>(
-        "videoSeconds", "a number of seconds above 0",
-        [](const json& v) { return v.is_number() && v.get<double>() > 0; }, videoSeconds);
+        "videoSeconds", "a number of seconds above 0, at most 3600",
+        [](const json& v) { return v.is_number() && v.get<double>() > 0 && v.get<double>() <= kMaxVideoSeconds; },
+        videoSeconds);
     if (const json* v = r.Field("videoMode")) {
         if (*v == "auto")
             videoMode = VideoMode::AutoComplete;
@@ -151,16 +151,26 @@ bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view sour
               [&](const std::string& key, const json& v) {
                   if (!v.is_object()) return false;
                   InterstitialRule rule;
-                  auto first = v.find("firstLevel");
-                  auto every = v.find("every");
-                  if (first != v.end()) {
-                      if (!first->is_number_integer() || !IsInt(*first)) return false;
-                      rule.firstLevel = first->get<int>();
-                  }
-                  if (every != v.end()) {
-                      if (!every->is_number_integer() || !IsInt(*every)) return false;
-                      rule.every = every->get<int>();
-                  }
+                  // Level indices and steps between them: whole numbers, 0 or more.
+                  bool good = true;
+                  auto count = [&](const char* name, int& out) {
+                      auto it = v.find(name);
+                      if (it == v.end()) return;
+                      if (!it->is_number_integer() || !IsInt(*it) || it->get<long long>() < 0) {
+                          r.Bad("interstitial." + key,
+                                std::string("an object whose \"") + name + "\" is a whole number, 0 or more");
+                          good = false;
+                          return;
+                      }
+                      out = it->get<int>();
+                  };
+                  count("firstLevel", rule.firstLevel);
+                  count("every", rule.every);
+                  for (auto it = v.begin(); it != v.end(); ++it)
+                      if (it.key() != "firstLevel" && it.key() != "every")
+                          Log::Warning(std::string(kLogPrefix) + r.source + ": unknown setting \"interstitial." + key +
+                                       "." + it.key() + "\"");
+                  if (!good) return true;  // named above, field by field
                   if (key == kAnyPlacement)
                       defaultRule = rule;
                   else
@@ -186,21 +196,21 @@ bool DesktopChannelSdk::LoadSettings(const json& settings, std::string_view sour
     return r.ok;
 }
 
-bool DesktopChannelSdk::LoadSettingsFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error(std::string(kLogPrefix) + "cannot read the settings file " + path +
-                   "; using built-in settings");
+bool DesktopChannelSdk::LoadSettingsFile(const std::string& path, json* read) {
+    if (read) *read = nullptr;
+    std::string text;
+    if (std::string cause = ReadBoundedFile(path, kSettingsFile, text); !cause.empty()) {
+        Log::Error(std::string(kLogPrefix) + "cannot read the settings file " + path + " (" + cause +
+                   "); using built-in settings");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     json settings;
-    if (std::string err; !ParseJson(text.str(), settings, err)) {
+    if (std::string err; !ParseJson(text, settings, err)) {
         Log::Error(std::string(kLogPrefix) + "the settings file " + path + " is not valid JSON (" + err +
                    "); using built-in settings");
         return false;
     }
+    if (read) *read = settings;
     return LoadSettings(settings, path);
 }
 

@@ -44,6 +44,8 @@ public:
         int firstLevel = 0;
         int every = 1;
     };
+    // The longest overlay countdown the settings may ask for.
+    static constexpr double kMaxVideoSeconds = 3600;
     // Settings keys that stand for "every placement not listed".
     static constexpr const char* kAnyPlacement = "*";
 
@@ -53,7 +55,9 @@ public:
     // naming `source` and the field and keep their previous value; returns false if any was bad.
     bool LoadSettings(const nlohmann::json& settings, std::string_view source);
     // A missing or unreadable file gets an error line and leaves the settings as they were.
-    bool LoadSettingsFile(const std::string& path);
+    // With `read`, the document as read (null when it could not be), so a caller that keeps it
+    // (a recording's header) has what was applied without opening the file again.
+    bool LoadSettingsFile(const std::string& path, nlohmann::json* read = nullptr);
 
     void SetProjectId(std::string id) { projectId = std::move(id); }
     void SetChannel(std::string name) { channel = std::move(name); }

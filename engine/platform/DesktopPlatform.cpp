@@ -27,8 +27,8 @@ bool DesktopPlatform::Start() {
     return saving;
 }
 
-bool DesktopPlatform::LoadChannelSettings(const std::string& path) {
-    const bool ok = channel.LoadSettingsFile(path);
+bool DesktopPlatform::LoadChannelSettings(const std::string& path, nlohmann::json* read) {
+    const bool ok = channel.LoadSettingsFile(path, read);
     if (!options.channel.empty()) channel.SetChannel(options.channel);
     return ok;
 }

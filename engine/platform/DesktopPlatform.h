@@ -39,7 +39,8 @@ public:
     // readiness, results, video mode, interstitial rule); --channel still names the channel.
     // False, with error lines naming the file and field, when the file cannot be read or holds
     // a bad field (the good fields still apply).
-    bool LoadChannelSettings(const std::string& path);
+    // `read` as in DesktopChannelSdk::LoadSettingsFile.
+    bool LoadChannelSettings(const std::string& path, nlohmann::json* read = nullptr);
     void Frame(double realDt);
     bool Quit();
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/BoundedFile.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ struct GlyphAtlas::FreeTypeState {
     FT_Face face = nullptr;
     int currentPixelSize = 0;
     std::string path;
+    std::string bytes;  // the font file, read whole: FreeType reads the face from here
 
     ~FreeTypeState() {
         if (face) FT_Done_Face(face);
@@ -70,13 +72,14 @@ bool GlyphAtlas::LoadFont(const std::string& path) {
         Log::Error("Font '" + path + "' cannot be used: FreeType does not start; text shows as boxes");
         return false;
     }
-    FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) {
-        Log::Error("Font not found: '" + path + "'; text shows as boxes");
+    if (std::string cause = ReadBoundedFile(path, kMediaFile, state->bytes); !cause.empty()) {
+        Log::Error(cause == "not found" ? "Font not found: '" + path + "'; text shows as boxes"
+                                        : "Font '" + path + "' cannot be read (" + cause + "); text shows as boxes");
         return false;
     }
-    std::fclose(probe);
-    const FT_Error err = FT_New_Face(state->library, path.c_str(), 0, &state->face);
+    const FT_Error err =
+        FT_New_Memory_Face(state->library, reinterpret_cast<const FT_Byte*>(state->bytes.data()),
+                           static_cast<FT_Long>(state->bytes.size()), 0, &state->face);
     if (err != 0) {
         state->face = nullptr;
         Log::Error("Font '" + path + "' cannot be read (FreeType error " + std::to_string(err) +

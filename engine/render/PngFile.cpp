@@ -1,6 +1,7 @@
 #include "engine/render/PngFile.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/BoundedFile.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -86,9 +88,15 @@ bool PngFile::Write(const std::string& path, const Bitmap& image) {
 }
 
 std::optional<Bitmap> PngFile::Read(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    int fd = -1;
+    if (std::string cause = OpenBoundedFile(path, kMediaFile, fd); !cause.empty()) {
+        Log::Error("Cannot read PNG '" + path + "': " + cause);
+        return std::nullopt;
+    }
+    FilePtr file(::fdopen(fd, "rb"));
     if (!file) {
         Log::Error("Cannot read PNG '" + path + "': " + std::strerror(errno));
+        ::close(fd);
         return std::nullopt;
     }
     unsigned char signature[8] = {};

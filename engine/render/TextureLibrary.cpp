@@ -72,8 +72,13 @@ TextureId TextureLibrary::File(const std::string& path) {
 TextureId TextureLibrary::Texture(const std::string& resourcePath) {
     if (resourcePath.empty()) return 0;
     const bool hasExtension = resourcePath.size() > 4 && resourcePath.ends_with(".png");
-    return File(hasExtension ? Resources::AssetsDir() + "/" + resourcePath
-                             : Resources::FilePath(resourcePath, ".png"));
+    const std::string file =
+        Resources::FilePath(hasExtension ? resourcePath.substr(0, resourcePath.size() - 4) : resourcePath, ".png");
+    if (file.empty()) {
+        Log::Error("texture \"" + resourcePath + "\" refused: " + Resources::PathProblem(resourcePath));
+        return 0;
+    }
+    return File(file);
 }
 
 TextureId TextureLibrary::SpriteTexture(const Sprite& sprite) {

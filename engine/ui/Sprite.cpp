@@ -1,10 +1,11 @@
 #include "engine/ui/Sprite.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/JsonParse.h"
 #include "engine/core/Log.h"
@@ -26,12 +27,17 @@ struct SpriteCatalog {
 std::shared_ptr<void> LoadCatalog(const std::string& path) {
     auto catalog = std::make_shared<SpriteCatalog>();
     const std::string file = Resources::FilePath(path, ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return catalog;  // no catalogue: every sprite is a file or a shape
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    if (std::string err = ReadBoundedFile(file, kDocumentFile, text); !err.empty()) {
+        // No catalogue: every sprite is a file or a shape. One that is there but cannot be read
+        // is worth a word.
+        std::error_code ec;
+        if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found)
+            Log::Error(file + ": " + err + "; no sprite catalogue");
+        return catalog;
+    }
     json doc;
-    if (std::string err; !ParseJson(ss.str(), doc, err)) {
+    if (std::string err; !ParseJson(text, doc, err)) {
         Log::Error(file + ": " + err);
         return catalog;
     }
@@ -101,7 +107,11 @@ std::shared_ptr<Sprite> FromEntry(const std::string& name, const json& e) {
                 Log::Error(where + "\"image\" must be a file path under assets/");
                 continue;
             }
-            const std::string file = Resources::AssetsDir() + "/" + v.get<std::string>();
+            if (std::string problem = Resources::PathProblem(v.get<std::string>()); !problem.empty()) {
+                Log::Error(where + "image \"" + v.get<std::string>() + "\" refused: " + problem);
+                continue;
+            }
+            const std::string file = Resources::FilePath(v.get<std::string>(), "");
             vec2 size;
             if (!Sprite::ReadPngSize(file, size)) {
                 Log::Error(where + "image " + file + " is missing or not a PNG; drawing its shape instead");
@@ -175,9 +185,18 @@ std::shared_ptr<Sprite> Sprite::Create(std::string name, vec2 size, Color color,
 std::shared_ptr<Sprite> Sprite::Load(const std::string& name) { return Resources::Load<Sprite>(name); }
 
 bool Sprite::ReadPngSize(const std::string& file, vec2& size) {
-    std::ifstream in(file, std::ios::binary);
+    int fd = -1;
+    if (!OpenBoundedFile(file, kMediaFile, fd).empty()) return false;
     unsigned char h[24];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    std::size_t got = 0;
+    while (got < sizeof h) {
+        const ssize_t n = ::read(fd, h + got, sizeof h - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got < sizeof h) return false;
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!std::equal(kSignature, kSignature + 8, h) || std::string(reinterpret_cast<char*>(h + 12), 4) != "IHDR")
         return false;

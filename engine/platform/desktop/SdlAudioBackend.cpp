@@ -46,10 +46,17 @@ void SdlAudioBackend::Close() {
 Mix_Chunk* SdlAudioBackend::Load(const std::string& clip) {
     if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
     if (failed_.contains(clip)) return nullptr;
-    const std::string file = Resources::FilePath(clip, ".ogg");
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    std::string bytes;
+    if (std::string err = Resources::ReadFile(clip, ".ogg", kMediaFile, bytes); !err.empty()) {
+        Log::Error("sound \"" + clip + "\": cannot read " + err);
+        failed_.insert(clip);
+        return nullptr;
+    }
+    // Decoded whole into the chunk: the bytes may go once it is made.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!chunk) {
-        Log::Error("sound \"" + clip + "\": cannot read " + file + " (" + Mix_GetError() + ")");
+        Log::Error("sound \"" + clip + "\": cannot decode " + Resources::FilePath(clip, ".ogg") + " (" +
+                   Mix_GetError() + ")");
         failed_.insert(clip);
         return nullptr;
     }

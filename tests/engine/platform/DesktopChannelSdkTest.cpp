@@ -335,6 +335,77 @@ TEST(DesktopChannelSdkSettings, BadFieldsAreNamedAndKeepTheirValues) {
     EXPECT_EQ(result, 3);
 }
 
+TEST(DesktopChannelSdkSettings, NumbersOutOfTheirRangeAreNamedAndKeepTheirValues) {
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* error;  // after "range.json: "
+    };
+    const Case cases[] = {
+        {"video of no length", R"({"videoSeconds": 0})", "\"videoSeconds\" should be a number of seconds above 0"},
+        {"video that never ends", R"({"videoSeconds": 1e300})", "\"videoSeconds\" should be a number of seconds above 0, at most 3600"},
+        {"video length as text", R"({"videoSeconds": "5"})", "\"videoSeconds\""},
+        {"result as a fraction", R"({"rewardResult": 0.5})", "\"rewardResult\" should be an integer"},
+        {"result beyond an int", R"({"rewardResult": -2147483649})", "\"rewardResult\" should be an integer"},
+        {"first level below 0", R"({"interstitial": {"*": {"firstLevel": -2147483647}}})",
+         "\"interstitial.*\" should be an object whose \"firstLevel\" is a whole number, 0 or more"},
+        {"negative step", R"({"interstitial": {"level_win": {"every": -1}}})",
+         "\"interstitial.level_win\" should be an object whose \"every\" is a whole number, 0 or more"},
+        {"step as a fraction", R"({"interstitial": {"*": {"every": 1.5}}})", "\"interstitial.*\""},
+        {"first level beyond an int", R"({"interstitial": {"*": {"firstLevel": 4294967296}}})", "\"interstitial.*\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainThreadQueue queue;
+        DesktopChannelSdk sdk(queue);
+        sdk.SetRewardResult(1);
+        LogCapture cap;
+        EXPECT_FALSE(sdk.LoadSettings(nlohmann::json::parse(c.settings), "range.json"));
+        EXPECT_TRUE(cap.ContainsError(std::string("range.json: ") + c.error))
+            << (cap.lines.empty() ? "no line" : cap.lines.front().text);
+        // What was there before stays.
+        EXPECT_DOUBLE_EQ(sdk.VideoSeconds(), 5.0);
+        EXPECT_FALSE(sdk.IsInterstitialAllowed("level_win", -1));
+        EXPECT_TRUE(sdk.IsInterstitialAllowed("level_win", 3));
+        std::optional<int> result;
+        sdk.SetPlacementKind("r", Kind::RewardedVideo);
+        sdk.OpenAd("r", [&](int code, const nlohmann::json&) { result = code; }, nullptr);
+        queue.Drain();
+        EXPECT_EQ(result, 1);
+    }
+    // The edges of each range are good values.
+    MainThreadQueue queue;
+    DesktopChannelSdk sdk(queue);
+    EXPECT_TRUE(sdk.LoadSettings(nlohmann::json::parse(
+                                     R"({"videoSeconds": 3600, "interstitial": {"*": {"firstLevel": 0, "every": 0},
+                                         "a": {"firstLevel": 2147483647, "every": 2147483647}}})"),
+                                 "edges.json"));
+    EXPECT_DOUBLE_EQ(sdk.VideoSeconds(), 3600.0);
+    EXPECT_FALSE(sdk.IsInterstitialAllowed("b", 0)) << "every 0 refuses every level";
+    EXPECT_TRUE(sdk.IsInterstitialAllowed("a", 2147483647));
+    EXPECT_FALSE(sdk.IsInterstitialAllowed("a", -2147483647 - 1));
+}
+
+TEST(DesktopChannelSdkSettings, ARuleSetFromCodeAtTheEdgesOfTheIntRangeDoesNotOverflow) {
+    MainThreadQueue queue;
+    DesktopChannelSdk sdk(queue);
+    struct Case {
+        int firstLevel, every, level;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {-2147483647, 1, 2147483647, true},
+        {-2147483647 - 1, 2, 2147483646, true},
+        {2147483647, 1, -2147483647 - 1, false},
+        {-2147483647 - 1, 2147483647, 2147483647, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstLevel) + " " + std::to_string(c.every) + " " + std::to_string(c.level));
+        sdk.SetInterstitialRule({c.firstLevel, c.every});
+        EXPECT_EQ(sdk.IsInterstitialAllowed("x", c.level), c.allowed);
+    }
+}
+
 TEST(DesktopChannelSdkSettings, UnreadableFilesLeaveTheSettingsAlone) {
     MainThreadQueue queue;
     DesktopChannelSdk sdk(queue);
