@@ -216,6 +216,8 @@ Routine UIManager::OpenBanner() {
 }
 
 void UIManager::Update() {
+    // The hints' bubbles lie where the view's card would.
+    if (const GuidePanel* guide = guidePanel.Get()) HidePushView(guideHidesPush_, guide->Showing());
     if (!Input::GetKeyDown(keys::kEscape)) return;
     ChannelSdk* sdk = Services::Channel();
     if (sdk && sdk->HasExitDialog()) {

@@ -1,6 +1,7 @@
 #include "tests/game/HudFixture.h"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/animation/Animator.h"
 #include "engine/ui/Button.h"
@@ -92,7 +93,35 @@ TEST_F(UIManagerTest, WaveBannerReplacesTheFeverText) {
     EXPECT_FALSE(ui->bonusImage->Enabled());
     ui->PlayHostageSaved();
     EXPECT_TRUE(ui->hostageSaved->Enabled());
-    EXPECT_TRUE(ui->wavePanel->ActiveSelf()) << "the hostage banner leaves the wave panel alone";
+    EXPECT_FALSE(ui->wavePanel->ActiveSelf()) << "the wave panel would lie over the hostage's text";
+}
+
+TEST_F(UIManagerTest, TheBannersShareTheirPlaceTheLatestAlone) {
+    // Kill praise, fever, wave and hostage saved draw in one spot: whichever comes second, it is
+    // the only one on screen.
+    Start();
+    using Play = void (UIManager::*)();
+    struct Banner {
+        const char* name;
+        Play play;
+        std::function<bool()> shown;
+    };
+    const Banner banners[] = {
+        {"kill praise", &UIManager::PlayBonus, [&] { return ui->bonusImage->Enabled(); }},
+        {"fever", &UIManager::PlayFeverMode, [&] { return ui->feverModeText->GetEntity()->ActiveSelf(); }},
+        {"wave", &UIManager::PlayWave, [&] { return ui->wavePanel->ActiveSelf(); }},
+        {"hostage saved", &UIManager::PlayHostageSaved, [&] { return ui->hostageSaved->Enabled(); }},
+    };
+    for (const Banner& first : banners)
+        for (const Banner& second : banners) {
+            SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+            Frames(20);  // past the kill praise's half second, so each call shows its banner
+            (ui->*first.play)();
+            EXPECT_TRUE(first.shown());
+            Frames(20);
+            (ui->*second.play)();
+            for (const Banner& b : banners) EXPECT_EQ(b.shown(), &b == &second) << b.name;
+        }
 }
 
 TEST_F(UIManagerTest, BackKeyPausesOpensTheExitPanelAndAsksForTheInterstitial) {
