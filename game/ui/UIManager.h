@@ -120,6 +120,8 @@ public:
     void Start() override;
     // The back key; the guide's hints keep the cross-promotion view hidden while they show.
     void Update() override;
+    // Gives back the hides of the cross-promotion view its panels still hold.
+    void OnDestroy() override;
 
     // Sets up the home panel for the level (every level but the first).
     void InitialiseUI();
@@ -265,6 +267,9 @@ private:
     bool settingsHidePush_ = false;
     bool exchageHidesPush_ = false;
     bool guideHidesPush_ = false;
+    // The home panel is gone (the level started): its panels hide nothing any more.
+    bool homeLeft_ = false;
+    void ReleasePushHides();
     // The win screen's coins are paid once, whichever claim (plain or video) comes first and
     // however many taps or script clicks land before the reload takes the screen away.
     bool winClaimed_ = false;

@@ -6,6 +6,7 @@
 // against the joystick's reach during play.
 
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "engine/input/Keys.h"
@@ -44,6 +45,8 @@ protected:
         // A new run: nothing the last case left on screen or in the registries.
         for (const char* placement : {"load_msg", "mini_video", "banner"}) sdk.CloseAd(placement);
         sdk.Close();
+        // Interstitials stay on screen until closed, as a player meets them.
+        sdk.SetVideoMode(DesktopChannelSdk::VideoMode::Overlay);
         GameDate::Reset();
         GlobalDate::Reset();
         GlobalDate::channel = channel;
@@ -146,6 +149,9 @@ struct Screen {
     std::function<void()> open;
     int minSlots;
     std::function<void()> leave;
+    // Whether the cross-promotion view shows (panels over the home panel hide it), where it
+    // matters.
+    std::optional<bool> pushView = std::nullopt;
 };
 
 TEST_F(AdPlacementTest, NoAdvertCoversAButtonOnAnyScreenOrChannel) {
@@ -171,26 +177,32 @@ TEST_F(AdPlacementTest, NoAdvertCoversAButtonOnAnyScreenOrChannel) {
     auto none = [] {};
     const std::vector<std::vector<Screen>> runs = {
         {
-            {"guide, first step", home(5), 1, [&] { Tap(guideButton(GUIDE_STATE::NONE)); }},
-            {"guide, second step", [&] { Frames(2); }, 1, [&] { Tap(guideButton(GUIDE_STATE::ONE)); }},
-            {"home", [&] { Frames(2); }, 1, none},
-            {"skin shop", [&] { Tap("BeginPanel/BtnSkin"); Frames(10); }, 1, [&] { Tap("ShopPanel/BtnClose"); }},
-            {"settings", [&] { Frames(2); Tap("BeginPanel/BtnSet"); Frames(15); }, 1, none},
+            {"guide, first step", home(5), 1, [&] { Tap(guideButton(GUIDE_STATE::NONE)); }, false},
+            {"guide, second step", [&] { Frames(2); }, 1, [&] { Tap(guideButton(GUIDE_STATE::ONE)); }, false},
+            {"home", [&] { Frames(2); }, 1, none, true},
+            {"skin shop", [&] { Tap("BeginPanel/BtnSkin"); Frames(10); }, 1, [&] { Tap("ShopPanel/BtnClose"); }, false},
+            {"settings", [&] { Frames(2); Tap("BeginPanel/BtnSet"); Frames(15); }, 1, none, false},
             {"exchange-code entry", [&] { Tap("PanelSet/Box/BtnExchage"); Frames(5); }, 1,
-             [&] { Tap("ExchagePanel/BtnClose"); Frames(2); Tap("PanelSet/BtnClose"); Frames(15); }},
+             [&] { Tap("ExchagePanel/BtnClose"); Frames(2); Tap("PanelSet/BtnClose"); Frames(15); }, false},
             {"exit panel", [&] { Input::PressKey(keys::kEscape); Frames(3); }, 0,
              [&] {
-                 sdk.Close();  // the interstitial asked for with the panel
+                 // The interstitial asked for with the panel goes with a second back key, which
+                 // leaves the panel beneath as it was.
+                 ASSERT_EQ(sdk.Overlay().kind, AdOverlayKind::Interstitial);
+                 Input::PressKey(keys::kEscape);
                  Frames(2);
+                 ASSERT_EQ(sdk.Overlay().kind, AdOverlayKind::None);
+                 ASSERT_TRUE(ui->exitObj->ActiveSelf());
                  Tap(ui->exitObj->Find("BtnContinue"));
-             }},
-            {"home again", [&] { Frames(5); }, 1, none},
+             },
+             false},
+            {"home again", [&] { Frames(5); }, 1, none, true},
             // Last: on huawei the banner, once closed for the panel, stays closed for the run.
             {"weapon panel", [&] { Tap(ui->btnWeapon.Get()); Frames(10); }, 0,
-             [&] { Tap("DrawingPanel/BtnClose"); }},
+             [&] { Tap("DrawingPanel/BtnClose"); }, false},
         },
         {
-            {"play", [&] { home(5)(); Drag(); }, 0, [&] { ExpectJoystickClear(); }},
+            {"play", [&] { home(5)(); Drag(); }, 0, [&] { ExpectJoystickClear(); }, false},
             {"win with the video", [&] { player->Win(); Frames(150); }, 1, none},
         },
         {
@@ -227,6 +239,10 @@ TEST_F(AdPlacementTest, NoAdvertCoversAButtonOnAnyScreenOrChannel) {
                 screen.open();
                 if (HasFatalFailure()) return;
                 ExpectClear(screen.name, screen.minSlots);
+                if (screen.pushView) {
+                    EXPECT_EQ(world->Find("AdOverlay/Native_mini_video") != nullptr, *screen.pushView)
+                        << "the cross-promotion view";
+                }
                 screen.leave();
                 if (HasFatalFailure()) return;
             }

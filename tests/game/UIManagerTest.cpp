@@ -1,7 +1,6 @@
 #include "tests/game/HudFixture.h"
 
 #include <cmath>
-#include <functional>
 
 #include "engine/animation/Animator.h"
 #include "engine/ui/Button.h"
@@ -100,27 +99,35 @@ TEST_F(UIManagerTest, TheBannersShareTheirPlaceTheLatestAlone) {
     // Kill praise, fever, wave and hostage saved draw in one spot: whichever comes second, it is
     // the only one on screen.
     Start();
-    using Play = void (UIManager::*)();
-    struct Banner {
-        const char* name;
-        Play play;
-        std::function<bool()> shown;
+    enum class Kind { Praise, Fever, Wave, Hostage };
+    const std::pair<Kind, const char*> banners[] = {
+        {Kind::Praise, "kill praise"}, {Kind::Fever, "fever"}, {Kind::Wave, "wave"}, {Kind::Hostage, "hostage saved"}};
+    auto play = [&](Kind k) {
+        switch (k) {
+            case Kind::Praise: return ui->PlayBonus();
+            case Kind::Fever: return ui->PlayFeverMode();
+            case Kind::Wave: return ui->PlayWave();
+            case Kind::Hostage: return ui->PlayHostageSaved();
+        }
     };
-    const Banner banners[] = {
-        {"kill praise", &UIManager::PlayBonus, [&] { return ui->bonusImage->Enabled(); }},
-        {"fever", &UIManager::PlayFeverMode, [&] { return ui->feverModeText->GetEntity()->ActiveSelf(); }},
-        {"wave", &UIManager::PlayWave, [&] { return ui->wavePanel->ActiveSelf(); }},
-        {"hostage saved", &UIManager::PlayHostageSaved, [&] { return ui->hostageSaved->Enabled(); }},
+    auto shown = [&](Kind k) {
+        switch (k) {
+            case Kind::Praise: return ui->bonusImage->Enabled();
+            case Kind::Fever: return ui->feverModeText->GetEntity()->ActiveSelf();
+            case Kind::Wave: return ui->wavePanel->ActiveSelf();
+            case Kind::Hostage: return ui->hostageSaved->Enabled();
+        }
+        return false;
     };
-    for (const Banner& first : banners)
-        for (const Banner& second : banners) {
-            SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+    for (const auto& [first, firstName] : banners)
+        for (const auto& [second, secondName] : banners) {
+            SCOPED_TRACE(std::string(firstName) + ", then " + secondName);
             Frames(20);  // past the kill praise's half second, so each call shows its banner
-            (ui->*first.play)();
-            EXPECT_TRUE(first.shown());
+            play(first);
+            EXPECT_TRUE(shown(first));
             Frames(20);
-            (ui->*second.play)();
-            for (const Banner& b : banners) EXPECT_EQ(b.shown(), &b == &second) << b.name;
+            play(second);
+            for (const auto& [other, otherName] : banners) EXPECT_EQ(shown(other), other == second) << otherName;
         }
 }
 
