@@ -14,7 +14,9 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "game/level/ExchageCodePlayer.h"
+#include "game/ui/DrawingPanel.h"
 #include "game/ui/ExitPanel.h"
+#include "game/ui/GuidePanel.h"
 #include "game/ui/ShopPanel.h"
 #include "game/ui/UIPlayer.h"
 #include "tests/game/HudFixture.h"
@@ -252,6 +254,34 @@ TEST_F(Shop, ACodeWithSpacesAroundItGetsTheAnswerOfTheCodeItself) {
         TipGone();
         ui->cur_tip.clear();
     }
+}
+
+TEST_F(Shop, TheGuideNamesTheWeaponPanelsButtonAndStepsAsideWhileTheShopIsOpen) {
+    Start();  // a fresh store on a later level: the guide's first hint shows
+    GuidePanel* guide = ui->guidePanel.Get();
+    ASSERT_TRUE(guide && guide->guid0 && guide->guid1);
+    ASSERT_TRUE(guide->guid0->ActiveInHierarchy());
+    guide->guid0->Find("BtnOk")->GetComponent<Button>()->Press();
+    ASSERT_TRUE(guide->guid1->ActiveInHierarchy());
+
+    // The second hint tells the player which button finishes a drawing: the one the weapon
+    // panel shows.
+    Entity* finish = ui->drawPanel->GetEntity()->Find("PanelDraw/BtnOk/Text");
+    ASSERT_TRUE(finish);
+    const std::string caption = finish->GetComponent<Text>()->text;
+    ASSERT_FALSE(caption.empty());
+    const std::string title = guide->guid1->Find("Bubble/Title")->GetComponent<Text>()->text;
+    EXPECT_NE(title.find("「" + caption + "」"), std::string::npos) << title << " names no 「" << caption << "」";
+
+    // Over the shop the hint would sit under its tab row: it steps aside and comes back after.
+    shop->ShowShop();
+    Frames(1);
+    EXPECT_FALSE(guide->guid1->ActiveInHierarchy());
+    EXPECT_FALSE(guide->Showing());
+    shop->CloseShopPanel();
+    Frames(1);
+    EXPECT_TRUE(guide->guid1->ActiveInHierarchy());
+    EXPECT_EQ(guide->_state, GUIDE_STATE::ONE) << "the step is kept";
 }
 
 TEST_F(Shop, CopyAndPasteCarryTheHandedOutCodeWithinTheRun) {
