@@ -125,8 +125,8 @@ Entity* AdOverlaySystem::Root() const {
 void AdOverlaySystem::FrameStart(World&) {
     // The full-screen panel is a dialog like any other on the desktop: the back key does what
     // its close button does, and the screen beneath never sees that press.
-    if (DesktopChannelSdk* sdk = Sdk(); sdk && sdk->Overlay().kind != AdOverlayKind::None &&
-                                        Input::TakeKeyDown(keys::kEscape))
+    if (DesktopChannelSdk* sdk = Sdk();
+        sdk && sdk->Overlay().kind != AdOverlayKind::None && Input::TakeKeyDown(keys::kEscape))
         sdk->Close();
     Sync();
 }

@@ -48,7 +48,8 @@ size_t SpaceAt(std::string_view s, bool front) {
     if (s.empty()) return 0;
     const char c = front ? s.front() : s.back();
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return 1;
-    if (front ? s.starts_with(kIdeographicSpace) : s.ends_with(kIdeographicSpace)) return kIdeographicSpace.size();
+    if (front ? s.starts_with(kIdeographicSpace) : s.ends_with(kIdeographicSpace))
+        return kIdeographicSpace.size();
     return 0;
 }
 

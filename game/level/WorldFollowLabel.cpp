@@ -37,9 +37,12 @@ void WorldFollowLabel::LateUpdate() {
     const Rect r = rect->CanvasRect();
     vec2 shift(0);
     for (int axis = 0; axis < 2; ++axis) {
-        if (r.size[axis] >= screenSize[axis]) shift[axis] = -r.min[axis];
-        else if (r.min[axis] < 0) shift[axis] = -r.min[axis];
-        else if (r.min[axis] + r.size[axis] > screenSize[axis]) shift[axis] = screenSize[axis] - (r.min[axis] + r.size[axis]);
+        const float low = r.min[axis], high = r.min[axis] + r.size[axis];
+        // Too big for the screen: its start on the edge (what can be read first).
+        if (low < 0 || r.size[axis] >= screenSize[axis])
+            shift[axis] = -low;
+        else if (high > screenSize[axis])
+            shift[axis] = screenSize[axis] - high;
     }
     if (shift != vec2(0)) rect->SetCanvasPosition(vec2(screen) + shift);
 }

@@ -116,7 +116,8 @@ protected:
         const auto slots = AdSlots();
         const auto buttons = Buttons();
         EXPECT_GE(static_cast<int>(slots.size()), minSlots) << "the screen opens its adverts";
-        EXPECT_EQ(buttons.empty(), screen == "play") << "the screen offers something to tap (play: the joystick only)";
+        EXPECT_EQ(buttons.empty(), screen == "play")
+            << "the screen offers something to tap (play: the joystick only)";
         for (const auto& [slot, sr] : slots)
             for (const auto& [button, br] : buttons)
                 EXPECT_FALSE(Overlap(sr, br)) << slot << " " << Show(sr) << " covers " << button << " " << Show(br);
@@ -157,7 +158,8 @@ struct Screen {
 TEST_F(AdPlacementTest, NoAdvertCoversAButtonOnAnyScreenOrChannel) {
     std::vector<std::string> channels{"vivo", "oppo", "huawei", "huaweisd", "TapTap", "ad4399"};
     // The channel a desktop build reports when nobody names one.
-    const std::string desktop = BuildSettings::Load(std::string(STILLCUT_ASSETS_DIR) + "/BuildSettings.json").defaultChannel;
+    const std::string desktop =
+        BuildSettings::Load(std::string(STILLCUT_ASSETS_DIR) + "/BuildSettings.json").defaultChannel;
     if (std::find(channels.begin(), channels.end(), desktop) == channels.end()) channels.push_back(desktop);
     std::string channel;
 
@@ -180,11 +182,38 @@ TEST_F(AdPlacementTest, NoAdvertCoversAButtonOnAnyScreenOrChannel) {
             {"guide, first step", home(5), 1, [&] { Tap(guideButton(GUIDE_STATE::NONE)); }, false},
             {"guide, second step", [&] { Frames(2); }, 1, [&] { Tap(guideButton(GUIDE_STATE::ONE)); }, false},
             {"home", [&] { Frames(2); }, 1, none, true},
-            {"skin shop", [&] { Tap("BeginPanel/BtnSkin"); Frames(10); }, 1, [&] { Tap("ShopPanel/BtnClose"); }, false},
-            {"settings", [&] { Frames(2); Tap("BeginPanel/BtnSet"); Frames(15); }, 1, none, false},
-            {"exchange-code entry", [&] { Tap("PanelSet/Box/BtnExchage"); Frames(5); }, 1,
-             [&] { Tap("ExchagePanel/BtnClose"); Frames(2); Tap("PanelSet/BtnClose"); Frames(15); }, false},
-            {"exit panel", [&] { Input::PressKey(keys::kEscape); Frames(3); }, 0,
+            {"skin shop",
+             [&] {
+                 Tap("BeginPanel/BtnSkin");
+                 Frames(10);
+             },
+             1, [&] { Tap("ShopPanel/BtnClose"); }, false},
+            {"settings",
+             [&] {
+                 Frames(2);
+                 Tap("BeginPanel/BtnSet");
+                 Frames(15);
+             },
+             1, none, false},
+            {"exchange-code entry",
+             [&] {
+                 Tap("PanelSet/Box/BtnExchage");
+                 Frames(5);
+             },
+             1,
+             [&] {
+                 Tap("ExchagePanel/BtnClose");
+                 Frames(2);
+                 Tap("PanelSet/BtnClose");
+                 Frames(15);
+             },
+             false},
+            {"exit panel",
+             [&] {
+                 Input::PressKey(keys::kEscape);
+                 Frames(3);
+             },
+             0,
              [&] {
                  // The interstitial asked for with the panel goes with a second back key, which
                  // leaves the panel beneath as it was.
@@ -198,15 +227,36 @@ TEST_F(AdPlacementTest, NoAdvertCoversAButtonOnAnyScreenOrChannel) {
              false},
             {"home again", [&] { Frames(5); }, 1, none, true},
             // Last: on huawei the banner, once closed for the panel, stays closed for the run.
-            {"weapon panel", [&] { Tap(ui->btnWeapon.Get()); Frames(10); }, 0,
-             [&] { Tap("DrawingPanel/BtnClose"); }, false},
+            {"weapon panel",
+             [&] {
+                 Tap(ui->btnWeapon.Get());
+                 Frames(10);
+             },
+             0, [&] { Tap("DrawingPanel/BtnClose"); }, false},
         },
         {
-            {"play", [&] { home(5)(); Drag(); }, 0, [&] { ExpectJoystickClear(); }, false},
-            {"win with the video", [&] { player->Win(); Frames(150); }, 1, none},
+            {"play",
+             [&] {
+                 home(5)();
+                 Drag();
+             },
+             0, [&] { ExpectJoystickClear(); }, false},
+            {"win with the video",
+             [&] {
+                 player->Win();
+                 Frames(150);
+             },
+             1, none},
         },
         {
-            {"win, plain claim only", [&] { home(1)(); Drag(); player->Win(); Frames(150); }, 1, none},
+            {"win, plain claim only",
+             [&] {
+                 home(1)();
+                 Drag();
+                 player->Win();
+                 Frames(150);
+             },
+             1, none},
         },
         {
             {"exchange code handed out",

@@ -257,10 +257,13 @@ TEST_F(GameSceneTest, TheWinCloseUpFramesTheCharacterFromTheFront) {
         Frames(1);
         const vec3 facing = player->GetTransform().Forward();
         const vec3 look = vcamWin->GetEntity()->transform.Forward();
-        EXPECT_NEAR(glm::dot(glm::normalize(vec3(look.x, 0, look.z)), -facing), 1, 1e-3) << "looking back at it";
-        EXPECT_NEAR(math::ToEuler(vcamWin->GetEntity()->transform.Rotation()).x, 20, 0.1f) << "the pitch kept";
+        EXPECT_NEAR(glm::dot(glm::normalize(vec3(look.x, 0, look.z)), -facing), 1, 1e-3)
+            << "looking back at it";
+        EXPECT_NEAR(math::ToEuler(vcamWin->GetEntity()->transform.Rotation()).x, 20, 0.1f)
+            << "the pitch kept";
         const vec3 from = player->GetTransform().Position() - look * vcamWin->cameraDistance;
-        EXPECT_GT(glm::dot(from - player->GetTransform().Position(), facing), 0) << "the camera stands in front";
+        EXPECT_GT(glm::dot(from - player->GetTransform().Position(), facing), 0)
+            << "the camera stands in front";
     }
 }
 

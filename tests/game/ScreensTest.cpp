@@ -110,7 +110,8 @@ TEST_F(ScreensTest, RewardIsTripledOnTheFirstThreeLevelsAndTheVideoComesFromTheF
         const std::string shown = ui->moneyWin->text;
         Press(ui->noThanksButton);
         EXPECT_FLOAT_EQ(Money(), 100 + c.plainPays);
-        EXPECT_EQ("+" + std::to_string(static_cast<int>(Money() - 100)), shown) << "the claim pays what the label shows";
+        EXPECT_EQ("+" + std::to_string(static_cast<int>(Money() - 100)), shown)
+            << "the claim pays what the label shows";
         EXPECT_EQ(claim.Contains(kLevelWinAd), c.interstitialOnClaim);
         EXPECT_FALSE(ads->isOpenYs);
         EXPECT_EQ(pacing->trackingNbrLvl, 1);

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/core/Random.h"
-#include "engine/physics/Collision.h"
 #include "engine/input/Clipboard.h"
+#include "engine/physics/Collision.h"
 #include "engine/platform/BuildSettings.h"
 #include "engine/platform/SystemBrowser.h"
 #include "engine/ui/Button.h"
@@ -222,12 +222,16 @@ TEST_F(Shop, ACodeWithSpacesAroundItGetsTheAnswerOfTheCodeItself) {
     struct Case {
         int skin;
         std::string before, after;
-        bool typed;  // one character at a time, else pasted at once
+        bool typed;     // one character at a time, else pasted at once
         size_t digits;  // of the skin's code
     };
     const Case cases[] = {
-        {24, " ", "", true, 5}, {25, "", " ", true, 5}, {26, " ", " ", false, 5},
-        {27, "  ", "", false, 5}, {28, "\xE3\x80\x80", "", true, 5}, {29, "\t", "\t", false, 5},
+        {24, " ", "", true, 5},
+        {25, "", " ", true, 5},
+        {26, " ", " ", false, 5},
+        {27, "  ", "", false, 5},
+        {28, "\xE3\x80\x80", "", true, 5},
+        {29, "\t", "\t", false, 5},
         {31, " ", "", true, 4},  // a code cut short stays refused, spaces or not
         {32, "", "", true, 5},
     };
@@ -271,7 +275,8 @@ TEST_F(Shop, TheGuideNamesTheWeaponPanelsButtonAndStepsAsideWhileTheShopIsOpen) 
     const std::string caption = finish->GetComponent<Text>()->text;
     ASSERT_FALSE(caption.empty());
     const std::string title = guide->guid1->Find("Bubble/Title")->GetComponent<Text>()->text;
-    EXPECT_NE(title.find("「" + caption + "」"), std::string::npos) << title << " names no 「" << caption << "」";
+    EXPECT_NE(title.find("「" + caption + "」"), std::string::npos)
+        << title << " names no 「" << caption << "」";
 
     // Over the shop the hint would sit under its tab row: it steps aside and comes back after.
     shop->ShowShop();

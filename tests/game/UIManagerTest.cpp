@@ -100,22 +100,32 @@ TEST_F(UIManagerTest, TheBannersShareTheirPlaceTheLatestAlone) {
     // the only one on screen.
     Start();
     enum class Kind { Praise, Fever, Wave, Hostage };
-    const std::pair<Kind, const char*> banners[] = {
-        {Kind::Praise, "kill praise"}, {Kind::Fever, "fever"}, {Kind::Wave, "wave"}, {Kind::Hostage, "hostage saved"}};
+    const std::pair<Kind, const char*> banners[] = {{Kind::Praise, "kill praise"},
+                                                    {Kind::Fever, "fever"},
+                                                    {Kind::Wave, "wave"},
+                                                    {Kind::Hostage, "hostage saved"}};
     auto play = [&](Kind k) {
         switch (k) {
-            case Kind::Praise: return ui->PlayBonus();
-            case Kind::Fever: return ui->PlayFeverMode();
-            case Kind::Wave: return ui->PlayWave();
-            case Kind::Hostage: return ui->PlayHostageSaved();
+            case Kind::Praise:
+                return ui->PlayBonus();
+            case Kind::Fever:
+                return ui->PlayFeverMode();
+            case Kind::Wave:
+                return ui->PlayWave();
+            case Kind::Hostage:
+                return ui->PlayHostageSaved();
         }
     };
     auto shown = [&](Kind k) {
         switch (k) {
-            case Kind::Praise: return ui->bonusImage->Enabled();
-            case Kind::Fever: return ui->feverModeText->GetEntity()->ActiveSelf();
-            case Kind::Wave: return ui->wavePanel->ActiveSelf();
-            case Kind::Hostage: return ui->hostageSaved->Enabled();
+            case Kind::Praise:
+                return ui->bonusImage->Enabled();
+            case Kind::Fever:
+                return ui->feverModeText->GetEntity()->ActiveSelf();
+            case Kind::Wave:
+                return ui->wavePanel->ActiveSelf();
+            case Kind::Hostage:
+                return ui->hostageSaved->Enabled();
         }
         return false;
     };
@@ -127,7 +137,8 @@ TEST_F(UIManagerTest, TheBannersShareTheirPlaceTheLatestAlone) {
             EXPECT_TRUE(shown(first));
             Frames(20);
             play(second);
-            for (const auto& [other, otherName] : banners) EXPECT_EQ(shown(other), other == second) << otherName;
+            for (const auto& [other, otherName] : banners)
+                EXPECT_EQ(shown(other), other == second) << otherName;
         }
 }
 
