@@ -24,6 +24,10 @@ COLUMNS = 5
 CELL = (132, 150)
 PAGE_TOP = 70          # room for the page's caption above its first row
 CONTENT_HEIGHT = 1000  # the tallest page and room for its last row to come into view
+# The channel's banner takes the bottom of the screen (AdOverlaySystem::kBannerHeight, in
+# reference canvas pixels): nothing a player taps may sit in it, and a little air above it.
+BANNER_STRIP = 110
+BANNER_CLEARANCE = 20
 
 
 def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), anchor_max=None, pivot=None):
@@ -116,16 +120,22 @@ def shop_panel():
         page(2, "从vivo游戏中心启动游戏即可领取", [GAME_CENTRE_SKIN], False),
     ]
     content = entity("Content", [rect((0, 0), (0, CONTENT_HEIGHT), (0, 1), (1, 1), pivot=(0.5, 1))], pages)
-    scroll = entity("Scroll", [rect((0, -40), (680, 450)), image("#00000001"),
+    # The sheet reaches down to the bottom edge (under the banner, its plain background); its
+    # buttons stand above the banner's strip and the list fills the room up to the tabs.
+    sheet_bottom = -380
+    buttons_y = BANNER_STRIP + BANNER_CLEARANCE + 45 + sheet_bottom
+    scroll_bottom, scroll_top = buttons_y + 45 + 10, 315 - 35 - 10
+    scroll = entity("Scroll", [rect((0, (scroll_bottom + scroll_top) / 2), (680, scroll_top - scroll_bottom)),
+                               image("#00000001"),
                                {"type": "ScrollView", "fields": {"content": "Sheet/Scroll/Content"}}], [content])
     tabs = entity("Tabs", [rect((0, 315), (680, 70))], [
         button("Tab%d" % i, name, (-226 + 226 * i, 0), (214, 64), font=28, color=color)
         for i, (name, color) in enumerate([("金币皮肤", "#FFFFFF"), ("兑换皮肤", "#D9E4FF"), ("活动皮肤", "#D9E4FF")])
     ])
     coin = entity("Coin", [rect((-120, 0), (40, 40)), image(None, "UI/Coin", raycast=False)])
-    unlock = button("BtnUnlock", "随机解锁  1000", (-170, -330), (310, 90), sprite="UI/Button", font=30,
+    unlock = button("BtnUnlock", "随机解锁  1000", (-170, buttons_y), (310, 90), sprite="UI/Button", font=30,
                     children=[coin])
-    video = button("BtnVideo", "免费金币 +150", (170, -330), (310, 90), sprite="UI/ButtonVideo", font=30)
+    video = button("BtnVideo", "免费金币 +150", (170, buttons_y), (310, 90), sprite="UI/ButtonVideo", font=30)
     sheet = entity("Sheet", [rect((0, 380), (720, 760), (0.5, 0)), image("#1B2238", "UI/Panel")],
                    [tabs, scroll, unlock, video])
     title = label("Title", "皮肤", (0, -60), (300, 70), (0.5, 1), font=46, style="Bold")
@@ -195,7 +205,7 @@ def exchange_panels():
         ]),
         entity("Input", [rect((0, 90), (380, 90)), image("#FFFFFF", "shape:roundedRect"), {
             "type": "InputField", "fields": {"textComponent": "Input/Text", "placeholder": "Input/Placeholder",
-                                             "characterLimit": 5}}], [
+                                             "characterLimit": 5, "trimWhitespace": True}}], [
             label("Placeholder", "请输入兑换码", (0, 0), (360, 80), font=32, color="#8A8A8A"),
             label("Text", "", (0, 0), (360, 80), font=40, color="#202020"),
         ]),

@@ -33,6 +33,9 @@ bool Input::GetKeyDown(std::string_view name) {
     const auto& k = S().keysDown;
     return std::find(k.begin(), k.end(), name) != k.end();
 }
+bool Input::TakeKeyDown(std::string_view name) {
+    return std::erase_if(S().keysDown, [name](const std::string& k) { return k == name; }) > 0;
+}
 const std::vector<std::string>& Input::KeysDown() { return S().keysDown; }
 const std::vector<std::string>& Input::HeldKeys() { return S().keysHeld; }
 void Input::SetKeyHeld(const std::string& name, bool held) {

@@ -29,6 +29,9 @@ public:
 
     static void PressKey(const std::string& name);  // "escape" also stands for the back key
     static bool GetKeyDown(std::string_view name);
+    // GetKeyDown that keeps the press for the caller: nothing read later this frame sees it (a
+    // dialog on top answers the back key, the screen beneath does not).
+    static bool TakeKeyDown(std::string_view name);
     static void SetKeyHeld(const std::string& name, bool held);
     static bool GetKey(std::string_view name);
     static const std::vector<std::string>& KeysDown();  // this frame's presses, in order

@@ -6,6 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/Keys.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -121,6 +123,11 @@ Entity* AdOverlaySystem::Root() const {
 }
 
 void AdOverlaySystem::FrameStart(World&) {
+    // The full-screen panel is a dialog like any other on the desktop: the back key does what
+    // its close button does, and the screen beneath never sees that press.
+    if (DesktopChannelSdk* sdk = Sdk();
+        sdk && sdk->Overlay().kind != AdOverlayKind::None && Input::TakeKeyDown(keys::kEscape))
+        sdk->Close();
     Sync();
 }
 void AdOverlaySystem::Render(World&) {

@@ -21,9 +21,11 @@
 //         Label
 //
 // The full-screen panel is a raycast target covering the whole layout, so while it shows no tap
-// reaches the game beneath; the banner and native panels likewise take the taps in their areas,
-// as the channel's own views would on a phone. Native view areas are read in reference canvas
-// pixels (what RectTransform::CanvasRect() gives), since on desktop the layout is the screen.
+// reaches the game beneath; the back key (Escape) closes it as its close button would, and is
+// taken from the frame's presses so the game does not answer it too. The banner and native
+// panels likewise take the taps in their areas, as the channel's own views would on a phone.
+// Native view areas are read in reference canvas pixels (what RectTransform::CanvasRect()
+// gives), since on desktop the layout is the screen.
 //
 // Nothing is created unless Services::Channel() is a DesktopChannelSdk with something to show;
 // the canvas is removed once it has nothing left.

@@ -17,6 +17,7 @@ void InputField::Fields(FieldVisitor& v) {
     Selectable::Fields(v);
     v("text", text_);
     v("characterLimit", characterLimit);
+    v("trimWhitespace", trimWhitespace);
     v("textComponent", textComponent);
     v("placeholder", placeholder);
 }
@@ -40,9 +41,29 @@ void InputField::OnPointerClick(const PointerEventData&) {
     if (IsInteractable()) ActivateInputField();
 }
 
+namespace {
+// The length of the whitespace character that starts (front) or ends `s`, or 0.
+size_t SpaceAt(std::string_view s, bool front) {
+    static constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";  // U+3000
+    if (s.empty()) return 0;
+    const char c = front ? s.front() : s.back();
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return 1;
+    if (front ? s.starts_with(kIdeographicSpace) : s.ends_with(kIdeographicSpace))
+        return kIdeographicSpace.size();
+    return 0;
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (size_t n = SpaceAt(s, true)) s.remove_prefix(n);
+    while (size_t n = SpaceAt(s, false)) s.remove_suffix(n);
+    return s;
+}
+}  // namespace
+
 std::string InputField::Limited(const std::string& text) const {
-    if (characterLimit <= 0) return text;
-    return std::string(utf8::Prefix(text, static_cast<size_t>(characterLimit)));
+    const std::string_view kept = trimWhitespace ? Trimmed(text) : std::string_view(text);
+    if (characterLimit <= 0) return std::string(kept);
+    return std::string(utf8::Prefix(kept, static_cast<size_t>(characterLimit)));
 }
 
 void InputField::SetText(const std::string& text) {

@@ -1,7 +1,9 @@
 #pragma once
 // A one-line text entry. A click focuses it; while focused, typed text (TextInput) is added,
 // "backspace" removes the last character and "return" submits. Its text never holds more than
-// characterLimit characters (UTF-8 code points; 0: no limit), whoever sets it.
+// characterLimit characters (UTF-8 code points; 0: no limit), whoever sets it. A field that
+// trims whitespace drops spaces, tabs and ideographic spaces at either end before the limit
+// applies, so a stray space typed or pasted around a short entry never takes a place of it.
 
 #include <string>
 
@@ -16,6 +18,7 @@ class InputField : public Selectable, public IPointerClickHandler {
     STILLCUT_COMPONENT(InputField)
 public:
     int characterLimit = 0;
+    bool trimWhitespace = false;
     Ref<Text> textComponent;  // shows the text
     Ref<Graphic> placeholder;  // shown while the text is empty
 

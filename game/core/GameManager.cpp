@@ -1,5 +1,7 @@
 #include "game/core/GameManager.h"
 
+#include <cmath>
+
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/VirtualCamera.h"
@@ -185,6 +187,20 @@ void GameManager::Update() {
     }
 }
 
+void GameManager::FaceWinCamera() {
+    // The close-up is of the character's face: the win camera keeps its pitch and looks back
+    // along the way the character faces, from in front of it, whatever way the level ended.
+    VirtualCamera* cam = vcamWin.Get();
+    PlayerController* player = currentPlayer.Get();
+    if (!cam || !player) return;
+    const vec3 facing = player->GetTransform().Forward();
+    if (!(facing.x * facing.x + facing.z * facing.z > 1e-8f)) return;
+    Transform& t = cam->GetEntity()->transform;
+    const float pitch = math::ToEuler(t.Rotation()).x;
+    const float yaw = std::atan2(facing.x, facing.z) * math::kRad2Deg + 180;
+    t.SetRotation(math::Euler(pitch, yaw, 0));
+}
+
 void GameManager::SwitchCamera(VirtualCamera* vcamPrio) {
     if (vcamWin) vcamWin->SetPriority(0);
     if (vcamIG) vcamIG->SetPriority(0);
@@ -300,6 +316,7 @@ Routine GameManager::Win() {
     if (AnalyticsSdk* a = Services::Analytics())
         a->ProgressionEvent(ProgressionStatus::Complete, "lvl" + std::to_string(dm.NbrGA()));
     LevelSueccessStat();
+    FaceWinCamera();
     SwitchCamera(vcamWin.Get());
     gameWin = true;
     ClearHintLabels(uiManager.Get());

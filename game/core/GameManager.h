@@ -62,6 +62,8 @@ public:
 
     void InitialiseGame();
     void SwitchCamera(engine::VirtualCamera* vcamPrio);
+    // Turns the win camera to frame the character from the front (its pitch kept).
+    void FaceWinCamera();
     void UpdateSkinAndWeapon();
     void UpdateDatabase();
 

@@ -1,7 +1,5 @@
 #include "game/level/WorldFollowLabel.h"
 
-#include <algorithm>
-
 #include "engine/camera/Camera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"
@@ -26,14 +24,27 @@ void WorldFollowLabel::LateUpdate() {
     auto* rect = GetEntity()->GetComponent<RectTransform>();
     if (!a || !cam || !rect) return;
     const vec3 screen = cam->WorldToScreenPoint(a->transform.Position() + offset);
-    const bool visible = screen.z > 0;
+    const vec2 screenSize = Canvas::kReferenceResolution;
+    // Shown only while the point it speaks for is on the screen: a bubble pinned to the edge for
+    // someone out of sight speaks for nobody the player can see.
+    const bool visible = screen.z > 0 && screen.x >= 0 && screen.x <= screenSize.x && screen.y >= 0 &&
+                         screen.y <= screenSize.y;
     for (Graphic* g : GetEntity()->GetComponentsInChildren<Graphic>()) g->SetEnabled(visible);
     if (!visible) return;
-    // Kept whole on the screen: a bubble over someone at the top edge still reads.
-    const vec2 half = rect->Size() * 0.5f;
-    const vec2 screenSize = Canvas::kReferenceResolution;
-    rect->SetCanvasPosition(vec2(std::clamp(screen.x, half.x, std::max(half.x, screenSize.x - half.x)),
-                                 std::clamp(screen.y, half.y, std::max(half.y, screenSize.y - half.y))));
+    // Then kept whole on the screen, whatever its pivot and size: a bubble over someone near the
+    // top edge still reads.
+    rect->SetCanvasPosition(vec2(screen));
+    const Rect r = rect->CanvasRect();
+    vec2 shift(0);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float low = r.min[axis], high = r.min[axis] + r.size[axis];
+        // Too big for the screen: its start on the edge (what can be read first).
+        if (low < 0 || r.size[axis] >= screenSize[axis])
+            shift[axis] = -low;
+        else if (high > screenSize[axis])
+            shift[axis] = screenSize[axis] - high;
+    }
+    if (shift != vec2(0)) rect->SetCanvasPosition(vec2(screen) + shift);
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps a UI element over a point of the 3D world (a hostage's speech bubble over its head): each
 // late update moves its pivot to where the main camera sees `anchor`'s position plus `offset`,
-// kept whole on the screen, and hides its graphics while that point is behind the camera.
+// kept whole on the screen, and hides its graphics while that point is off the screen (outside
+// it or behind the camera).
 
 #include "engine/core/Component.h"
 

@@ -93,6 +93,12 @@ void GuidePanel::EnterGuideOne() {
     }
 }
 
+bool GuidePanel::Showing() const {
+    const Entity* first = guid0.Get();
+    const Entity* second = guid1.Get();
+    return (first && first->ActiveInHierarchy()) || (second && second->ActiveInHierarchy());
+}
+
 void GuidePanel::EndGuideOne() {
     if (Entity* e = guid1.Get()) e->SetActive(false);
     _state = GUIDE_STATE::END;

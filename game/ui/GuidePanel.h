@@ -32,6 +32,8 @@ public:
     void EndGuideZero();
     void EnterGuideOne();
     void EndGuideOne();
+    // A hint is on screen.
+    bool Showing() const;
 
 private:
     void Store(GUIDE_STATE state);

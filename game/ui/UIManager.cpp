@@ -217,6 +217,9 @@ Routine UIManager::OpenBanner() {
 }
 
 void UIManager::Update() {
+    // The hints' bubbles lie where the view's card would.
+    if (const GuidePanel* guide = guidePanel.Get(); guide && !homeLeft_)
+        HidePushView(guideHidesPush_, guide->Showing());
     if (!Input::GetKeyDown(keys::kEscape)) return;
     ChannelSdk* sdk = Services::Channel();
     if (sdk && sdk->HasExitDialog()) {
@@ -237,6 +240,18 @@ void UIManager::Update() {
     if (ads->isOpenYs) ads->CloseNativeAd();
     ads->OpenNoYsView();
     if (GlobalDate::channel != "huawei") ads->CloseBanner();
+}
+
+void UIManager::ReleasePushHides() {
+    HidePushView(settingsHidePush_, false);
+    HidePushView(exchageHidesPush_, false);
+    HidePushView(guideHidesPush_, false);
+}
+
+void UIManager::OnDestroy() {
+    // A scene reload with a panel open (the debug level skip) must not leave the next home panel
+    // without its view.
+    ReleasePushHides();
 }
 
 void UIManager::OnClickClose() {
@@ -320,6 +335,9 @@ void UIManager::StartGame() {
     if (uiAnim) uiAnim->SetBool("gameStart", true);
     setisOn = true;
     ActivationPushItem(false);
+    // After the level's own hide, so the view never shows in between.
+    homeLeft_ = true;
+    ReleasePushHides();
     if (GameManager* g = gm.Get()) g->StartCoroutine(g->StartLvl());
 }
 

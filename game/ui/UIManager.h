@@ -118,8 +118,10 @@ public:
 
     void Awake() override;
     void Start() override;
-    // The back key.
+    // The back key; the guide's hints keep the cross-promotion view hidden while they show.
     void Update() override;
+    // Gives back the hides of the cross-promotion view its panels still hold.
+    void OnDestroy() override;
 
     // Sets up the home panel for the level (every level but the first).
     void InitialiseUI();
@@ -139,6 +141,10 @@ public:
     void PopTip(const std::string& txt_tip);
     // Shows (true) or hides (false) the cross-promotion view; hides nest.
     void ActivationPushItem(bool enabled);
+    // A panel over the home panel hides the cross-promotion view while it shows (the view's
+    // card would lie over its buttons) and gives back only the hide it took: `hiddenBy` is that
+    // panel's own note of it.
+    void HidePushView(bool& hiddenBy, bool hide);
 
     // Short notation of coin totals: 9,999 / 10.0k / 1.0M ...; an index past the last suffix
     // gives "". Only "N0"-style formats ("N" + decimals) are used for small values.
@@ -156,7 +162,7 @@ public:
     // win sequence starts it before it advances the level index, so its first step still sees
     // the level just won and everything after it the next one. Every way out reloads the scene.
     engine::Routine WinUI();
-    // The reward label: tripled on the first four levels.
+    // The reward label: what the plain claim pays (WinReward).
     void ChangechooseLookAdWin();
     // The claim button: the video claim when the toggle asks for it (from the fifth level on),
     // else the plain claim.
@@ -194,6 +200,12 @@ public:
     // unrounded sum, whole part (T).
     float BaseReward() const;
     float TripleReward() const;
+    // What the win screen's plain claim pays and its label shows, decided once for both: the
+    // triple on the first three levels won (level index 0-2), the base reward from the fourth on,
+    // where the video offers the triple. The level is the one won, remembered when the screen
+    // opened, whatever the index became after it.
+    float WinReward() const;
+    static bool TripledForFree(int levelWon) { return levelWon >= 0 && levelWon < 3; }
 
     // ---- skin shop entry points (the shop itself is ShopPanel)
     void ShowShop();
@@ -251,9 +263,18 @@ private:
     void BindPanelButtons();
     // The code panel set the player's win flag to hold it still; the thank-you wins for real.
     bool handOutHeld_ = false;
+    // The cross-promotion view hidden by the settings panel / the code entry panel / the guide.
+    bool settingsHidePush_ = false;
+    bool exchageHidesPush_ = false;
+    bool guideHidesPush_ = false;
+    // The home panel is gone (the level started): its panels hide nothing any more.
+    bool homeLeft_ = false;
+    void ReleasePushHides();
     // The win screen's coins are paid once, whichever claim (plain or video) comes first and
     // however many taps or script clicks land before the reload takes the screen away.
     bool winClaimed_ = false;
+    // The level index the win screen opened for (-1 before it opens: the stored index is used).
+    int levelWon_ = -1;
     // Set by the first restart: a second tap before the reload neither counts the level for
     // the ad pacing again nor asks for a second interstitial.
     bool restarting_ = false;

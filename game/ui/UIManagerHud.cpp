@@ -138,6 +138,8 @@ void UIManager::PlayHostageSaved() {
     if (hostageSaved) hostageSaved->SetEnabled(true);
     if (bonusImage) bonusImage->SetEnabled(false);
     if (feverModeText) feverModeText->GetEntity()->SetActive(false);
+    // The banners share one place: the wave's panel would lie over the hostage's text.
+    SetActive(wavePanel, false);
     if (uiAnim) uiAnim->Play("Bonus", 0);
 }
 
@@ -203,6 +205,12 @@ void UIManager::PopTip(const std::string& txt_tip) {
             if (UIManager* ui = self.Get()) ui->canTip = true;
             if (copyRef) Destroy(copyRef.Get());
         });
+}
+
+void UIManager::HidePushView(bool& hiddenBy, bool hide) {
+    if (hiddenBy == hide) return;
+    hiddenBy = hide;
+    ActivationPushItem(!hide);
 }
 
 void UIManager::ActivationPushItem(bool enabled) {

@@ -83,13 +83,21 @@ void UIManager::BindPanelButtons() {
         OnClick(set, "Box/BtnKfQQ", call(&UIManager::OpenKfQQ));
         OnClick(set, "Box/Links/Publisher", call(&UIManager::GoToPrivacyPolicy));
         OnClick(set, "Box/BtnExchage", [self] {
-            if (UIManager* ui = self.Get()) SetActive(ui->exchagePanel, true);
+            UIManager* ui = self.Get();
+            if (!ui) return;
+            ui->HidePushView(ui->exchageHidesPush_, true);
+            SetActive(ui->exchagePanel, true);
         });
         OnClick(set, "Debug/BtnSkipLevel", call(&UIManager::SkipLevel));
         if (Entity* debug = set->Find("Debug")) debug->SetActive(GameDate::isDebug);
     }
     if (Entity* entry = exchagePanel.Get())
-        OnClick(entry, "BtnClose", [panel = Ref<Entity>(entry)] { SetActive(panel, false); });
+        OnClick(entry, "BtnClose", [self] {
+            UIManager* ui = self.Get();
+            if (!ui) return;
+            SetActive(ui->exchagePanel, false);
+            ui->HidePushView(ui->exchageHidesPush_, false);
+        });
     if (btn_exchage_ok) OnClick(btn_exchage_ok->GetEntity(), nullptr, call(&UIManager::OnClickExchageSkin));
     if (btn_paste) OnClick(btn_paste->GetEntity(), nullptr, call(&UIManager::OnClickPaste));
     if (btn_copy) OnClick(btn_copy->GetEntity(), nullptr, call(&UIManager::OnClickCopy));
@@ -118,6 +126,8 @@ void UIManager::OnClickSetting() {
     if (Entity* panel = panelSet.Get()) {
         const vec3 s = panel->transform.LocalScale();
         Tween::Scale(panel, vec3(s.x, setisOn ? 0.f : 1.f, s.z), 0.25f).SetIgnoreTimeScale(true);
+        // Open on the home panel only: once play starts it stays folded and hides nothing.
+        HidePushView(settingsHidePush_, !setisOn && beginPanel && beginPanel->ActiveInHierarchy());
     }
     setisOn = !setisOn;
 }
@@ -204,16 +214,16 @@ Routine UIManager::ClickExchageSkin() {
     DateManager& dm = DateManager::Instance();
     const auto save = dm.OneSave();  // the unlock and the selection together
     if (s != -1 && !dm.GetValueOfSkinIndex(s)) {
-        ActivationPushItem(true);
         SetActive(exchagePanel, false);
+        HidePushView(exchageHidesPush_, false);
         dm.SetValueOfSkinIndex(s, 1);
         dm.SkinSelect(s);
         Forget(GameDate::listExchageSkin, s);
         PopTip("兑换成功！");
         if (shopPanel) shopPanel->UpdateShopPanel();
     } else if (w != -1 && !dm.GetValueOfWeaponIndex(w)) {
-        ActivationPushItem(true);
         SetActive(exchagePanel, false);
+        HidePushView(exchageHidesPush_, false);
         dm.SetValueOfWeaponIndex(w, 1);
         dm.WeaponSelect(w);
         Forget(GameDate::listExchageWeapon, w);

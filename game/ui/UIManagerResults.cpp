@@ -107,6 +107,7 @@ void UIManager::FreezePlayer() {
 
 Routine UIManager::WinUI() {
     // Runs at once inside the win sequence, before the level index moves on.
+    levelWon_ = CurrentLevel();
     const std::string placement = kDoubleCoinVideo;
     if (winImage && !winSprite.empty())
         winImage->sprite =
@@ -141,9 +142,13 @@ Routine UIManager::WinUI() {
 
 void UIManager::ChangechooseLookAdWin() {
     if (!moneyWin) return;
-    const float base = BaseReward();
     // Appended, not "+" + text: g++ 12 warns (-Wrestrict) on a literal put before a temporary.
-    moneyWin->text = std::string("+").append(Whole(CurrentLevel() < 4 ? 3 * base : base));
+    moneyWin->text = std::string("+").append(Whole(WinReward()));
+}
+
+float UIManager::WinReward() const {
+    const int won = levelWon_ >= 0 ? levelWon_ : CurrentLevel();
+    return TripledForFree(won) ? TripleReward() : BaseReward();
 }
 
 void UIManager::LookRewardVideoDoubleCoin() {
@@ -188,7 +193,7 @@ void UIManager::OnClickNormalDraw() {
     DateManager& dm = DateManager::Instance();
     const auto save = dm.OneSave();  // the claim is one save, whatever else it comes to touch
     const int level = dm.Level();
-    dm.Money(dm.Money() + (level <= 3 ? TripleReward() : BaseReward()));
+    dm.Money(dm.Money() + WinReward());
     sounds::Play(sounds::kCoin);
     NoThanksWin();
     NativeAdManger* ads = NativeAdManger::Instance();

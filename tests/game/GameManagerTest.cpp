@@ -241,6 +241,32 @@ TEST_F(GameSceneTest, WinAdvancesProgressWithTheWrapAndTheGroupOfFour) {
     }
 }
 
+TEST_F(GameSceneTest, TheWinCloseUpFramesTheCharacterFromTheFront) {
+    // Whichever way the character faces when the level ends, the win camera looks at it from in
+    // front, at the pitch the scene gave it.
+    for (float yaw : {0.f, 90.f, 180.f, 250.f, -45.f}) {
+        SCOPED_TRACE(testing::Message() << "facing yaw " << yaw);
+        Build(4);
+        vcamWin->follow = player->GetEntity();
+        vcamWin->GetEntity()->transform.SetRotation(math::Euler(20, 180, 0));
+        Input::SetJoystickOverride(vec2(1, 0));
+        Frames(2);
+        Input::SetJoystickOverride(std::nullopt);
+        player->GetTransform().SetRotation(math::Euler(0, yaw, 0));
+        player->Win();
+        Frames(1);
+        const vec3 facing = player->GetTransform().Forward();
+        const vec3 look = vcamWin->GetEntity()->transform.Forward();
+        EXPECT_NEAR(glm::dot(glm::normalize(vec3(look.x, 0, look.z)), -facing), 1, 1e-3)
+            << "looking back at it";
+        EXPECT_NEAR(math::ToEuler(vcamWin->GetEntity()->transform.Rotation()).x, 20, 0.1f)
+            << "the pitch kept";
+        const vec3 from = player->GetTransform().Position() - look * vcamWin->cameraDistance;
+        EXPECT_GT(glm::dot(from - player->GetTransform().Position(), facing), 0)
+            << "the camera stands in front";
+    }
+}
+
 TEST_F(GameSceneTest, LevelStatisticsAreReportedOncePerLevelNumber) {
     Build(4);
     Input::SetJoystickOverride(vec2(1, 0));

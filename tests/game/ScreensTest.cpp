@@ -53,7 +53,7 @@ protected:
     AdsManager* pacing = nullptr;
 };
 
-TEST_F(ScreensTest, RewardIsTripledOnTheFirstLevelsAndTheVideoComesFromTheFifth) {
+TEST_F(ScreensTest, RewardIsTripledOnTheFirstThreeLevelsAndTheVideoComesFromTheFourth) {
     // 7 kills at 20 coins: B = 150, T = 450.
     struct Case {
         int won;
@@ -67,8 +67,8 @@ TEST_F(ScreensTest, RewardIsTripledOnTheFirstLevelsAndTheVideoComesFromTheFifth)
     const Case cases[] = {
         {0, "vivo", true, "+450", false, 450, false, false},
         {2, "vivo", true, "+450", false, 450, false, true},  // the third level: no video yet
-        {3, "vivo", true, "+450", true, 150, false, true},   // the fourth: tripled label, plain pays B
-        {3, "vivo", false, "+450", false, 150, false, true},
+        {3, "vivo", true, "+150", true, 150, false, true},   // the fourth: the video offers the triple
+        {3, "vivo", false, "+150", false, 150, false, true},
         {5, "oppo", true, "+150", true, 150, true, false},  // oppo asks on opening, not on the claim
         {1, "oppo", true, "+450", false, 450, true, false},
         {187, "huawei", true, "+150", true, 150, false, true},  // continues at index 56
@@ -107,8 +107,11 @@ TEST_F(ScreensTest, RewardIsTripledOnTheFirstLevelsAndTheVideoComesFromTheFifth)
         EXPECT_EQ(opening.Contains(kLevelWinAd), c.interstitialOnOpening);
 
         LogCapture claim;
+        const std::string shown = ui->moneyWin->text;
         Press(ui->noThanksButton);
         EXPECT_FLOAT_EQ(Money(), 100 + c.plainPays);
+        EXPECT_EQ("+" + std::to_string(static_cast<int>(Money() - 100)), shown)
+            << "the claim pays what the label shows";
         EXPECT_EQ(claim.Contains(kLevelWinAd), c.interstitialOnClaim);
         EXPECT_FALSE(ads->isOpenYs);
         EXPECT_EQ(pacing->trackingNbrLvl, 1);

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/core/Random.h"
-#include "engine/physics/Collision.h"
 #include "engine/input/Clipboard.h"
+#include "engine/physics/Collision.h"
 #include "engine/platform/BuildSettings.h"
 #include "engine/platform/SystemBrowser.h"
 #include "engine/ui/Button.h"
@@ -14,7 +14,9 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "game/level/ExchageCodePlayer.h"
+#include "game/ui/DrawingPanel.h"
 #include "game/ui/ExitPanel.h"
+#include "game/ui/GuidePanel.h"
 #include "game/ui/ShopPanel.h"
 #include "game/ui/UIPlayer.h"
 #include "tests/game/HudFixture.h"
@@ -194,7 +196,7 @@ TEST_F(Shop, RedeemingACodeUnlocksAndSelectsItsItemOnce) {
         return tip;
     };
     const std::string skinCode = GameDate::GetExchageCodeForSkinIndex(30);
-    EXPECT_EQ(redeem(" " + skinCode), "无效兑换码！");
+    EXPECT_EQ(redeem(skinCode.substr(1)), "无效兑换码！");
     EXPECT_TRUE(ui->exchagePanel->ActiveSelf());
     EXPECT_EQ(redeem(skinCode), "兑换成功！");
     EXPECT_FALSE(ui->exchagePanel->ActiveSelf());
@@ -211,6 +213,80 @@ TEST_F(Shop, RedeemingACodeUnlocksAndSelectsItsItemOnce) {
     EXPECT_TRUE(Dm().GetValueOfWeaponIndex(27));
     EXPECT_EQ(Dm().WeaponSelect(), 27);
     EXPECT_EQ(Dm().SkinSelect(), 30);
+}
+
+TEST_F(Shop, ACodeWithSpacesAroundItGetsTheAnswerOfTheCodeItself) {
+    // The entry field holds five characters: spaces typed or pasted around a code must not take
+    // the place of a digit, on either side.
+    Start();
+    struct Case {
+        int skin;
+        std::string before, after;
+        bool typed;     // one character at a time, else pasted at once
+        size_t digits;  // of the skin's code
+    };
+    const Case cases[] = {
+        {24, " ", "", true, 5},
+        {25, "", " ", true, 5},
+        {26, " ", " ", false, 5},
+        {27, "  ", "", false, 5},
+        {28, "\xE3\x80\x80", "", true, 5},
+        {29, "\t", "\t", false, 5},
+        {31, " ", "", true, 4},  // a code cut short stays refused, spaces or not
+        {32, "", "", true, 5},
+    };
+    InputField* field = ui->input_exchage_code.Get();
+    ASSERT_TRUE(field);
+    for (const Case& c : cases) {
+        const std::string code = GameDate::GetExchageCodeForSkinIndex(c.skin).substr(0, c.digits);
+        SCOPED_TRACE(testing::PrintToString(c.before + code + c.after));
+        ui->exchagePanel->SetActive(true);
+        field->SetText("");
+        if (c.typed) {
+            field->AppendText(c.before);
+            for (char digit : code) field->AppendText(std::string(1, digit));
+            field->AppendText(c.after);
+        } else {
+            field->SetText(c.before + code + c.after);
+        }
+        Input::QueueClick(ui->btn_exchage_ok->GetEntity()->Path());
+        Frames(1);
+        const bool whole = c.digits == 5;
+        EXPECT_EQ(ui->cur_tip, whole ? "兑换成功！" : "无效兑换码！");
+        EXPECT_EQ(Dm().GetValueOfSkinIndex(c.skin), whole);
+        EXPECT_EQ(ui->exchagePanel->ActiveSelf(), !whole) << "the panel closes on a redeemed code only";
+        TipGone();
+        ui->cur_tip.clear();
+    }
+}
+
+TEST_F(Shop, TheGuideNamesTheWeaponPanelsButtonAndStepsAsideWhileTheShopIsOpen) {
+    Start();  // a fresh store on a later level: the guide's first hint shows
+    GuidePanel* guide = ui->guidePanel.Get();
+    ASSERT_TRUE(guide && guide->guid0 && guide->guid1);
+    ASSERT_TRUE(guide->guid0->ActiveInHierarchy());
+    guide->guid0->Find("BtnOk")->GetComponent<Button>()->Press();
+    ASSERT_TRUE(guide->guid1->ActiveInHierarchy());
+
+    // The second hint tells the player which button finishes a drawing: the one the weapon
+    // panel shows.
+    Entity* finish = ui->drawPanel->GetEntity()->Find("PanelDraw/BtnOk/Text");
+    ASSERT_TRUE(finish);
+    const std::string caption = finish->GetComponent<Text>()->text;
+    ASSERT_FALSE(caption.empty());
+    const std::string title = guide->guid1->Find("Bubble/Title")->GetComponent<Text>()->text;
+    EXPECT_NE(title.find("「" + caption + "」"), std::string::npos)
+        << title << " names no 「" << caption << "」";
+
+    // Over the shop the hint would sit under its tab row: it steps aside and comes back after.
+    shop->ShowShop();
+    Frames(1);
+    EXPECT_FALSE(guide->guid1->ActiveInHierarchy());
+    EXPECT_FALSE(guide->Showing());
+    shop->CloseShopPanel();
+    Frames(1);
+    EXPECT_TRUE(guide->guid1->ActiveInHierarchy());
+    EXPECT_EQ(guide->_state, GUIDE_STATE::ONE) << "the step is kept";
 }
 
 TEST_F(Shop, CopyAndPasteCarryTheHandedOutCodeWithinTheRun) {

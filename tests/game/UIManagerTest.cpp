@@ -92,7 +92,54 @@ TEST_F(UIManagerTest, WaveBannerReplacesTheFeverText) {
     EXPECT_FALSE(ui->bonusImage->Enabled());
     ui->PlayHostageSaved();
     EXPECT_TRUE(ui->hostageSaved->Enabled());
-    EXPECT_TRUE(ui->wavePanel->ActiveSelf()) << "the hostage banner leaves the wave panel alone";
+    EXPECT_FALSE(ui->wavePanel->ActiveSelf()) << "the wave panel would lie over the hostage's text";
+}
+
+TEST_F(UIManagerTest, TheBannersShareTheirPlaceTheLatestAlone) {
+    // Kill praise, fever, wave and hostage saved draw in one spot: whichever comes second, it is
+    // the only one on screen.
+    Start();
+    enum class Kind { Praise, Fever, Wave, Hostage };
+    const std::pair<Kind, const char*> banners[] = {{Kind::Praise, "kill praise"},
+                                                    {Kind::Fever, "fever"},
+                                                    {Kind::Wave, "wave"},
+                                                    {Kind::Hostage, "hostage saved"}};
+    auto play = [&](Kind k) {
+        switch (k) {
+            case Kind::Praise:
+                return ui->PlayBonus();
+            case Kind::Fever:
+                return ui->PlayFeverMode();
+            case Kind::Wave:
+                return ui->PlayWave();
+            case Kind::Hostage:
+                return ui->PlayHostageSaved();
+        }
+    };
+    auto shown = [&](Kind k) {
+        switch (k) {
+            case Kind::Praise:
+                return ui->bonusImage->Enabled();
+            case Kind::Fever:
+                return ui->feverModeText->GetEntity()->ActiveSelf();
+            case Kind::Wave:
+                return ui->wavePanel->ActiveSelf();
+            case Kind::Hostage:
+                return ui->hostageSaved->Enabled();
+        }
+        return false;
+    };
+    for (const auto& [first, firstName] : banners)
+        for (const auto& [second, secondName] : banners) {
+            SCOPED_TRACE(std::string(firstName) + ", then " + secondName);
+            Frames(20);  // past the kill praise's half second, so each call shows its banner
+            play(first);
+            EXPECT_TRUE(shown(first));
+            Frames(20);
+            play(second);
+            for (const auto& [other, otherName] : banners)
+                EXPECT_EQ(shown(other), other == second) << otherName;
+        }
 }
 
 TEST_F(UIManagerTest, BackKeyPausesOpensTheExitPanelAndAsksForTheInterstitial) {

@@ -125,16 +125,19 @@ TEST_F(AdOverlayFixture, RewardedVideoCoversTheScreenWithItsCountdownAboveEveryC
 }
 
 TEST_F(AdOverlayFixture, CloseButtonReportsOnTheMainThreadAtTheNextFrame) {
+    enum class How { Tap, ScriptClick, BackKey };
     struct Case {
         const char* name;
         const char* placement;
-        bool byScriptClick;  // else a tap at the button
+        How how;
         int expected;
     };
     const Case cases[] = {
-        {"video tapped closed early", "home_mfzs", false, AdResult::ClosedEarly},
-        {"video closed by a script click", "home_mfzs", true, AdResult::ClosedEarly},
-        {"interstitial closed", "level_win", false, AdResult::Completed},
+        {"video tapped closed early", "home_mfzs", How::Tap, AdResult::ClosedEarly},
+        {"video closed by a script click", "home_mfzs", How::ScriptClick, AdResult::ClosedEarly},
+        {"video closed by the back key", "home_mfzs", How::BackKey, AdResult::ClosedEarly},
+        {"interstitial closed", "level_win", How::Tap, AdResult::Completed},
+        {"interstitial closed by the back key", "level_win", How::BackKey, AdResult::Completed},
     };
     AddGameButton();
     for (const Case& c : cases) {
@@ -148,9 +151,16 @@ TEST_F(AdOverlayFixture, CloseButtonReportsOnTheMainThreadAtTheNextFrame) {
         EXPECT_EQ(world.Find("AdOverlay/Screen/Countdown") != nullptr,
                   sdk.Overlay().kind == AdOverlayKind::RewardedVideo);
 
-        if (c.byScriptClick) {
+        if (c.how == How::ScriptClick) {
             Input::QueueClick("AdOverlay/Screen/Close");
             Frame();
+        } else if (c.how == How::BackKey) {
+            Input::PressKey("escape");
+            sdk.Tick(kDt);
+            queue.Drain();
+            world.Frame(kDt);
+            EXPECT_FALSE(Input::GetKeyDown("escape")) << "the game beneath never sees that press";
+            Input::EndFrame();
         } else {
             Tap(RectOf("AdOverlay/Screen/Close").Center());
         }
@@ -257,14 +267,18 @@ TEST_F(AdOverlayFixture, ExitDialogCancelsOrQuits) {
     sdk.SetExitDialog(true);
     int quits = 0;
     sdk.SetQuitHandler([&] { ++quits; });
-    for (const char* button : {"Close", "Quit"}) {
+    // The back key cancels, as on any desktop dialog.
+    for (const char* button : {"Close", "Quit", "back key"}) {
         SCOPED_TRACE(button);
         sdk.ShowExitDialog();
         Frame();
         EXPECT_EQ(TextAt("AdOverlay/Screen/Title"), "退出游戏？");
         EXPECT_EQ(TextAt("AdOverlay/Screen/Close/Label"), "取消");
         EXPECT_EQ(TextAt("AdOverlay/Screen/Quit/Label"), "退出");
-        Input::QueueClick(std::string("AdOverlay/Screen/") + button);
+        if (std::string(button) == "back key")
+            Input::PressKey("escape");
+        else
+            Input::QueueClick(std::string("AdOverlay/Screen/") + button);
         Frames(2);
         EXPECT_EQ(Overlay(), nullptr);
     }

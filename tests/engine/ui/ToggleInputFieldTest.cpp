@@ -151,6 +151,49 @@ TEST_F(InputFieldTest, TextNeverExceedsTheCharacterLimit) {
     }
 }
 
+TEST_F(InputFieldTest, ATrimmingFieldDropsSpacesAroundTheTextBeforeTheLimit) {
+    // Typed one piece at a time (as a keyboard sends them), and set at once (a paste), with
+    // spaces on either side: the field holds the text without them, so whoever reads it gets one
+    // answer.
+    struct Case {
+        std::vector<std::string> typed;
+        std::string expected;
+        std::string expectedAtOnce;
+    };
+    const Case cases[] = {
+        {{" ", "0", "3", "5", "8", "6"}, "03586", "03586"},
+        {{"0", "3", "5", "8", "6", " "}, "03586", "03586"},
+        {{" 03586 "}, "03586", "03586"},
+        {{"\t\t03586\n"}, "03586", "03586"},
+        // An ideographic space, as a Chinese keyboard types it.
+        {{"\xE3\x80\x80", "0", "3", "5", "8", "6"}, "03586", "03586"},
+        {{"  ", "\xE3\x80\x80"}, "", ""},
+        {{" 0358 "}, "0358", "0358"},
+        {{"123456789"}, "12345", "12345"},  // the limit still holds
+        // A space typed last is gone before the next character; one inside a pasted text stays.
+        {{"035", " ", "86"}, "03586", "035 8"},
+        {{"码 码"}, "码 码", "码 码"},
+    };
+    Entity* e = Panel("Code", nullptr, {0, 0}, {300, 80});
+    auto* field = e->AddComponent<InputField>();
+    field->characterLimit = 5;
+    field->trimWhitespace = true;
+    for (const Case& c : cases) {
+        std::string whole;
+        for (const std::string& t : c.typed) whole += t;
+        SCOPED_TRACE(testing::PrintToString(whole));
+        field->SetText("");
+        for (const std::string& t : c.typed) field->AppendText(t);
+        EXPECT_EQ(field->GetText(), c.expected) << "typed";
+        field->SetText(whole);
+        EXPECT_EQ(field->GetText(), c.expectedAtOnce) << "set at once";
+    }
+    // A field that does not trim keeps its spaces, and the limit counts them.
+    field->trimWhitespace = false;
+    field->SetText(" 03586");
+    EXPECT_EQ(field->GetText(), " 0358");
+}
+
 TEST_F(InputFieldTest, FocusTypingBackspaceAndSubmit) {
     Entity* e = Panel("Code", nullptr, {0, 0}, {300, 80});
     auto* field = e->AddComponent<InputField>();
