@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/game/RunSupport.h"
@@ -40,6 +42,29 @@ TEST(TerminalRun, InfoLinesReachTheTerminalOnlyWhenVerboseAndWithoutMarkup) {
             EXPECT_EQ(terminal.find("[info]"), std::string::npos) << terminal;
         }
     }
+    fs::remove_all(dir);
+}
+
+// The README's headless example: the sample script it names plays, moves the player, and its
+// recording replays to the same world.
+TEST(TerminalRun, TheReadmesSampleScriptPlaysAndReplaysToTheSameWorld) {
+    const fs::path dir = fs::temp_directory_path() / ("stillcut-sample-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string sample = std::string(STILLCUT_ASSETS_DIR) + "/../docs/sample-run.jsonl";
+    const std::string data = " --data-dir " + (dir / "try").string();
+    ASSERT_EQ(RunStillcut("--headless --scene 1 --script " + sample + " --record " + (dir / "run.jsonl").string() +
+                          " --dump " + (dir / "end.json").string() + data),
+              0);
+    ASSERT_EQ(RunStillcut("--headless --replay " + (dir / "run.jsonl").string() + " --dump " +
+                          (dir / "again.json").string() + data),
+              0);
+    const std::string end = ReadFile(dir / "end.json");
+    EXPECT_EQ(ReadFile(dir / "again.json"), end);
+    const auto d = nlohmann::json::parse(end, nullptr, false);
+    ASSERT_TRUE(d.is_object());
+    const nlohmann::json* player = FindEntity(d["scenes"][0]["entities"], "Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_GT(std::abs((*player)["position"][2].get<double>()), 3.0) << "the sample's drags moved the player";
     fs::remove_all(dir);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -108,15 +109,21 @@ TEST(Mixer, VoicesEndStopAndAreSkippedWhenAllAreBusy) {
 }
 
 TEST(Mixer, TheGamesOwnClipsMeetingTheMusicNeverClip) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << SDL_GetError();
+    // SDL's silent driver: decoding needs an opened mixer, not a sound card.
+    const char* before = std::getenv("SDL_AUDIODRIVER");
     struct AudioClose {
+        std::string driver;
+        bool hadDriver = false;
         bool open = false;
         ~AudioClose() {
             if (open) Mix_CloseAudio();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (hadDriver) setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+            else unsetenv("SDL_AUDIODRIVER");
         }
-    } close;
+    } close{before ? before : "", before != nullptr};
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << SDL_GetError();
     if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) GTEST_SKIP() << Mix_GetError();
     close.open = true;
     const PcmPtr music = GameClip("Bgm");
