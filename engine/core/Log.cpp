@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,6 +17,9 @@ struct LogState {
     bool fileFailed = false;
     bool quiet = false;
     bool verbose = false;
+    // Whether stderr is a terminal a person reads; a pipe or a file (a tool, a test) gets every
+    // line as written.
+    bool terminal = ::isatty(STDERR_FILENO) == 1;
     std::vector<LogCapture*> captures;
 };
 LogState& State() {
@@ -34,8 +39,8 @@ const char* Prefix(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (!s.quiet && (level != LogLevel::Info || s.verbose)) {
-        std::string line = std::string(Prefix(level)).append(StripMarkup(text)).append("\n");
+    if (!s.quiet && (!s.terminal || level != LogLevel::Info || s.verbose)) {
+        std::string line = std::string(Prefix(level)).append(s.terminal ? StripMarkup(text) : std::string(text)).append("\n");
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
     if (s.file.is_open()) {
@@ -68,6 +73,12 @@ bool Log::FileFailed() {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     return s.fileFailed;
+}
+
+void Log::SetTerminal(bool terminal) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.terminal = terminal;
 }
 
 void Log::SetVerbose(bool verbose) {

@@ -1,8 +1,10 @@
 #pragma once
 // Engine log: info, warning and error lines, UTF-8 text written exactly as given.
 // Every line goes, exactly as given, to the log file when one is opened and to the captures of
-// tests. The terminal (stderr) shows warnings and errors; the info lines (the game's own chatter,
-// its debug lines) only when made verbose, and there without their rich-text markup.
+// tests. A terminal (stderr, when it is one) shows warnings and errors; the info lines (the
+// game's own chatter, its debug lines) only when made verbose, and there without their rich-text
+// markup. A stderr that is a pipe or a file (a tool or a test reading the run) gets every line
+// exactly as given.
 
 #include <functional>
 #include <string>
@@ -33,8 +35,10 @@ public:
     static bool FileFailed();
     // Silences stderr (the file and captures still receive lines).
     static void SetQuiet(bool quiet);
-    // Info lines reach stderr too.
+    // Info lines reach the terminal too.
     static void SetVerbose(bool verbose);
+    // Whether stderr is read as a terminal (found out at start; tests set it).
+    static void SetTerminal(bool terminal);
     // `text` without rich-text tags (<b>, </b>, <color=#21FF16>, </color>, <i>, <size=..>).
     static std::string StripMarkup(std::string_view text);
 };

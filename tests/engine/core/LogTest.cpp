@@ -1,10 +1,12 @@
-// The log's two readers: the file (and tests' captures) get every line exactly as written; the
-// terminal shows warnings and errors, the info lines only when verbose and without markup. A log
-// file that stops taking lines is said once on the terminal, not lost in silence.
+// The log's readers: the file (and tests' captures) get every line exactly as written, and so does
+// a stderr that is a pipe; a terminal shows warnings and errors, the info lines only when verbose
+// and without markup. A log file that stops taking lines is said once on stderr, not lost in
+// silence.
 
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@ std::string Read(const std::string& p) {
 struct VerboseReset {
     ~VerboseReset() {
         Log::SetVerbose(false);
+        Log::SetTerminal(::isatty(STDERR_FILENO) == 1);
         Log::CloseFile();
     }
 };
@@ -50,27 +53,36 @@ TEST(Log, TheTerminalShowsInfoOnlyWhenVerboseAndTheFileKeepsEveryLineAsWritten) 
     VerboseReset reset;
     const std::string file = tmp.Sub("log.txt");
     const std::string markup = "<color=#21FF16><b>OPEN PlaqueAD:: </b></color>win";
+    // stderr read as a terminal, or as a pipe (a tool reading the run: every line as written).
     struct Case {
+        bool terminal;
         bool verbose;
         LogLevel level;
-        bool onTerminal;
+        const char* shown;  // what stderr gets, or nullptr
     };
+    const char* stripped = "OPEN PlaqueAD:: win";
     const Case cases[] = {
-        {false, LogLevel::Info, false},  {true, LogLevel::Info, true},     {false, LogLevel::Warning, true},
-        {false, LogLevel::Error, true}, {true, LogLevel::Warning, true},
+        {true, false, LogLevel::Info, nullptr},         {true, true, LogLevel::Info, stripped},
+        {true, false, LogLevel::Warning, stripped},     {true, false, LogLevel::Error, stripped},
+        {true, true, LogLevel::Warning, stripped},      {false, false, LogLevel::Info, markup.c_str()},
+        {false, false, LogLevel::Warning, markup.c_str()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.verbose) + " " + std::to_string(static_cast<int>(c.level)));
+        SCOPED_TRACE(std::to_string(c.terminal) + std::to_string(c.verbose) + " " + std::to_string(static_cast<int>(c.level)));
         std::filesystem::remove(file);
         ASSERT_TRUE(Log::OpenFile(file));
         Log::SetVerbose(c.verbose);
+        Log::SetTerminal(c.terminal);
         LogCapture capture;
         ::testing::internal::CaptureStderr();
         Log::Write(c.level, markup);
         const std::string terminal = ::testing::internal::GetCapturedStderr();
         Log::CloseFile();
-        EXPECT_EQ(terminal.find("OPEN PlaqueAD:: win") != std::string::npos, c.onTerminal) << terminal;
-        EXPECT_EQ(terminal.find("<color"), std::string::npos) << terminal;
+        if (c.shown) {
+            EXPECT_NE(terminal.find(std::string("] ") + c.shown + "\n"), std::string::npos) << terminal;
+        } else {
+            EXPECT_EQ(terminal, "");
+        }
         EXPECT_NE(Read(file).find(markup), std::string::npos) << "the file keeps the exact text";
         ASSERT_EQ(capture.lines.size(), 1u);
         EXPECT_EQ(capture.lines[0].text, markup);
@@ -80,6 +92,7 @@ TEST(Log, TheTerminalShowsInfoOnlyWhenVerboseAndTheFileKeepsEveryLineAsWritten) 
 TEST(Log, AFileThatTakesNothingIsSaidOnceOnTheTerminal) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     VerboseReset reset;
+    Log::SetTerminal(true);
     ASSERT_TRUE(Log::OpenFile("/dev/full"));
     EXPECT_FALSE(Log::FileFailed());
     ::testing::internal::CaptureStderr();
