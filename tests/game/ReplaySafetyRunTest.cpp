@@ -41,7 +41,7 @@ public:
     // `prefix` runs in a shell first; stillcut then takes the shell's process id (exec), so the
     // prefix knows the id the program will run under. A run that never ends is stopped (124).
     Outcome Run(const std::string& args, const std::string& prefix = "") const {
-        const std::string cmd = "sh -c '" + prefix + " exec timeout 280 " + STILLCUT_BINARY + " " + args +
+        const std::string cmd = "timeout 280 sh -c '" + prefix + " exec " + STILLCUT_BINARY + " " + args +
                                 "' >/dev/null 2>" + P("err.txt");
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(P("err.txt"))};
@@ -87,18 +87,25 @@ TEST_F(ReplaySafetyRun, ALinkPlantedInTheTemporaryFolderIsNeverFollowed) {
     // frame of the click) and plants a link there to a folder of the player's.
     fs::create_directories(dir / "tmp");
     fs::create_directories(dir / "victim");
-    const std::string plant = "TMPDIR=" + P("tmp") + "; export TMPDIR; ln -s " + P("victim") + " " + P("tmp") +
-                              "/stillcut-replay-$$-600; ln -s " + P("victim") + " " + P("tmp") + "/stillcut-replay-$$-605;";
+    const std::string plant = "TMPDIR=" + P("tmp") + "; export TMPDIR; echo $$ > " + P("pid") + "; ln -s " +
+                              P("victim") + " " + P("tmp") + "/stillcut-replay-$$-600; ln -s " + P("victim") + " " +
+                              P("tmp") + "/stillcut-replay-$$-605;";
     Outcome r;
     const std::string log = WinThenReplay(*this, "plant", 600, plant, &r);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(log.find("回放: done; back where the level stopped"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_empty(dir / "victim")) << "nothing was written through the planted link";
-    // The scratch folder is gone; the planted links are where they were.
-    for (const auto& e : fs::directory_iterator(dir / "tmp")) {
-        EXPECT_TRUE(fs::is_symlink(e.symlink_status())) << e.path();
-        EXPECT_EQ(fs::read_symlink(e.path()), dir / "victim");
+    // The planted links are where they were, and the scratch folder is gone.
+    std::string pid = ReadFile(P("pid"));
+    pid.erase(pid.find_last_not_of("\n") + 1);
+    ASSERT_FALSE(pid.empty());
+    for (const char* frame : {"600", "605"}) {
+        const fs::path link = dir / "tmp" / ("stillcut-replay-" + pid + "-" + frame);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
+        std::error_code ec;
+        EXPECT_EQ(fs::read_symlink(link, ec), dir / "victim");
     }
+    for (const auto& e : fs::directory_iterator(dir / "tmp")) EXPECT_TRUE(fs::is_symlink(e.symlink_status())) << e.path();
 }
 
 TEST_F(ReplaySafetyRun, TheLevelsReplayEndsAtItsWinWhateverTimeWasSpentOnTheScreen) {
