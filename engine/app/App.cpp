@@ -13,6 +13,7 @@
 #include <thread>
 #include <variant>
 
+#include "engine/app/PrivateFiles.h"
 #include "engine/app/Recording.h"
 #include "engine/app/Script.h"
 #include "engine/app/SessionReplay.h"
@@ -61,6 +62,14 @@ void ApplyEvent(const ScriptLine& l) {
     }
 }
 
+// A replay's progression events go nowhere: the data folder's analytics record the player's own
+// runs, not the recorded one played again.
+class ReplayAnalytics final : public AnalyticsSdk {
+public:
+    void Initialize() override {}
+    void ProgressionEvent(ProgressionStatus, std::string_view) override {}
+};
+
 nlohmann::ordered_json PrefsJson(const PreferenceStore& store) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     for (const auto& e : store.Snapshot())
@@ -79,6 +88,7 @@ void AddBootHook(BootHook hook) { BootHooks().push_back(std::move(hook)); }
 App::App(Options options) : options_(std::move(options)) {}
 
 int App::Run() {
+    Log::SetVerbose(options_.verbose);
     if (!options_.logPath.empty() && !Log::OpenFile(options_.logPath)) {
         Log::Error("cannot open log file " + options_.logPath);
         return 2;
@@ -89,6 +99,10 @@ int App::Run() {
             return 2;
         }
         Resources::SetAssetsDir(options_.assetsDir);
+    }
+    if (!options_.dumpDir.empty() && !std::filesystem::is_directory(options_.dumpDir)) {
+        Log::Error("--dump-dir " + options_.dumpDir + " is not a folder");
+        return 2;
     }
     Script script;
     if (!options_.scriptPath.empty()) {
@@ -116,9 +130,24 @@ int App::Run() {
             return 2;
         }
         replayHeader = script.lines.front().settings;
-        if (script.lines.back().kind != ScriptLine::Kind::Quit)
-            Log::Warning(options_.replayPath + " ends at frame " + std::to_string(script.lines.back().frame) +
+        if (script.lines.back().kind != ScriptLine::Kind::Quit) {
+            // The run that made it was killed: it ends after the last frame it holds, as the
+            // recorded run did, rather than running on with no input for ever.
+            const long last = script.lines.back().frame;
+            Log::Warning(options_.replayPath + " ends at frame " + std::to_string(last) +
                          " without its quit line: the run that made it was cut short; playing what there is");
+            ScriptLine end;
+            end.kind = ScriptLine::Kind::Quit;
+            end.frame = last + 1;
+            script.lines.push_back(end);
+        }
+        // A recording may come from someone else: the files its dump lines name are written
+        // only inside the folder the player gave.
+        long dumpLines = 0;
+        for (const ScriptLine& l : script.lines) dumpLines += l.kind == ScriptLine::Kind::Dump;
+        if (dumpLines > 0 && options_.dumpDir.empty())
+            Log::Warning(options_.replayPath + " holds " + std::to_string(dumpLines) +
+                         " dump line(s); they are ignored (give --dump-dir DIR to write them inside DIR)");
         options_.seed = replayHeader["seed"].get<unsigned long long>();
         options_.scene = replayHeader["scene"].get<int>();
         options_.channel = replayHeader["channel"].get<std::string>();
@@ -176,8 +205,9 @@ int App::Run() {
         Log::Error("--channel-settings " + options_.channelSettings + " cannot be applied whole; not starting");
         return 2;
     }
-    Services::Set(&platform.Channel(), &platform.Analytics(), &platform.Publisher(), &platform.Crash(),
-                  &platform.Build());
+    ReplayAnalytics replayAnalytics;
+    Services::Set(&platform.Channel(), replaying ? static_cast<AnalyticsSdk*>(&replayAnalytics) : &platform.Analytics(),
+                  &platform.Publisher(), &platform.Crash(), &platform.Build());
     // Channel pages and the game's links open in the desktop's browser, only with a window.
     SystemBrowser::Enable(!headless);
     platform.Channel().SetPageOpener([](const std::string& url) { SystemBrowser::Open(url); });
@@ -249,7 +279,9 @@ int App::Run() {
         const auto absolute = std::filesystem::absolute(options_.recordPath, pathError);
         if (recorder.IsOpen()) platform.Crash().SetRecordingPath(pathError ? options_.recordPath : absolute.string());
     }
-    SessionReplay::Begin(recorder.IsOpen() && !replaying);
+    // A replay offers the level's replay as the recorded run did (it kept a recording, this one),
+    // so its screens are the recorded ones; only a run that records can play one.
+    SessionReplay::Begin(recorder.IsOpen() || replaying, recorder.IsOpen() && !replaying);
     struct SessionReplayEnd {
         ~SessionReplayEnd() { SessionReplay::End(); }
     } sessionReplayEnd;
@@ -324,6 +356,15 @@ int App::Run() {
                 case ScriptLine::Kind::Dt: frameLength = l.dt; break;
                 case ScriptLine::Kind::Recording: break;
                 case ScriptLine::Kind::Dump: {
+                    if (replaying) {
+                        if (options_.dumpDir.empty()) break;  // said once at start
+                        const std::string text = DumpWorld(world, frame, PrefsJson(platform.Preferences())).dump(1, ' ') + '\n';
+                        if (std::string error; !WriteInside(options_.dumpDir, l.text, text, error)) {
+                            Log::Error(scriptOrigin + " line " + std::to_string(l.lineNumber) + ": dump " + error);
+                            exitCode = 2;
+                        }
+                        break;
+                    }
                     std::ofstream out(l.text, std::ios::binary | std::ios::trunc);
                     out << DumpWorld(world, frame, PrefsJson(platform.Preferences())).dump(1, ' ') << '\n';
                     if (!out) {
@@ -346,31 +387,54 @@ int App::Run() {
     // Replays shown from a frame on keep to game time: a second of the level is a second on screen.
     std::optional<std::chrono::steady_clock::time_point> shownStart;
     double shownTime = 0;
-    auto playLevelAgain = [&](long levelStart, long requestFrame) {
-        // The replay gets the recording up to the frame of the request, ending there, and a
-        // scratch data folder: a process of its own that cannot touch this one's progress.
+    auto playLevelAgain = [&](long levelStart, long levelEnd, long requestFrame) {
+        // The replay gets the recording up to the frame the level's end was shown, ending there,
+        // and a scratch data folder: a process of its own that cannot touch this one's progress.
+        // The scratch folder is new and this user's only, so nothing another user planted in the
+        // temporary folder can take the files or swap the recording the replay plays.
         recorder.Flush();
         std::error_code fileError;
-        const std::filesystem::path scratch = std::filesystem::temp_directory_path(fileError) /
-                                              ("stillcut-replay-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(requestFrame));
-        std::filesystem::create_directories(scratch / "data", fileError);
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path(fileError);
+        std::string error;
+        const std::string madeFolder = fileError ? std::string() : MakePrivateFolder(tmp.string(), "stillcut-replay-", error);
+        if (madeFolder.empty()) {
+            Log::Error("回放: " + (fileError ? "no temporary folder: " + fileError.message() : error));
+            return;
+        }
+        const std::filesystem::path scratch(madeFolder);
+        struct ScratchRemove {
+            std::filesystem::path folder;
+            ~ScratchRemove() {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        } scratchRemove{scratch};
         const std::string file = (scratch / "level.jsonl").string();
         {
             std::ifstream in(recorder.Path(), std::ios::binary);
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out << in.rdbuf();
-            out << nlohmann::json{{"frame", requestFrame}, {"quit", true}}.dump() << '\n';
-            if (fileError || !out) {
-                Log::Error("回放: cannot write the level's recording to " + file);
-                std::filesystem::remove_all(scratch, fileError);
+            std::string text, line;
+            // The recording's lines are in frame order: the copy stops at the end's frame.
+            const long stop = levelEnd < requestFrame ? levelEnd + 1 : requestFrame;
+            while (std::getline(in, line)) {
+                if (!text.empty()) {
+                    const auto j = nlohmann::json::parse(line, nullptr, false);
+                    if (j.is_object() && j.contains("frame") && j["frame"].is_number() && j["frame"].get<double>() >= stop) break;
+                }
+                text += line + '\n';
+            }
+            text += nlohmann::json{{"frame", stop}, {"quit", true}}.dump() + '\n';
+            std::filesystem::create_directory(scratch / "data", fileError);
+            if (fileError || !WriteNewFile(file, text, error)) {
+                Log::Error("回放: cannot write the level's recording: " + (fileError ? fileError.message() : error));
                 return;
             }
+            requestFrame = stop;
         }
         std::vector<std::string> args{"--replay", file, "--replay-from", std::to_string(levelStart),
                                       "--data-dir", (scratch / "data").string(), "--assets", Resources::AssetsDir()};
         if (headless) args.push_back("--headless");
         if (!options_.logPath.empty()) args.insert(args.end(), {"--log", options_.logPath});
+        if (options_.verbose) args.push_back("--verbose");
         Log::Info("回放: playing frames " + std::to_string(levelStart) + " to " + std::to_string(requestFrame) +
                   " again");
         bool closed = false;
@@ -385,7 +449,6 @@ int App::Run() {
         });
         // Whatever was pressed in this window meanwhile belongs to nobody.
         Input::EndFrame();
-        std::filesystem::remove_all(scratch, fileError);
         if (closed) world.RequestQuit();
         if (code == 0)
             Log::Info("回放: done; back where the level stopped");
@@ -436,8 +499,8 @@ int App::Run() {
                 if (n == frame && !host->Screenshot(file)) exitCode = 2;
         }
         Input::EndFrame();
-        if (long levelStart = 0, requestFrame = 0; SessionReplay::TakeRequest(levelStart, requestFrame))
-            playLevelAgain(levelStart, requestFrame);
+        if (long levelStart = 0, levelEnd = 0, requestFrame = 0; SessionReplay::TakeRequest(levelStart, levelEnd, requestFrame))
+            playLevelAgain(levelStart, levelEnd, requestFrame);
         if (world.QuitRequested()) {
             ++frame;
             break;
@@ -457,6 +520,7 @@ int App::Run() {
     }
     world.Quit();
     platform.Quit();  // the preference store is saved on every way out of the loop
+    if (Log::FileFailed()) exitCode = 2;  // said on stderr when it happened
     return exitCode;
 }
 

@@ -19,7 +19,11 @@ const char* UsageText() {
            "  --replay-from N       with --replay: show from frame N at the speed of game time,\n"
            "                        frozen stretches skipped\n"
            "  --dump FILE           write the world dump when the run ends\n"
+           "  --dump-dir DIR        with --replay: write the recording's dump lines inside DIR\n"
+           "                        (without it they are ignored)\n"
            "  --log FILE            also write every log line to FILE\n"
+           "  --verbose             show the info lines on the terminal too (a pipe and the log file\n"
+           "                        get them all)\n"
            "  --seed N              random seed (headless default 1)\n"
            "  --channel NAME        store channel the desktop channel SDK reports (default \"TapTap\")\n"
            "  --channel-settings FILE  desktop channel settings read over assets/DesktopChannel.json\n"
@@ -102,6 +106,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         } else if (arg == "--dump") {
             if (!value(v) || v.empty()) return fail("--dump needs a file");
             o.dumpPath = v;
+        } else if (arg == "--dump-dir") {
+            if (!value(v) || v.empty()) return fail("--dump-dir needs a folder");
+            o.dumpDir = v;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--log") {
             if (!value(v) || v.empty()) return fail("--log needs a file");
             o.logPath = v;
@@ -147,6 +156,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         }
     }
     if (o.replayFrom && o.replayPath.empty()) return fail("--replay-from goes with --replay");
+    if (!o.dumpDir.empty() && o.replayPath.empty()) return fail("--dump-dir goes with --replay");
     if (!o.replayPath.empty() && !o.scriptPath.empty())
         return fail("--replay and --script cannot be combined: a recording is the run's whole input");
     if (!o.replayPath.empty() && !o.recordPath.empty())

@@ -19,6 +19,8 @@ struct Options {
     std::string recordPath;  // write the run down here
     std::string replayPath;  // play this recording back
     std::string dumpPath;    // world dump written when the run ends
+    std::string dumpDir;     // with --replay: the recording's dump lines write inside this folder
+    bool verbose = false;    // the terminal also shows the info lines
     // With --replay: frames before this one, and frames of frozen time, run unseen; the others are
     // shown at the pace of game time.
     std::optional<long> replayFrom;

@@ -66,13 +66,14 @@ std::string CheckHeader(const json& h) {
     if (!h.contains("prefs") || !h["prefs"].is_object()) return "the recording's \"prefs\" must be an object";
     for (const char* flag : {"autoplay", "autoplayStay"})
         if (h.contains(flag) && !h[flag].is_boolean()) return std::string("the recording's \"") + flag + "\" must be true or false";
-    // Preferences are ints, floats and texts: a number neither would hold is no recorded value
-    // (1e300 as a float would play as some other amount).
-    for (const auto& [k, v] : h["prefs"].items())
-        if (!(v.is_number_integer() && JsonInt(v, INT_MIN, INT_MAX, n)) &&
-            !(v.is_number_float() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()) &&
-            !v.is_string())
-            return "the recording's preference \"" + k + "\" must be an int, a float or text";
+    for (const auto& [k, v] : h["prefs"].items()) {
+        if (!(v.is_number_integer() && JsonInt(v, INT_MIN, INT_MAX, n)) && !v.is_number_float() && !v.is_string())
+            return "the recording's preference \"" + k + "\" must be a number or text";
+        // The store keeps single-precision floats: a larger number would play as something else.
+        if (v.is_number_float() && !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
+            return "the recording's preference \"" + k + "\" is " + v.dump() +
+                   ", out of the range of the float the game keeps it in";
+    }
     if (h.contains("channelSettings") && !h["channelSettings"].is_null()) {
         if (!h["channelSettings"].is_object()) return "the recording's \"channelSettings\" must be an object";
         DesktopChannelSdk check;

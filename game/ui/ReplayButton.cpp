@@ -35,8 +35,16 @@ void ReplayButton::Update() {
     }
     // Shown with the plain claim, so it never offers a replay before the screen has settled nor
     // after the coins are taken; a run that keeps no recording has nothing to show.
-    if (const Entity* f = follow.Get())
-        GetEntity()->transform.SetLocalScale(SessionReplay::Available() ? f->transform.LocalScale() : vec3(0, 0, 1));
+    if (const Entity* f = follow.Get()) {
+        const vec3 shown = f->transform.LocalScale();
+        // The level's replay ends where the settled win screen first shows; the time the player
+        // then spends on it is not part of the level.
+        if (levelStarted_ && !levelEndMarked_ && shown.x > 0 && shown.y > 0) {
+            levelEndMarked_ = true;
+            SessionReplay::MarkLevelEnd();
+        }
+        GetEntity()->transform.SetLocalScale(SessionReplay::Available() ? shown : vec3(0, 0, 1));
+    }
 }
 
 void ReplayButton::Play() {

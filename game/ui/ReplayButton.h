@@ -2,7 +2,8 @@
 // The win screen's "回放": a small button beside the plain claim, shown and hidden with it, that
 // plays the level just won again from the run's recording at the speed of game time (frozen
 // stretches skipped), then comes back to this screen as it was (engine/app/SessionReplay.h).
-// It also marks where the level starts: the first frame the level runs (the player's first move).
+// It also marks where the level starts (the first frame the level runs, the player's first move)
+// and where it ends (the first frame of the settled win screen).
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -23,6 +24,7 @@ public:
 
 private:
     bool levelStarted_ = false;
+    bool levelEndMarked_ = false;
 };
 
 }  // namespace game

@@ -1,17 +1,16 @@
 #pragma once
-// The desktop's sound: SDL2's audio device mixed by SDL2_mixer. Clips are decoded once and kept
-// by file; each voice is a mixer channel. Without an audio device (a server without sound, a
+// The desktop's sound: SDL2's audio device fed by the game's mixer (engine/audio/Mixer: headroom
+// and a limiter, so the mix never clips); SDL2_mixer decodes the clips, once each, kept by file. Without an audio device (a server without sound, a
 // test run) Open fails with a warning and the game runs silent. SDL_AUDIODRIVER=disk writes the
 // mixed sound to SDL_DISKAUDIOFILE instead, which is how tests listen.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "engine/audio/AudioBackend.h"
-
-struct Mix_Chunk;
+#include "engine/audio/Mixer.h"
 
 namespace engine {
 
@@ -31,15 +30,13 @@ public:
     bool IsPlaying(int voice) const override;
 
 private:
-    static constexpr int kChannels = 24;
-    Mix_Chunk* Load(const std::string& clip);
-    int ChannelOf(int voice) const;
+    static constexpr int kRate = 44100;
+    std::shared_ptr<const Mixer::Pcm> Load(const std::string& clip);
 
     bool open_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;
+    Mixer mixer_{kRate};
+    std::map<std::string, std::shared_ptr<const Mixer::Pcm>> clips_;
     std::set<std::string> failed_;
-    std::vector<int> owner_;  // voice playing on each channel, 0 for none
-    int nextVoice_ = 1;
 };
 
 }  // namespace engine
