@@ -29,8 +29,14 @@ public:
     // The shadow casters into the key light's depth map (when the list asks for shadows). Call
     // before Draw, with no target bound: it binds the map itself.
     void DrawShadows(const DrawList& list, RenderStats& stats);
+    // Opaque then transparent meshes. The renderer draws them apart, with the sky between, so
+    // the sky is shaded only where no opaque mesh stands.
     void Draw(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
               RenderStats& stats);
+    void DrawOpaque(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
+                    RenderStats& stats);
+    void DrawTransparent(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
+                         RenderStats& stats);
     // Frees a mesh's GPU copy now (meshes not drawn for a while are freed anyway).
     void Release(std::uint64_t meshId);
     size_t CachedMeshes() const { return cache.size(); }
@@ -64,6 +70,7 @@ private:
         std::uint64_t meshId;
         std::uint32_t first, count;
         float depth;         // view distance, for transparent order
+        float reach;         // view distance of its far side, for the order of opaque batches
         std::uint32_t draw;  // index in DrawList::meshes
         GpuMesh* mesh;
         bool SameState(const Item& o) const {
@@ -80,13 +87,16 @@ private:
                    RenderStats& stats);
     void PointInstances(size_t cursor);
     void UploadInstances();  // once a frame, by whichever pass draws first
+    void UseLitShader(const DrawList& list, const glm::mat4& viewProjection);
+    void EndLitShader();
+    void EvictUnused();
 
     ShaderProgram shader, shadowShader;
     GLint uViewProjection = -1, uLightDirection = -1, uLightColour = -1, uAmbient = -1, uLit = -1,
           uTexture = -1;
     GLint uGroundAmbient = -1, uEye = -1, uRimColour = -1, uRimStrength = -1, uRimPower = -1,
           uFogColour = -1, uFogRange = -1, uShadowMap = -1, uShadowOn = -1, uShadowStrength = -1,
-          uShadowTexel = -1, uLightViewProjection = -1;
+          uShadowTexel = -1, uShadowLookup = -1;
     GLint uShadowLightViewProjection = -1;
     ShadowMap shadowMap;
     glm::mat4 lightViewProjection{1.0f};
@@ -96,7 +106,13 @@ private:
     size_t instanceCapacity = 0;
     GLuint whiteTexture = 0;
     std::unordered_map<std::uint64_t, GpuMesh> cache;
-    std::vector<Item> opaque, transparent, casters;
+    struct Run {
+        float reach;
+        std::uint32_t begin, end;
+    };
+    void OrderBatchesNearFirst();
+    std::vector<Item> opaque, transparent, casters, ordered;
+    std::vector<Run> runs;
     std::vector<Instance> instances;
     std::uint64_t frame = 0;
 };

@@ -16,6 +16,11 @@ struct RenderStats {
     int particles = 0;
     int uiVertices = 0;
     int textGlyphs = 0;
+    // Milliseconds each pass took, the GL work finished after each; filled only while
+    // Renderer::MeasurePasses is on (it stalls the pipeline, so it is for measuring only).
+    struct PassTimes {
+        double shadow = 0, clear = 0, sky = 0, meshes = 0, lines = 0, particles = 0, ui = 0, overlay = 0;
+    } passMs;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 
@@ -53,8 +54,17 @@ void Renderer::Prepare(const DrawList& list, const FrameTarget& target) {
 void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     if (!ready || target.size.x <= 0 || target.size.y <= 0 || target.viewport.width <= 0) return;
     const Viewport& vp = target.viewport;
+    auto mark = std::chrono::steady_clock::now();
+    auto lap = [&](double& into) {
+        if (!measurePasses) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        into = std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+    };
     // The shadow map first: it binds its own framebuffer and viewport.
     meshes.DrawShadows(list, stats);
+    lap(stats.passMs.shadow);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     // The bars outside the portrait canvas stay black.
     glDisable(GL_SCISSOR_TEST);
@@ -72,14 +82,28 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     glEnable(GL_SCISSOR_TEST);
     const glm::vec4& cc = list.camera.clearColour;
     glClearColor(cc.r, cc.g, cc.b, cc.a);
-    glClear((list.camera.clear ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+    // Where the sky is drawn it covers every pixel the opaque meshes leave: only depth is cleared.
+    const bool clearColour = list.camera.clear && !sky.Draws(list);
+    glClear((clearColour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+    lap(stats.passMs.clear);
 
     const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
+    meshes.DrawOpaque(list, viewProjection, textures, stats);
+    lap(stats.passMs.meshes);
     sky.Draw(list, viewProjection, stats);
-    meshes.Draw(list, viewProjection, textures, stats);
+    lap(stats.passMs.sky);
+    meshes.DrawTransparent(list, viewProjection, textures, stats);
+    {
+        double transparentMs = 0;
+        lap(transparentMs);
+        stats.passMs.meshes += transparentMs;
+    }
     lines.Draw(viewProjection, stats);
+    lap(stats.passMs.lines);
     particles.Draw(list, viewProjection, stats);
+    lap(stats.passMs.particles);
     ui.Draw(textures, stats);
+    lap(stats.passMs.ui);
     if (list.overlay && (!list.overlay->meshes.empty() || !list.overlay->lines.empty())) {
         // Over the canvas: its own depth, its own view; the main view's preparation is done with.
         const DrawList& over = *list.overlay;
@@ -90,6 +114,7 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
         meshes.Draw(over, overView, textures, stats);
         lines.Draw(overView, stats);
     }
+    lap(stats.passMs.overlay);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

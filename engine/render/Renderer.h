@@ -53,6 +53,8 @@ public:
     void Prepare(const DrawList& list, const FrameTarget& target);
     void Submit(const DrawList& list, const FrameTarget& target);
     const RenderStats& Stats() const { return stats; }
+    // Times each pass of Submit into Stats().passMs, finishing the GL work after each one.
+    void MeasurePasses(bool on) { measurePasses = on; }
 
     TextureId CreateTexture(const Bitmap& image, const TextureOptions& options = {},
                             std::string_view name = "") {
@@ -66,6 +68,7 @@ public:
 
 private:
     bool ready = false;
+    bool measurePasses = false;
     GlyphAtlas atlas;
     TextureStore textures;
     SkyPass sky;
