@@ -133,7 +133,12 @@ float KeyLight(vec3 n, float facing) {
 }
 
 void main() {
+#ifdef TEXTURED
     vec4 base = vColour * texture(uTexture, vUv);
+#else
+    // Plain colour: no lookup of a white texel for every pixel.
+    vec4 base = vColour;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float facing = max(dot(n, -uLightDirection), 0.0);
@@ -148,6 +153,10 @@ void main() {
     fragColour = vec4(mix(colour, uFogColour, fog), base.a);
 }
 )";
+}
+
+std::string MeshPass::TexturedFragmentSource() {
+    return std::string("#define TEXTURED\n") + FragmentSource();
 }
 
 const char* MeshPass::ShadowVertexSource() {
@@ -172,25 +181,30 @@ void main() {
 }
 
 bool MeshPass::Initialise() {
-    if (!shader.Build("mesh", VertexSource(), FragmentSource())) return false;
-    uViewProjection = shader.Location("uViewProjection");
-    uLightDirection = shader.Location("uLightDirection");
-    uLightColour = shader.Location("uLightColour");
-    uAmbient = shader.Location("uAmbient");
-    uLit = shader.Location("uLit");
-    uTexture = shader.Location("uTexture");
-    uGroundAmbient = shader.Location("uGroundAmbient");
-    uEye = shader.Location("uEye");
-    uRimColour = shader.Location("uRimColour");
-    uRimStrength = shader.Location("uRimStrength");
-    uRimPower = shader.Location("uRimPower");
-    uFogColour = shader.Location("uFogColour");
-    uFogRange = shader.Location("uFogRange");
-    uShadowMap = shader.Location("uShadowMap");
-    uShadowOn = shader.Location("uShadowOn");
-    uShadowStrength = shader.Location("uShadowStrength");
-    uShadowTexel = shader.Location("uShadowTexel");
-    uShadowLookup = shader.Location("uShadowLookup");
+    for (int v = 0; v < 2; ++v) {
+        LitShader& l = lit[v];
+        const std::string fragment = v ? TexturedFragmentSource() : std::string(FragmentSource());
+        if (!l.shader.Build(v ? "mesh textured" : "mesh", VertexSource(), fragment)) return false;
+        ShaderProgram& shader = l.shader;
+        l.uViewProjection = shader.Location("uViewProjection");
+        l.uLightDirection = shader.Location("uLightDirection");
+        l.uLightColour = shader.Location("uLightColour");
+        l.uAmbient = shader.Location("uAmbient");
+        l.uLit = shader.Location("uLit");
+        l.uTexture = shader.Location("uTexture");
+        l.uGroundAmbient = shader.Location("uGroundAmbient");
+        l.uEye = shader.Location("uEye");
+        l.uRimColour = shader.Location("uRimColour");
+        l.uRimStrength = shader.Location("uRimStrength");
+        l.uRimPower = shader.Location("uRimPower");
+        l.uFogColour = shader.Location("uFogColour");
+        l.uFogRange = shader.Location("uFogRange");
+        l.uShadowMap = shader.Location("uShadowMap");
+        l.uShadowOn = shader.Location("uShadowOn");
+        l.uShadowStrength = shader.Location("uShadowStrength");
+        l.uShadowTexel = shader.Location("uShadowTexel");
+        l.uShadowLookup = shader.Location("uShadowLookup");
+    }
     if (!shadowShader.Build("mesh shadow", ShadowVertexSource(), ShadowFragmentSource())) return false;
     uShadowLightViewProjection = shadowShader.Location("uLightViewProjection");
     if (!shadowMap.Initialise()) return false;
@@ -209,7 +223,7 @@ void MeshPass::Shutdown() {
     instanceCapacity = 0;
     shadowMap.Shutdown();
     shadowShader.Destroy();
-    shader.Destroy();
+    for (LitShader& l : lit) l.shader.Destroy();
 }
 
 void MeshPass::Release(std::uint64_t meshId) {
@@ -368,8 +382,14 @@ void MeshPass::DrawItems(const std::vector<Item>& items, size_t& cursor, const T
         size_t j = i + 1;
         while (j < items.size() && items[j].SameState(items[i])) ++j;
         const Item& item = items[i];
+        const int variant = textures.Get(item.texture, 0) != 0 ? 1 : 0;
+        if (variant != current) {
+            lit[variant].shader.Use();
+            current = variant;
+            lastFlags = -1;
+        }
         if (int(item.flags) != lastFlags) {
-            glUniform1f(uLit, (item.flags & kLit) ? 1.0f : 0.0f);
+            glUniform1f(lit[current].uLit, (item.flags & kLit) ? 1.0f : 0.0f);
             if (item.flags & kDoubleSided)
                 glDisable(GL_CULL_FACE);
             else
@@ -550,28 +570,33 @@ void MeshPass::DrawShadows(const DrawList& list, RenderStats& stats) {
 void MeshPass::UseLitShader(const DrawList& list, const glm::mat4& viewProjection) {
     UploadInstances();
     const Lighting& l = list.lighting;
-    shader.Use();
-    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(uLightDirection, 1, glm::value_ptr(glm::normalize(l.direction)));
-    glUniform3fv(uLightColour, 1, glm::value_ptr(l.colour));
-    glUniform3fv(uAmbient, 1, glm::value_ptr(l.ambient));
-    glUniform3fv(uGroundAmbient, 1, glm::value_ptr(l.hemisphere ? l.groundAmbient : l.ambient));
-    glUniform3fv(uEye, 1, glm::value_ptr(list.camera.position));
-    glUniform3fv(uRimColour, 1, glm::value_ptr(l.rimColour));
-    glUniform1f(uRimStrength, l.rimStrength);
-    glUniform1f(uRimPower, std::max(l.rimPower, 0.01f));
-    glUniform3fv(uFogColour, 1, glm::value_ptr(l.fogColour));
-    glUniform2f(uFogRange, l.fogStart, l.fogEnd);
-    glUniform1f(uShadowOn, shadowsThisFrame ? 1.0f : 0.0f);
-    glUniform1f(uShadowStrength, std::clamp(l.shadowStrength, 0.0f, 1.0f));
-    glUniform1f(uShadowTexel, 2.0f * std::max(1.0f, std::ceil(l.shadowRadius)) /
-                                  float(std::max(shadowMap.Size(), 1)));
     // From the world to the map's texture coordinates and depth (0..1), for the vertex shader.
     const glm::mat4 lookup = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
                              glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * lightViewProjection;
-    glUniformMatrix4fv(uShadowLookup, 1, GL_FALSE, glm::value_ptr(lookup));
-    glUniform1i(uTexture, 0);
-    glUniform1i(uShadowMap, 1);
+    // Both variants get the frame's uniforms; DrawItems switches between them.
+    for (int v = 1; v >= 0; --v) {
+        const LitShader& s = lit[v];
+        s.shader.Use();
+        glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(s.uLightDirection, 1, glm::value_ptr(glm::normalize(l.direction)));
+        glUniform3fv(s.uLightColour, 1, glm::value_ptr(l.colour));
+        glUniform3fv(s.uAmbient, 1, glm::value_ptr(l.ambient));
+        glUniform3fv(s.uGroundAmbient, 1, glm::value_ptr(l.hemisphere ? l.groundAmbient : l.ambient));
+        glUniform3fv(s.uEye, 1, glm::value_ptr(list.camera.position));
+        glUniform3fv(s.uRimColour, 1, glm::value_ptr(l.rimColour));
+        glUniform1f(s.uRimStrength, l.rimStrength);
+        glUniform1f(s.uRimPower, std::max(l.rimPower, 0.01f));
+        glUniform3fv(s.uFogColour, 1, glm::value_ptr(l.fogColour));
+        glUniform2f(s.uFogRange, l.fogStart, l.fogEnd);
+        glUniform1f(s.uShadowOn, shadowsThisFrame ? 1.0f : 0.0f);
+        glUniform1f(s.uShadowStrength, std::clamp(l.shadowStrength, 0.0f, 1.0f));
+        glUniform1f(s.uShadowTexel, 2.0f * std::max(1.0f, std::ceil(l.shadowRadius)) /
+                                        float(std::max(shadowMap.Size(), 1)));
+        glUniformMatrix4fv(s.uShadowLookup, 1, GL_FALSE, glm::value_ptr(lookup));
+        glUniform1i(s.uTexture, 0);
+        glUniform1i(s.uShadowMap, 1);
+    }
+    current = 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap.Texture());
     glActiveTexture(GL_TEXTURE0);

@@ -7,6 +7,7 @@
 // the lit shader reads it with a few filtered lookups (soft edges).
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
 
     static const char* VertexSource();
     static const char* FragmentSource();
+    static std::string TexturedFragmentSource();
     static const char* ShadowVertexSource();
     static const char* ShadowFragmentSource();
     // The light's view-projection of the last Prepare (identity without shadows).
@@ -91,12 +93,19 @@ private:
     void EndLitShader();
     void EvictUnused();
 
-    ShaderProgram shader, shadowShader;
-    GLint uViewProjection = -1, uLightDirection = -1, uLightColour = -1, uAmbient = -1, uLit = -1,
-          uTexture = -1;
-    GLint uGroundAmbient = -1, uEye = -1, uRimColour = -1, uRimStrength = -1, uRimPower = -1,
-          uFogColour = -1, uFogRange = -1, uShadowMap = -1, uShadowOn = -1, uShadowStrength = -1,
-          uShadowTexel = -1, uShadowLookup = -1;
+    // The lit shader in two variants, plain colour (0) and textured (1): a software rasteriser
+    // pays for every texture lookup, even of the white texel that stands for no texture.
+    struct LitShader {
+        ShaderProgram shader;
+        GLint uViewProjection = -1, uLightDirection = -1, uLightColour = -1, uAmbient = -1, uLit = -1,
+              uTexture = -1;
+        GLint uGroundAmbient = -1, uEye = -1, uRimColour = -1, uRimStrength = -1, uRimPower = -1,
+              uFogColour = -1, uFogRange = -1, uShadowMap = -1, uShadowOn = -1, uShadowStrength = -1,
+              uShadowTexel = -1, uShadowLookup = -1;
+    };
+    LitShader lit[2];
+    int current = 0;  // the variant in use while drawing
+    ShaderProgram shadowShader;
     GLint uShadowLightViewProjection = -1;
     ShadowMap shadowMap;
     glm::mat4 lightViewProjection{1.0f};
