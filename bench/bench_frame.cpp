@@ -94,6 +94,7 @@ private:
 bool PlayInWindow(int level, int frames, const std::string& scratch, FrameLog& log) {
     gLog = &log;
     levelrun::StartAsANewProcess();
+    levelrun::FrameTimes().clear();
     const std::string dataDir = scratch + "/level" + std::to_string(level);
     engine::Options options = levelrun::LevelOptions(level, dataDir);
     options.headless = false;
@@ -117,11 +118,7 @@ bool PlayInWindow(int level, int frames, const std::string& scratch, FrameLog& l
     return code == 0 && !log.frameMs.empty();
 }
 
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
-}
+using levelrun::Quantile;
 
 std::vector<int> HeaviestToDraw(const std::string& scratch) {
     const int frames = EnvInt("STILLCUT_FRAME_SCAN_FRAMES", 120, 10, 2000);
