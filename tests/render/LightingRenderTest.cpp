@@ -187,5 +187,33 @@ TEST_F(SkyAndFogTest, HorizonBehindLevelViewFogHidesFarThingsAndNearOnesKeepThei
     EXPECT_GT(CountPixels(clear, {400, 600}, {500, 680}, [&](glm::u8vec4 p) { return Near(p, red, 3); }), 10);
 }
 
+// The sky is painted only where no opaque mesh stands, over whatever colour the camera would
+// clear to, and under the transparent meshes, which still blend over it.
+TEST_F(SkyAndFogTest, SkyFillsWhatOpaqueMeshesLeaveAndTransparentOnesBlendOverIt) {
+    DrawList list;
+    list.camera = FrontCamera();
+    list.camera.clearColour = {1, 0, 1, 1};  // magenta must show nowhere
+    const glm::vec3 flat{0.3f, 0.6f, 0.9f};
+    list.sky = {true, flat, flat, flat};
+    CubeMesh cube(0.5f);
+    auto add = [&](glm::vec3 at, glm::vec4 colour) {
+        engine::MeshDraw d;
+        d.geometry = cube.Geometry();
+        d.material.colour = colour;
+        d.material.lit = false;
+        d.material.transparent = colour.a < 1;
+        d.model = glm::translate(glm::mat4(1.0f), at);
+        list.AddMesh(d);
+    };
+    const glm::vec4 red{0.9f, 0.1f, 0.1f, 1};
+    add({-0.6f, 0, 0}, red);
+    add({0.6f, 0, 0}, {1, 1, 1, 0.5f});  // half white over the sky
+    const engine::Bitmap image = Render(list);
+    EXPECT_EQ(CountPixels(image, {0, 0}, {720, 1280}, [](glm::u8vec4 p) { return p.r > 200 && p.g < 60 && p.b > 200; }), 0);
+    EXPECT_TRUE(Near(CanvasPixel(image, 700, 1200), glm::vec4(flat, 1), 3));
+    EXPECT_TRUE(Near(CanvasPixel(image, 230, 640), red, 3));
+    EXPECT_TRUE(Near(CanvasPixel(image, 490, 640), glm::vec4((flat + glm::vec3(1)) * 0.5f, 1), 4));
+}
+
 }  // namespace
 }  // namespace stillcut_test
