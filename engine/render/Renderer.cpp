@@ -55,16 +55,18 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     if (!ready || target.size.x <= 0 || target.size.y <= 0 || target.viewport.width <= 0) return;
     const Viewport& vp = target.viewport;
     auto mark = std::chrono::steady_clock::now();
-    auto lap = [&](double& into) {
-        if (!measurePasses) return;
+    // Milliseconds since the last lap, the GL work finished; 0 unless passes are measured.
+    auto lap = [&]() -> double {
+        if (!measurePasses) return 0;
         glFinish();
         const auto now = std::chrono::steady_clock::now();
-        into = std::chrono::duration<double, std::milli>(now - mark).count();
+        const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
         mark = now;
+        return ms;
     };
     // The shadow map first: it binds its own framebuffer and viewport.
     meshes.DrawShadows(list, stats);
-    lap(stats.passMs.shadow);
+    stats.passMs.shadow = lap();
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     // The bars outside the portrait canvas stay black.
     glDisable(GL_SCISSOR_TEST);
@@ -85,25 +87,21 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     // Where the sky is drawn it covers every pixel the opaque meshes leave: only depth is cleared.
     const bool clearColour = list.camera.clear && !sky.Draws(list);
     glClear((clearColour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-    lap(stats.passMs.clear);
+    stats.passMs.clear = lap();
 
     const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
     meshes.DrawOpaque(list, viewProjection, textures, stats);
-    lap(stats.passMs.meshes);
+    stats.passMs.meshes = lap();
     sky.Draw(list, viewProjection, stats);
-    lap(stats.passMs.sky);
+    stats.passMs.sky = lap();
     meshes.DrawTransparent(list, viewProjection, textures, stats);
-    {
-        double transparentMs = 0;
-        lap(transparentMs);
-        stats.passMs.meshes += transparentMs;
-    }
+    stats.passMs.meshes += lap();
     lines.Draw(viewProjection, stats);
-    lap(stats.passMs.lines);
+    stats.passMs.lines = lap();
     particles.Draw(list, viewProjection, stats);
-    lap(stats.passMs.particles);
+    stats.passMs.particles = lap();
     ui.Draw(textures, stats);
-    lap(stats.passMs.ui);
+    stats.passMs.ui = lap();
     if (list.overlay && (!list.overlay->meshes.empty() || !list.overlay->lines.empty())) {
         // Over the canvas: its own depth, its own view; the main view's preparation is done with.
         const DrawList& over = *list.overlay;
@@ -114,7 +112,7 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
         meshes.Draw(over, overView, textures, stats);
         lines.Draw(overView, stats);
     }
-    lap(stats.passMs.overlay);
+    stats.passMs.overlay = lap();
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
