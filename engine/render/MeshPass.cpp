@@ -207,6 +207,7 @@ bool MeshPass::Initialise() {
     }
     if (!shadowShader.Build("mesh shadow", ShadowVertexSource(), ShadowFragmentSource())) return false;
     uShadowLightViewProjection = shadowShader.Location("uLightViewProjection");
+    shadowMapHolds = false;
     if (!shadowMap.Initialise()) return false;
     glGenBuffers(1, &instanceBuffer);
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -222,6 +223,7 @@ void MeshPass::Shutdown() {
     instanceBuffer = whiteTexture = 0;
     instanceCapacity = 0;
     shadowMap.Shutdown();
+    shadowMapHolds = false;
     shadowShader.Destroy();
     for (LitShader& l : lit) l.shader.Destroy();
 }
@@ -493,6 +495,11 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
     AppendInstances(list, transparent);
     AppendInstances(list, casters);
     stats.shadowCasters = int(casters.size());
+    casterKeys.clear();
+    for (const Item& c : casters) {
+        const MeshDraw& d = list.meshes[c.draw];
+        casterKeys.push_back({c.meshId, d.geometry.revision, c.first, c.count, d.model});
+    }
 }
 
 // Batches whose nearest far side is nearest come first: props, pieces and characters before the
@@ -527,10 +534,20 @@ void MeshPass::UploadInstances() {
 
 void MeshPass::DrawShadows(const DrawList& list, RenderStats& stats) {
     if (!shadowsThisFrame) return;
+    if (shadowMapHolds && drawnShadowMapSize == list.lighting.shadowMapSize &&
+        drawnLightViewProjection == lightViewProjection && drawnCasterKeys == casterKeys) {
+        stats.shadowMapKept = true;
+        return;
+    }
+    shadowMapHolds = false;
     if (!shadowMap.Begin(list.lighting.shadowMapSize)) {
         shadowsThisFrame = false;
         return;
     }
+    shadowMapHolds = true;
+    drawnShadowMapSize = list.lighting.shadowMapSize;
+    drawnLightViewProjection = lightViewProjection;
+    drawnCasterKeys = casterKeys;
     if (!casters.empty()) {
         UploadInstances();
         shadowShader.Use();

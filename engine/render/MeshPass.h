@@ -108,6 +108,19 @@ private:
     ShaderProgram shadowShader;
     GLint uShadowLightViewProjection = -1;
     ShadowMap shadowMap;
+    // What the shadow map holds: the casters (geometry, revision, range, placement), the light and
+    // the map's size. A frame whose casters and light are those already drawn keeps the map as it
+    // is (a frozen level, a menu over it) instead of clearing and filling it again.
+    struct CasterKey {
+        std::uint64_t meshId;
+        std::uint32_t revision, first, count;
+        glm::mat4 model;
+        bool operator==(const CasterKey&) const = default;
+    };
+    std::vector<CasterKey> casterKeys, drawnCasterKeys;
+    glm::mat4 drawnLightViewProjection{0.0f};
+    int drawnShadowMapSize = 0;
+    bool shadowMapHolds = false;
     glm::mat4 lightViewProjection{1.0f};
     bool shadowsThisFrame = false;
     bool uploaded = false;

@@ -10,6 +10,7 @@ struct RenderStats {
     int meshBatches = 0;     // instanced draws they became
     int shadowCasters = 0;   // draws that cast into the shadow map
     int shadowBatches = 0;   // instanced draws into the shadow map
+    bool shadowMapKept = false;  // the casters and light were last frame's: the map was not redrawn
     int meshesRejected = 0;  // bad geometry or ranges, reported once per mesh revision
     int triangles = 0;
     int lineVertices = 0;

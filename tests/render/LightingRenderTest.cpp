@@ -109,6 +109,26 @@ TEST_F(ShadowSceneTest, StrengthZeroLeavesTheShadowedGroundAsLitAndNoLightingIsP
     EXPECT_FALSE(list.sky.gradient);
 }
 
+// A frame whose casters and light are the last frame's keeps the shadow map as drawn (a frozen
+// level); the moment a caster moves, the map is drawn again and the shadow follows it.
+TEST_F(ShadowSceneTest, TheShadowMapIsRedrawnOnlyWhenACasterMoves) {
+    const engine::Bitmap first = Draw(true);
+    EXPECT_FALSE(renderer->Stats().shadowMapKept);
+    EXPECT_GT(renderer->Stats().shadowBatches, 0);
+    const engine::Bitmap again = Draw(true);
+    EXPECT_TRUE(renderer->Stats().shadowMapKept);
+    EXPECT_EQ(renderer->Stats().shadowBatches, 0);
+    EXPECT_EQ(again.rgba, first.rgba) << "a kept map must draw the same frame";
+    const glm::vec3 oldShadow{0.9f, 0, 0}, newShadow{0.9f, 0, 3.0f};
+    const int shaded = Brightness(PixelAt(first, oldShadow)), open = Brightness(PixelAt(first, newShadow));
+    ASSERT_LT(shaded, open * 3 / 4);
+    world->Find("Character")->transform.SetPosition({0, 0.9f, 3.0f});
+    const engine::Bitmap moved = Draw(true);
+    EXPECT_FALSE(renderer->Stats().shadowMapKept);
+    EXPECT_NEAR(Brightness(PixelAt(moved, oldShadow)), open, 12) << "the old shadow stayed";
+    EXPECT_LT(Brightness(PixelAt(moved, newShadow)), open * 3 / 4) << "no shadow at the new place";
+}
+
 // While the camera follows the player the shadow square only moves in whole texels, so a shadow's
 // edge lands on the same texels frame after frame instead of crawling: a fixed world point keeps
 // the same fraction of a texel, whatever the focus; and the square's size moves in whole units.
