@@ -1,7 +1,7 @@
 #pragma once
 // The forward renderer. One call draws a DrawList into the letterboxed portrait viewport: the
-// key light's shadow map, the sky, opaque meshes, transparent meshes, lines, particles, then the
-// canvas on top. Needs a current
+// key light's shadow map, opaque meshes, the sky where none stands, transparent meshes, lines,
+// particles, then the canvas on top. Needs a current
 // OpenGL 3.3 core (or ES 3.0) context from Initialise to Shutdown.
 
 #include <cstdint>
