@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "engine/app/App.h"
+#include "engine/core/System.h"
+#include "engine/core/World.h"
 #include "engine/app/Options.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -33,6 +36,40 @@
 #include "game/progress/DateManager.h"
 
 namespace levelrun {
+
+// Every frame's wall time, from one frame's start to the next of the same world: the whole
+// headless frame, game and bot. A system of its own, first at every frame start, in every world
+// of the process; Play keeps the level's own frames.
+inline std::vector<double>& FrameTimes() {
+    static std::vector<double> times;
+    return times;
+}
+class FrameClock : public engine::System {
+public:
+    explicit FrameClock(engine::World&) {}
+    void FrameStart(engine::World&) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (started) FrameTimes().push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        started = true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last;
+    bool started = false;
+};
+inline const bool kFrameClockRegistered = [] {
+    engine::SystemRegistry::Register("FrameClock", -1000000,
+                                     [](engine::World& w) { return std::make_unique<FrameClock>(w); });
+    return true;
+}();
+
+// The value below which a share `q` of `values` lies (0.5 the median, 1 the largest).
+inline double Quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5))];
+}
 
 // While alive, whatever the run prints on stdout goes to `file` (appended), or nowhere.
 class StdoutTo {
@@ -98,6 +135,7 @@ struct Result {
     std::string error;  // empty when the level ran to the bot's report
     double seconds = 0;  // wall time of the whole run, start-up and tear-down included
     game::AutoplayBot::Outcome outcome;
+    std::vector<double> frameMs;  // each frame's wall time (FrameClock)
 
     // The game's own frame: from the first frame of the level's scene to the bot's report, less the
     // bot's reading of the field and planning, per frame (start-up and tear-down left out).
@@ -115,6 +153,7 @@ inline Result Play(int level, const std::string& scratch, const char* linesFile 
     Result r;
     const std::string dataDir = scratch + "/level" + std::to_string(level);
     StartAsANewProcess();
+    FrameTimes().clear();
     const auto start = std::chrono::steady_clock::now();
     int exitCode;
     {
@@ -135,6 +174,11 @@ inline Result Play(int level, const std::string& scratch, const char* linesFile 
         return r;
     }
     r.outcome = *outcome;
+    r.frameMs.swap(FrameTimes());
+    // The level's own frames, its scene's first to the report (the run's last ones), as the
+    // game's frame figures above count them; the start-up before goes.
+    const auto play = static_cast<size_t>(std::max(0L, outcome->playFrames));
+    if (r.frameMs.size() > play) r.frameMs.erase(r.frameMs.begin(), r.frameMs.end() - static_cast<std::ptrdiff_t>(play));
     return r;
 }
 

@@ -11,6 +11,9 @@
 // `mean_ms_frame`, the whole pass over them. `play_game_ms_frame` and `play_slowest_game_ms_frame`
 // (level `play_slowest_game_level`) are the game's own frame without the level's start-up: from the
 // first frame of the level's scene to the bot's report, less the bot's thinking, mean and largest.
+// `frame_median_ms`, `frame_p99_ms` and `frame_worst_ms` are over every single frame of the levels'
+// play (the whole headless frame, game and bot, from the level scene's first frame to the report:
+// FrameClock in bench/LevelRun.h), beside the means above.
 //
 // The assets (templates, meshes, sprites) are loaded by the first level and kept for the others, as
 // the game keeps them going from level to level; every other start-up and tear-down is paid.
@@ -49,6 +52,7 @@ void AutoplayAllLevels(benchmark::State& state) {
         int slowestPlayLevel = 0;
         int slowestLevel = 0, slowestGameLevel = 0, wins = 0;
         long frames = 0;
+        std::vector<double> frameMs;
         std::string error;
         engine::Log::SetQuiet(true);
         const auto start = std::chrono::steady_clock::now();
@@ -58,6 +62,7 @@ void AutoplayAllLevels(benchmark::State& state) {
                 error = run.error;
                 break;
             }
+            frameMs.insert(frameMs.end(), run.frameMs.begin(), run.frameMs.end());
             const double seconds = run.seconds;
             const auto* outcome = &run.outcome;
             frames += outcome->frames;
@@ -106,6 +111,9 @@ void AutoplayAllLevels(benchmark::State& state) {
         state.counters["play_game_ms_frame"] = playFrames > 0 ? playGame * 1000 / static_cast<double>(playFrames) : 0;
         state.counters["play_slowest_game_ms_frame"] = slowestPlay;
         state.counters["play_slowest_game_level"] = slowestPlayLevel;
+        state.counters["frame_median_ms"] = levelrun::Quantile(frameMs, 0.5);
+        state.counters["frame_p99_ms"] = levelrun::Quantile(frameMs, 0.99);
+        state.counters["frame_worst_ms"] = levelrun::Quantile(frameMs, 1.0);
     }
 }
 BENCHMARK(AutoplayAllLevels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -3,8 +3,9 @@
 // frame of the level's scene to the bot's report count, less the time the bot spends reading the
 // field and planning (bench/LevelRun.h).
 //
-// Which levels are the heaviest is found by the benchmark itself: a first pass plays all 188
-// levels once, in this process and on one thread, and the N slowest by that measure (5, or
+// Which levels are the heaviest is found by the benchmark itself: first passes play all 188
+// levels (3 times, or STILLCUT_BENCH_PASSES=N), in this process and on one thread, and the N
+// slowest by the median of each level's passes (5, or
 // STILLCUT_BENCH_SLOWEST=N) are then played again as cases of their own, `LevelGameFrame/<level>`,
 // each a few times. One run of a level lasts a second or so, so on a shared machine the pass's
 // ranking is rough; the cases measure again, and the heaviest level is the case with the largest
@@ -15,7 +16,10 @@
 // bot and start-ups included; aim 60 s on one core). `LevelGameFrame/<level>`: `game_ms_frame`, the
 // mean over its runs (aim 0.5 ms), `min_game_ms_frame` and `max_game_ms_frame`, the best and worst
 // run, `frames`, the level's frames from its scene's first frame to the report, `win` 1 when
-// the bot won it. Each case's time is the game's time over the level's frames.
+// the bot won it; `frame_median_ms`, `frame_p99_ms` and `frame_worst_ms` over every single frame
+// of its runs' play (the whole headless frame, the bot's work included: FrameClock in
+// bench/LevelRun.h).
+// Each case's time is the game's time over the level's frames.
 //
 // Pin to one core (taskset -c N): the figures are one thread's work.
 
@@ -25,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -48,7 +53,7 @@ struct Pass {
     std::vector<std::pair<double, int>> perLevel;  // game ms a frame, level
 };
 
-Pass PlayAllLevels() {
+Pass PlayAllLevelsOnce() {
     Pass pass;
     ScratchFolder scratch;
     if (scratch.path.empty()) {
@@ -70,6 +75,30 @@ Pass PlayAllLevels() {
     pass.totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     engine::Log::SetQuiet(false);
     levelrun::StartAsANewProcess();
+    std::sort(pass.perLevel.begin(), pass.perLevel.end(), std::greater<>());
+    return pass;
+}
+
+// Several passes (STILLCUT_BENCH_PASSES, 3 by default): one pass on a shared machine ranks
+// levels roughly, so each level's figure is its median over the passes, and the levels are
+// ranked by it.
+Pass PlayAllLevels() {
+    int passes = 3;
+    if (const char* n = std::getenv("STILLCUT_BENCH_PASSES")) passes = std::clamp(std::atoi(n), 1, 9);
+    std::vector<Pass> all;
+    for (int i = 0; i < passes; ++i) {
+        all.push_back(PlayAllLevelsOnce());
+        if (!all.back().error.empty()) return all.back();
+    }
+    Pass pass;
+    std::map<int, std::vector<double>> byLevel;
+    for (const Pass& p : all) {
+        pass.totalSeconds += p.totalSeconds / passes;
+        pass.gameSeconds += p.gameSeconds / passes;
+        pass.playFrames += p.playFrames / passes;
+        for (const auto& [ms, level] : p.perLevel) byLevel[level].push_back(ms);
+    }
+    for (const auto& [level, figures] : byLevel) pass.perLevel.emplace_back(levelrun::Quantile(figures, 0.5), level);
     std::sort(pass.perLevel.begin(), pass.perLevel.end(), std::greater<>());
     return pass;
 }
@@ -98,6 +127,7 @@ void LevelGameFrame(benchmark::State& state, int level) {
     }
     double gameSeconds = 0, least = 1e9, most = 0;
     long frames = 0, lastFrames = 0;
+    std::vector<double> frameMs;
     bool won = true;
     std::string error;
     engine::Log::SetQuiet(true);
@@ -110,6 +140,7 @@ void LevelGameFrame(benchmark::State& state, int level) {
         }
         state.SetIterationTime(run.GameSecondsPlaying());
         gameSeconds += run.GameSecondsPlaying();
+        frameMs.insert(frameMs.end(), run.frameMs.begin(), run.frameMs.end());
         frames += run.outcome.playFrames;
         lastFrames = run.outcome.playFrames;
         least = std::min(least, run.GameMsPerPlayFrame());
@@ -128,6 +159,9 @@ void LevelGameFrame(benchmark::State& state, int level) {
     state.counters["max_game_ms_frame"] = most;
     state.counters["frames"] = static_cast<double>(lastFrames);
     state.counters["win"] = won ? 1 : 0;
+    state.counters["frame_median_ms"] = levelrun::Quantile(frameMs, 0.5);
+    state.counters["frame_p99_ms"] = levelrun::Quantile(frameMs, 0.99);
+    state.counters["frame_worst_ms"] = levelrun::Quantile(frameMs, 1.0);
 }
 
 std::vector<int> LevelsFromList(const char* list) {
@@ -159,7 +193,7 @@ int main(int argc, char** argv) {
     } else {
         int slowest = 5;
         if (const char* n = std::getenv("STILLCUT_BENCH_SLOWEST")) slowest = std::clamp(std::atoi(n), 1, kLevels);
-        std::fprintf(stderr, "bench_level: playing all %d levels once to find the %d slowest...\n", kLevels, slowest);
+        std::fprintf(stderr, "bench_level: playing all %d levels (STILLCUT_BENCH_PASSES passes, 3 by default) to find the %d slowest...\n", kLevels, slowest);
         static const Pass pass = PlayAllLevels();
         benchmark::RegisterBenchmark("AllLevelsPass", [](benchmark::State& s) { ReportPass(s, pass); })
             ->Iterations(1)

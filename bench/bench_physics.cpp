@@ -11,6 +11,12 @@
 // the end: `largest_pose_difference` (units, radians), the benchmark failing above 1e-3;
 // `pieces_awake_at_end`, the pieces Bullet still simulates after the 6 s.
 //
+// Ragdolls: the same enemies dead, every bone dynamic (see below), against Bullet with the
+// engine's settings and against stock Bullet, with the step where their poses part.
+//
+// Every raw comparison is also made against stock Bullet (`vs_stock`): its own collision
+// configuration and island rule rather than the engine's.
+//
 // Queries: a scene of 1,000 static colliders (boxes, spheres, capsules) and 50 bodies; the cost per
 // ray cast (20 units) and per oriented box overlap (aim: ray under 2 us, overlap under 5 us).
 
@@ -270,7 +276,9 @@ struct NestedEngineScene {
     std::vector<engine::Entity*> bodies;    // every entity with a body
     int pieces = 0;
 
-    explicit NestedEngineScene(const std::vector<std::shared_ptr<engine::Mesh>>& meshes) {
+    // With `ragdolls`, the enemies are dead: the root keeps no body, every bone is dynamic and
+    // falls loose (the game's ragdoll), and nothing animates them.
+    explicit NestedEngineScene(const std::vector<std::shared_ptr<engine::Mesh>>& meshes, bool ragdolls = false) {
         world->time.fixedDeltaTime = kDt;
         engine::Entity* ground = world->CreateEntity("Ground");
         ground->transform.SetPosition(vec3(0, -0.5f, 0));
@@ -285,6 +293,9 @@ struct NestedEngineScene {
                 LocalPose(en, b, 0, p, q);
                 e->transform.SetLocalPosition(p);
                 e->transform.SetLocalRotation(q);
+                made.push_back(e);
+                bones.push_back(&e->transform);
+                if (b == 0 && ragdolls) continue;
                 if (b == 0) {
                     auto* capsule = e->AddComponent<engine::CapsuleCollider>();
                     capsule->radius = kSkeleton[b].halfExtents.x;
@@ -292,9 +303,7 @@ struct NestedEngineScene {
                 } else {
                     e->AddComponent<engine::BoxCollider>()->size = kSkeleton[b].halfExtents * 2.0f;
                 }
-                e->AddComponent<engine::Rigidbody>()->isKinematic = true;
-                made.push_back(e);
-                bones.push_back(&e->transform);
+                e->AddComponent<engine::Rigidbody>()->isKinematic = !ragdolls;
                 bodies.push_back(e);
             }
         }
@@ -389,12 +398,26 @@ struct NestedRawScene {
     std::unordered_map<const btCollisionObject*, btCollisionObject*> copyOf;  // engine object -> raw
     std::vector<Node> nodes;  // the enemies' bones, in the engine scene's order
 
-    explicit NestedRawScene(NestedEngineScene& scene) {
+    // `stock`: Bullet as it comes, its own collision configuration (multipoint tests for every
+    // near pair) and island rule (bodies linked by overlapping boxes), not the engine's.
+    btDefaultCollisionConfiguration stockConfig;
+    bool animated = true;
+
+    explicit NestedRawScene(NestedEngineScene& scene, bool stock = false, bool ragdolls = false) : animated(!ragdolls) {
         btDiscreteDynamicsWorld& source = engine::PhysicsSystem::Of(scene.world.get())->BulletWorld();
-        auto* config = static_cast<btCollisionDispatcher*>(source.getDispatcher())->getCollisionConfiguration();
+        btCollisionConfiguration* config =
+            static_cast<btCollisionDispatcher*>(source.getDispatcher())->getCollisionConfiguration();
+        if (stock) {
+            stockConfig.setConvexConvexMultipointIterations(3, 3);
+            config = &stockConfig;
+        }
         dispatcher = std::make_unique<btCollisionDispatcher>(config);
         // The engine's island rule too (bodies linked only by touching), so both put the same bodies to sleep.
-        world = std::make_unique<engine::physics_detail::TouchIslandWorld>(dispatcher.get(), &broadphase, &solver, config);
+        if (stock)
+            world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, config);
+        else
+            world = std::make_unique<engine::physics_detail::TouchIslandWorld>(dispatcher.get(), &broadphase,
+                                                                               &solver, config);
         world->setGravity(source.getGravity());
         world->setForceUpdateAllAabbs(false);
         world->getSolverInfo() = source.getSolverInfo();
@@ -455,7 +478,8 @@ struct NestedRawScene {
                 Node n;
                 n.parent = kSkeleton[b].parent < 0 ? -1 : en * kBones + kSkeleton[b].parent;
                 LocalPose(en, b, 0, n.localPosition, n.localRotation);
-                n.body = btRigidBody::upcast(copyOf[BodyOf(*scene.bones[size_t(en * kBones + b)]->GetEntity())]);
+                const btCollisionObject* engineBody = BodyOf(*scene.bones[size_t(en * kBones + b)]->GetEntity());
+                n.body = engineBody ? btRigidBody::upcast(copyOf[engineBody]) : nullptr;
                 nodes.push_back(n);
             }
     }
@@ -470,6 +494,7 @@ struct NestedRawScene {
 
     static const btCollisionObject* BodyOf(const engine::Entity& e) {
         const auto* rb = e.GetComponent<engine::Rigidbody>();
+        if (!rb) return nullptr;
         btDiscreteDynamicsWorld& w = engine::PhysicsSystem::Of(e.GetWorld())->BulletWorld();
         for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
             const auto* tag = static_cast<const engine::physics_detail::PhysObject*>(
@@ -481,7 +506,7 @@ struct NestedRawScene {
 
     // The bones placed as a scene graph places them, then one step.
     void Step(int step) {
-        for (int en = 0; en < kEnemies; ++en) {
+        for (int en = 0; en < kEnemies && animated; ++en) {
             if (!Walks(en)) continue;  // an idle enemy's bones stay where they are
             for (int b = 0; b < kBones; ++b) {
                 Node& n = nodes[size_t(en * kBones + b)];
@@ -525,19 +550,31 @@ float LargestPoseDifference(NestedEngineScene& scene, NestedRawScene& raw) {
     return worst;
 }
 
-// Raw and engine runs alternate, so a busy machine slows both alike.
+int AwakeBodies(const NestedRawScene& raw) {
+    int awake = 0;
+    for (const auto& o : raw.objects)
+        awake += btRigidBody::upcast(o.get()) && o->isActive() && !o->isStaticOrKinematicObject();
+    return awake;
+}
+
+// Raw and engine runs alternate, so a busy machine slows both alike. The same world is also
+// stepped by stock Bullet (`vs_stock`): its own collision configuration and island rule.
 void BM_NestedKinematicAndPileVsRawBullet(benchmark::State& state) {
     const auto meshes = CutPieces();
-    double rawSeconds = 0, engineSeconds = 0;
+    double rawSeconds = 0, engineSeconds = 0, stockSeconds = 0;
     float worst = 0;
-    int awake = 0, pieces = 0;
+    int awake = 0, stockAwake = 0, pieces = 0;
     for (auto _ : state) {
         state.PauseTiming();
         NestedEngineScene scene(meshes);
         NestedRawScene raw(scene);
+        auto stock = std::make_unique<NestedRawScene>(scene, true);
         pieces = scene.pieces;
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
+        for (int s = 1; s <= kNestedSteps; ++s) stock->Step(s);
+        stockSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
         for (int s = 1; s <= kNestedSteps; ++s) raw.Step(s);
         rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
@@ -554,11 +591,15 @@ void BM_NestedKinematicAndPileVsRawBullet(benchmark::State& state) {
             return;
         }
         worst = std::max(worst, LargestPoseDifference(scene, raw));
-        awake = 0;
-        for (const auto& o : raw.objects) awake += btRigidBody::upcast(o.get()) && o->isActive() && !o->isStaticOrKinematicObject();
+        awake = AwakeBodies(raw);
+        stockAwake = AwakeBodies(*stock);
+        stock.reset();
         state.ResumeTiming();
     }
     const double steps = double(state.iterations() * kNestedSteps);
+    state.counters["stock_us_per_step"] = stockSeconds / steps * 1e6;
+    state.counters["vs_stock"] = engineSeconds / stockSeconds;
+    state.counters["stock_pieces_awake_at_end"] = stockAwake;
     state.counters["raw_us_per_step"] = rawSeconds / steps * 1e6;
     state.counters["engine_us_per_step"] = engineSeconds / steps * 1e6;
     state.counters["vs_raw"] = engineSeconds / rawSeconds;
@@ -574,6 +615,76 @@ void BM_NestedKinematicAndPileVsRawBullet(benchmark::State& state) {
                                 .c_str());
 }
 BENCHMARK(BM_NestedKinematicAndPileVsRawBullet)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+// ---------------------------------------------------------------- dynamic ragdolls
+
+// The same enemies dead: every bone a dynamic body falling loose beside the pile, 300 steps (6 s)
+// through the engine, through the world copied into Bullet with the engine's settings, and through
+// stock Bullet. Contacts between tumbling loose bones are chaotic: a rounding apart grows, so the
+// poses are compared after every step and the first step where engine and copy differ beyond
+// kPoseTolerance is reported (`divergence_step`, 0 when they agree all along), with the largest
+// difference over the steps before it. `awake_*` counts the bodies each world still simulates at
+// the end (the ragdolls have come to rest by then).
+void BM_RagdollsAndPileVsRawBullet(benchmark::State& state) {
+    const auto meshes = CutPieces();
+    double rawSeconds = 0, engineSeconds = 0, stockSeconds = 0;
+    float agreeing = 0;
+    int divergence = 0, awakeEngine = 0, awakeRaw = 0, awakeStock = 0, bodies = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NestedEngineScene scene(meshes, true);
+        NestedRawScene raw(scene, false, true);
+        NestedRawScene stock(scene, true, true);
+        bodies = int(scene.bodies.size());
+        divergence = 0;
+        agreeing = 0;
+        state.ResumeTiming();
+        for (int s = 1; s <= kNestedSteps; ++s) {
+            auto start = std::chrono::steady_clock::now();
+            stock.Step(s);
+            auto mid = std::chrono::steady_clock::now();
+            raw.Step(s);
+            auto end = std::chrono::steady_clock::now();
+            scene.world->Frame(kDt);
+            auto last = std::chrono::steady_clock::now();
+            stockSeconds += std::chrono::duration<double>(mid - start).count();
+            rawSeconds += std::chrono::duration<double>(end - mid).count();
+            engineSeconds += std::chrono::duration<double>(last - end).count();
+            if (divergence == 0) {
+                state.PauseTiming();
+                const float d = LargestPoseDifference(scene, raw);
+                if (d > kPoseTolerance)
+                    divergence = s;
+                else
+                    agreeing = std::max(agreeing, d);
+                state.ResumeTiming();
+            }
+        }
+        state.PauseTiming();
+        awakeEngine = 0;
+        for (engine::Entity* e : scene.bodies) awakeEngine += !e->GetComponent<engine::Rigidbody>()->IsSleeping();
+        awakeRaw = AwakeBodies(raw);
+        awakeStock = AwakeBodies(stock);
+        state.ResumeTiming();
+    }
+    const double steps = double(state.iterations() * kNestedSteps);
+    state.counters["engine_us_per_step"] = engineSeconds / steps * 1e6;
+    state.counters["raw_us_per_step"] = rawSeconds / steps * 1e6;
+    state.counters["stock_us_per_step"] = stockSeconds / steps * 1e6;
+    state.counters["vs_raw"] = engineSeconds / rawSeconds;
+    state.counters["vs_stock"] = engineSeconds / stockSeconds;
+    state.counters["divergence_step"] = divergence;
+    state.counters["largest_agreeing_difference"] = agreeing;
+    state.counters["bodies"] = bodies;
+    state.counters["awake_engine"] = awakeEngine;
+    state.counters["awake_raw"] = awakeRaw;
+    state.counters["awake_stock"] = awakeStock;
+    std::printf("ragdolls: engine and raw Bullet agree within %.3g up to step %d of %d; awake at the end: engine %d, "
+                "raw %d, stock %d of %d\n",
+                double(kPoseTolerance), divergence ? divergence - 1 : kNestedSteps, kNestedSteps, awakeEngine,
+                awakeRaw, awakeStock, bodies);
+}
+BENCHMARK(BM_RagdollsAndPileVsRawBullet)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // ---------------------------------------------------------------- queries
 

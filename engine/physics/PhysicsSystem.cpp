@@ -921,7 +921,11 @@ void PhysicsSystem::WriteBack() {
     for (auto& owned : bodies_) {
         BodyState& b = *owned;
         if (!b.inWorld || b.kinematic) continue;
-        if (!b.awake && !b.body->isActive()) continue;
+        // A sleeping body under another body (a ragdoll's bone under its parent bone) is listed
+        // too: a parent written below carries its entity along, and it is then put back where it
+        // sleeps, not taken next step for game code having moved it, which would wake it (and
+        // everything it touches) every step its parent moves.
+        if (!b.awake && !b.body->isActive() && b.depth == 0) continue;
         writeList_.push_back(&b);
         nested |= b.depth > 0;
     }
@@ -929,12 +933,19 @@ void PhysicsSystem::WriteBack() {
     if (nested)
         std::stable_sort(writeList_.begin(), writeList_.end(),
                          [](const BodyState* a, const BodyState* b) { return a->depth < b->depth; });
-    for (BodyState* b : writeList_) {
+    for (BodyState*& b : writeList_) {
+        // A sleeper's turn comes after every body above it: if none of them moved it, it is left
+        // out of the rest.
+        if (!b->awake && !b->body->isActive() && b->Get()->GetTransform().Version() == b->version) {
+            b = nullptr;
+            continue;
+        }
         const btTransform& t = b->body->getWorldTransform();
         const quat q = glm::normalize(ToGlm(t.getRotation()));
         const vec3 p = ToGlm(t.getOrigin()) - q * b->com;
         b->Get()->GetTransform().SetPositionAndRotation(p, q);
     }
+    std::erase(writeList_, nullptr);
     for (BodyState* b : writeList_) {
         b->version = b->Get()->GetTransform().Version();
         for (ColliderState* s : b->parts) s->version = s->Get()->GetTransform().Version();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
@@ -69,10 +70,12 @@ layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColour;
 uniform mat4 uViewProjection;
+uniform mat4 uShadowLookup;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColour;
 out vec3 vWorld;
+out vec3 vShadow;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
@@ -80,6 +83,9 @@ void main() {
     vColour = iColour;
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+    // The light's projection is orthographic, so the map coordinates are an affine function of
+    // the world position: taken here and interpolated, they are what each pixel would compute.
+    vShadow = (uShadowLookup * world).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -91,6 +97,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColour;
 in vec3 vWorld;
+in vec3 vShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDirection;
@@ -106,7 +113,7 @@ uniform vec2 uFogRange;
 uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
-uniform mat4 uLightViewProjection;
+uniform mat4 uShadowLookup;
 uniform float uLit;
 layout(location = 0) out vec4 fragColour;
 
@@ -115,9 +122,7 @@ layout(location = 0) out vec4 fragColour;
 float KeyLight(vec3 n, float facing) {
     if (uShadowOn < 0.5) return 1.0;
     // Pushed off the surface along its normal, more where the light grazes it: no self-shadowing.
-    vec3 p = vWorld + n * uShadowTexel * (1.5 + 2.0 * (1.0 - facing));
-    vec4 c = uLightViewProjection * vec4(p, 1.0);
-    vec3 m = c.xyz / c.w * 0.5 + 0.5;
+    vec3 m = vShadow + mat3(uShadowLookup) * (n * uShadowTexel * (1.5 + 2.0 * (1.0 - facing)));
     if (m.x <= 0.0 || m.x >= 1.0 || m.y <= 0.0 || m.y >= 1.0 || m.z >= 1.0) return 1.0;
     float d = 1.0 / float(textureSize(uShadowMap, 0).x);
     float lit = texture(uShadowMap, vec3(m.xy + vec2(-0.75, -0.75) * d, m.z));
@@ -128,7 +133,12 @@ float KeyLight(vec3 n, float facing) {
 }
 
 void main() {
+#ifdef TEXTURED
     vec4 base = vColour * texture(uTexture, vUv);
+#else
+    // Plain colour: no lookup of a white texel for every pixel.
+    vec4 base = vColour;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float facing = max(dot(n, -uLightDirection), 0.0);
@@ -143,6 +153,10 @@ void main() {
     fragColour = vec4(mix(colour, uFogColour, fog), base.a);
 }
 )";
+}
+
+std::string MeshPass::TexturedFragmentSource() {
+    return std::string("#define TEXTURED\n") + FragmentSource();
 }
 
 const char* MeshPass::ShadowVertexSource() {
@@ -167,27 +181,33 @@ void main() {
 }
 
 bool MeshPass::Initialise() {
-    if (!shader.Build("mesh", VertexSource(), FragmentSource())) return false;
-    uViewProjection = shader.Location("uViewProjection");
-    uLightDirection = shader.Location("uLightDirection");
-    uLightColour = shader.Location("uLightColour");
-    uAmbient = shader.Location("uAmbient");
-    uLit = shader.Location("uLit");
-    uTexture = shader.Location("uTexture");
-    uGroundAmbient = shader.Location("uGroundAmbient");
-    uEye = shader.Location("uEye");
-    uRimColour = shader.Location("uRimColour");
-    uRimStrength = shader.Location("uRimStrength");
-    uRimPower = shader.Location("uRimPower");
-    uFogColour = shader.Location("uFogColour");
-    uFogRange = shader.Location("uFogRange");
-    uShadowMap = shader.Location("uShadowMap");
-    uShadowOn = shader.Location("uShadowOn");
-    uShadowStrength = shader.Location("uShadowStrength");
-    uShadowTexel = shader.Location("uShadowTexel");
-    uLightViewProjection = shader.Location("uLightViewProjection");
+    for (int v = 0; v < 2; ++v) {
+        LitShader& l = lit[v];
+        const std::string fragment = v ? TexturedFragmentSource() : std::string(FragmentSource());
+        if (!l.shader.Build(v ? "mesh textured" : "mesh", VertexSource(), fragment)) return false;
+        ShaderProgram& shader = l.shader;
+        l.uViewProjection = shader.Location("uViewProjection");
+        l.uLightDirection = shader.Location("uLightDirection");
+        l.uLightColour = shader.Location("uLightColour");
+        l.uAmbient = shader.Location("uAmbient");
+        l.uLit = shader.Location("uLit");
+        l.uTexture = shader.Location("uTexture");
+        l.uGroundAmbient = shader.Location("uGroundAmbient");
+        l.uEye = shader.Location("uEye");
+        l.uRimColour = shader.Location("uRimColour");
+        l.uRimStrength = shader.Location("uRimStrength");
+        l.uRimPower = shader.Location("uRimPower");
+        l.uFogColour = shader.Location("uFogColour");
+        l.uFogRange = shader.Location("uFogRange");
+        l.uShadowMap = shader.Location("uShadowMap");
+        l.uShadowOn = shader.Location("uShadowOn");
+        l.uShadowStrength = shader.Location("uShadowStrength");
+        l.uShadowTexel = shader.Location("uShadowTexel");
+        l.uShadowLookup = shader.Location("uShadowLookup");
+    }
     if (!shadowShader.Build("mesh shadow", ShadowVertexSource(), ShadowFragmentSource())) return false;
     uShadowLightViewProjection = shadowShader.Location("uLightViewProjection");
+    shadowMapHolds = false;
     if (!shadowMap.Initialise()) return false;
     glGenBuffers(1, &instanceBuffer);
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -203,8 +223,9 @@ void MeshPass::Shutdown() {
     instanceBuffer = whiteTexture = 0;
     instanceCapacity = 0;
     shadowMap.Shutdown();
+    shadowMapHolds = false;
     shadowShader.Destroy();
-    shader.Destroy();
+    for (LitShader& l : lit) l.shader.Destroy();
 }
 
 void MeshPass::Release(std::uint64_t meshId) {
@@ -363,8 +384,14 @@ void MeshPass::DrawItems(const std::vector<Item>& items, size_t& cursor, const T
         size_t j = i + 1;
         while (j < items.size() && items[j].SameState(items[i])) ++j;
         const Item& item = items[i];
+        const int variant = textures.Get(item.texture, 0) != 0 ? 1 : 0;
+        if (variant != current) {
+            lit[variant].shader.Use();
+            current = variant;
+            lastFlags = -1;
+        }
         if (int(item.flags) != lastFlags) {
-            glUniform1f(uLit, (item.flags & kLit) ? 1.0f : 0.0f);
+            glUniform1f(lit[current].uLit, (item.flags & kLit) ? 1.0f : 0.0f);
             if (item.flags & kDoubleSided)
                 glDisable(GL_CULL_FACE);
             else
@@ -428,8 +455,8 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
         const std::uint8_t flags =
             std::uint8_t((d.material.lit ? kLit : 0) | (d.material.doubleSided ? kDoubleSided : 0));
         const Item item{
-            flags, d.material.texture, d.geometry.id, d.firstIndex, count, glm::length(centre - eye), k,
-            mesh};
+            flags, d.material.texture, d.geometry.id, d.firstIndex, count, glm::length(centre - eye),
+            glm::length(centre - eye) + mesh->radius * scale, k, mesh};
         // Something just outside the view can still throw its shadow into it.
         if (shadowsThisFrame && d.castsShadow && !d.material.transparent &&
             !lightFrustum.Outside(centre, mesh->radius * scale))
@@ -451,6 +478,7 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
         return a.draw < b.draw;
     };
     std::sort(opaque.begin(), opaque.end(), byState);
+    OrderBatchesNearFirst();
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.draw < b.draw;
@@ -467,6 +495,30 @@ void MeshPass::Prepare(const DrawList& list, const glm::mat4& viewProjection, Re
     AppendInstances(list, transparent);
     AppendInstances(list, casters);
     stats.shadowCasters = int(casters.size());
+    casterKeys.clear();
+    for (const Item& c : casters) {
+        const MeshDraw& d = list.meshes[c.draw];
+        casterKeys.push_back({c.meshId, d.geometry.revision, c.first, c.count, d.model});
+    }
+}
+
+// Batches whose nearest far side is nearest come first: props, pieces and characters before the
+// ground and the walls they stand against, so a software rasteriser rejects the hidden part of
+// the big surfaces by depth instead of shading it and painting over it.
+void MeshPass::OrderBatchesNearFirst() {
+    runs.clear();
+    for (size_t i = 0; i < opaque.size();) {
+        size_t j = i + 1;
+        float reach = opaque[i].reach;
+        while (j < opaque.size() && opaque[j].SameState(opaque[i])) reach = std::min(reach, opaque[j++].reach);
+        runs.push_back({reach, std::uint32_t(i), std::uint32_t(j)});
+        i = j;
+    }
+    if (runs.size() < 2) return;
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.reach < b.reach; });
+    ordered.clear();
+    for (const Run& r : runs) ordered.insert(ordered.end(), opaque.begin() + r.begin, opaque.begin() + r.end);
+    opaque.swap(ordered);
 }
 
 void MeshPass::UploadInstances() {
@@ -482,10 +534,20 @@ void MeshPass::UploadInstances() {
 
 void MeshPass::DrawShadows(const DrawList& list, RenderStats& stats) {
     if (!shadowsThisFrame) return;
+    if (shadowMapHolds && drawnShadowMapSize == list.lighting.shadowMapSize &&
+        drawnLightViewProjection == lightViewProjection && drawnCasterKeys == casterKeys) {
+        stats.shadowMapKept = true;
+        return;
+    }
+    shadowMapHolds = false;
     if (!shadowMap.Begin(list.lighting.shadowMapSize)) {
         shadowsThisFrame = false;
         return;
     }
+    shadowMapHolds = true;
+    drawnShadowMapSize = list.lighting.shadowMapSize;
+    drawnLightViewProjection = lightViewProjection;
+    drawnCasterKeys = casterKeys;
     if (!casters.empty()) {
         UploadInstances();
         shadowShader.Use();
@@ -522,58 +584,89 @@ void MeshPass::DrawShadows(const DrawList& list, RenderStats& stats) {
     }
 }
 
+void MeshPass::UseLitShader(const DrawList& list, const glm::mat4& viewProjection) {
+    UploadInstances();
+    const Lighting& l = list.lighting;
+    // From the world to the map's texture coordinates and depth (0..1), for the vertex shader.
+    const glm::mat4 lookup = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                             glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * lightViewProjection;
+    // Both variants get the frame's uniforms; DrawItems switches between them.
+    for (int v = 1; v >= 0; --v) {
+        const LitShader& s = lit[v];
+        s.shader.Use();
+        glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(s.uLightDirection, 1, glm::value_ptr(glm::normalize(l.direction)));
+        glUniform3fv(s.uLightColour, 1, glm::value_ptr(l.colour));
+        glUniform3fv(s.uAmbient, 1, glm::value_ptr(l.ambient));
+        glUniform3fv(s.uGroundAmbient, 1, glm::value_ptr(l.hemisphere ? l.groundAmbient : l.ambient));
+        glUniform3fv(s.uEye, 1, glm::value_ptr(list.camera.position));
+        glUniform3fv(s.uRimColour, 1, glm::value_ptr(l.rimColour));
+        glUniform1f(s.uRimStrength, l.rimStrength);
+        glUniform1f(s.uRimPower, std::max(l.rimPower, 0.01f));
+        glUniform3fv(s.uFogColour, 1, glm::value_ptr(l.fogColour));
+        glUniform2f(s.uFogRange, l.fogStart, l.fogEnd);
+        glUniform1f(s.uShadowOn, shadowsThisFrame ? 1.0f : 0.0f);
+        glUniform1f(s.uShadowStrength, std::clamp(l.shadowStrength, 0.0f, 1.0f));
+        glUniform1f(s.uShadowTexel, 2.0f * std::max(1.0f, std::ceil(l.shadowRadius)) /
+                                        float(std::max(shadowMap.Size(), 1)));
+        glUniformMatrix4fv(s.uShadowLookup, 1, GL_FALSE, glm::value_ptr(lookup));
+        glUniform1i(s.uTexture, 0);
+        glUniform1i(s.uShadowMap, 1);
+    }
+    current = 0;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap.Texture());
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    // The world is left-handed (X right, Y up, Z forward): a face whose (b-a)x(c-a) points
+    // outward shows clockwise on screen.
+    glFrontFace(GL_CW);
+}
+
+void MeshPass::EndLitShader() {
+    glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void MeshPass::Draw(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
                     RenderStats& stats) {
-    if (!opaque.empty() || !transparent.empty()) {
-        UploadInstances();
-        const Lighting& l = list.lighting;
-        shader.Use();
-        glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform3fv(uLightDirection, 1, glm::value_ptr(glm::normalize(l.direction)));
-        glUniform3fv(uLightColour, 1, glm::value_ptr(l.colour));
-        glUniform3fv(uAmbient, 1, glm::value_ptr(l.ambient));
-        glUniform3fv(uGroundAmbient, 1, glm::value_ptr(l.hemisphere ? l.groundAmbient : l.ambient));
-        glUniform3fv(uEye, 1, glm::value_ptr(list.camera.position));
-        glUniform3fv(uRimColour, 1, glm::value_ptr(l.rimColour));
-        glUniform1f(uRimStrength, l.rimStrength);
-        glUniform1f(uRimPower, std::max(l.rimPower, 0.01f));
-        glUniform3fv(uFogColour, 1, glm::value_ptr(l.fogColour));
-        glUniform2f(uFogRange, l.fogStart, l.fogEnd);
-        glUniform1f(uShadowOn, shadowsThisFrame ? 1.0f : 0.0f);
-        glUniform1f(uShadowStrength, std::clamp(l.shadowStrength, 0.0f, 1.0f));
-        glUniform1f(uShadowTexel, 2.0f * std::max(1.0f, std::ceil(l.shadowRadius)) /
-                                      float(std::max(shadowMap.Size(), 1)));
-        glUniformMatrix4fv(uLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        glUniform1i(uTexture, 0);
-        glUniform1i(uShadowMap, 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowMap.Texture());
-        glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glCullFace(GL_BACK);
-        // The world is left-handed (X right, Y up, Z forward): a face whose (b-a)x(c-a) points
-        // outward shows clockwise on screen.
-        glFrontFace(GL_CW);
+    DrawOpaque(list, viewProjection, textures, stats);
+    DrawTransparent(list, viewProjection, textures, stats);
+}
 
+void MeshPass::DrawOpaque(const DrawList& list, const glm::mat4& viewProjection, const TextureStore& textures,
+                          RenderStats& stats) {
+    if (!opaque.empty()) {
+        UseLitShader(list, viewProjection);
         size_t cursor = 0;
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         DrawItems(opaque, cursor, textures, stats);
-        if (!transparent.empty()) {
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            DrawItems(transparent, cursor, textures, stats);
-            glDepthMask(GL_TRUE);
-        }
-        glBindVertexArray(0);
-        glEnable(GL_CULL_FACE);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
+        EndLitShader();
     }
+}
 
+void MeshPass::DrawTransparent(const DrawList& list, const glm::mat4& viewProjection,
+                               const TextureStore& textures, RenderStats& stats) {
+    if (!transparent.empty()) {
+        UseLitShader(list, viewProjection);
+        size_t cursor = opaque.size();
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawItems(transparent, cursor, textures, stats);
+        glDepthMask(GL_TRUE);
+        EndLitShader();
+    }
+    EvictUnused();
+}
+
+void MeshPass::EvictUnused() {
     // Run-time meshes come and go (debris, slices): drop copies nobody drew for a while.
     if (frame % 60 != 0) return;
     for (auto it = cache.begin(); it != cache.end();) {

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 
@@ -53,8 +54,19 @@ void Renderer::Prepare(const DrawList& list, const FrameTarget& target) {
 void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     if (!ready || target.size.x <= 0 || target.size.y <= 0 || target.viewport.width <= 0) return;
     const Viewport& vp = target.viewport;
+    auto mark = std::chrono::steady_clock::now();
+    // Milliseconds since the last lap, the GL work finished; 0 unless passes are measured.
+    auto lap = [&]() -> double {
+        if (!measurePasses) return 0;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+        return ms;
+    };
     // The shadow map first: it binds its own framebuffer and viewport.
     meshes.DrawShadows(list, stats);
+    stats.passMs.shadow = lap();
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     // The bars outside the portrait canvas stay black.
     glDisable(GL_SCISSOR_TEST);
@@ -72,14 +84,24 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
     glEnable(GL_SCISSOR_TEST);
     const glm::vec4& cc = list.camera.clearColour;
     glClearColor(cc.r, cc.g, cc.b, cc.a);
-    glClear((list.camera.clear ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+    // Where the sky is drawn it covers every pixel the opaque meshes leave: only depth is cleared.
+    const bool clearColour = list.camera.clear && !sky.Draws(list);
+    glClear((clearColour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+    stats.passMs.clear = lap();
 
     const glm::mat4 viewProjection = list.camera.projection * list.camera.view;
+    meshes.DrawOpaque(list, viewProjection, textures, stats);
+    stats.passMs.meshes = lap();
     sky.Draw(list, viewProjection, stats);
-    meshes.Draw(list, viewProjection, textures, stats);
+    stats.passMs.sky = lap();
+    meshes.DrawTransparent(list, viewProjection, textures, stats);
+    stats.passMs.meshes += lap();
     lines.Draw(viewProjection, stats);
+    stats.passMs.lines = lap();
     particles.Draw(list, viewProjection, stats);
+    stats.passMs.particles = lap();
     ui.Draw(textures, stats);
+    stats.passMs.ui = lap();
     if (list.overlay && (!list.overlay->meshes.empty() || !list.overlay->lines.empty())) {
         // Over the canvas: its own depth, its own view; the main view's preparation is done with.
         const DrawList& over = *list.overlay;
@@ -90,6 +112,7 @@ void Renderer::Submit(const DrawList& list, const FrameTarget& target) {
         meshes.Draw(over, overView, textures, stats);
         lines.Draw(overView, stats);
     }
+    stats.passMs.overlay = lap();
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

@@ -1,7 +1,7 @@
 #pragma once
 // The forward renderer. One call draws a DrawList into the letterboxed portrait viewport: the
-// key light's shadow map, the sky, opaque meshes, transparent meshes, lines, particles, then the
-// canvas on top. Needs a current
+// key light's shadow map, opaque meshes, the sky where none stands, transparent meshes, lines,
+// particles, then the canvas on top. Needs a current
 // OpenGL 3.3 core (or ES 3.0) context from Initialise to Shutdown.
 
 #include <cstdint>
@@ -53,6 +53,8 @@ public:
     void Prepare(const DrawList& list, const FrameTarget& target);
     void Submit(const DrawList& list, const FrameTarget& target);
     const RenderStats& Stats() const { return stats; }
+    // Times each pass of Submit into Stats().passMs, finishing the GL work after each one.
+    void MeasurePasses(bool on) { measurePasses = on; }
 
     TextureId CreateTexture(const Bitmap& image, const TextureOptions& options = {},
                             std::string_view name = "") {
@@ -66,6 +68,7 @@ public:
 
 private:
     bool ready = false;
+    bool measurePasses = false;
     GlyphAtlas atlas;
     TextureStore textures;
     SkyPass sky;

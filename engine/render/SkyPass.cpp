@@ -53,8 +53,12 @@ void SkyPass::Shutdown() {
     shader.Destroy();
 }
 
+bool SkyPass::Draws(const DrawList& list) const {
+    return list.sky.gradient && shader.Valid();
+}
+
 void SkyPass::Draw(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats) {
-    if (!list.sky.gradient || !shader.Valid()) return;
+    if (!Draws(list)) return;
     shader.Use();
     const glm::mat4 inverse = glm::inverse(viewProjection);
     glUniformMatrix4fv(uInverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
@@ -62,7 +66,10 @@ void SkyPass::Draw(const DrawList& list, const glm::mat4& viewProjection, Render
     glUniform3fv(uZenith, 1, glm::value_ptr(list.sky.zenith));
     glUniform3fv(uHorizon, 1, glm::value_ptr(list.sky.horizon));
     glUniform3fv(uNadir, 1, glm::value_ptr(list.sky.nadir));
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque meshes, on the far plane: only pixels nothing covers pass the depth
+    // test, so the gradient is shaded where it shows and nowhere else.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

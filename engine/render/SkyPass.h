@@ -1,6 +1,7 @@
 #pragma once
 // The sky behind the world: one full-screen triangle coloured by the height of each pixel's view
-// direction (DrawList::sky), drawn after the clear and before any mesh, without depth.
+// direction (DrawList::sky), drawn after the opaque meshes on the far plane, so that only the
+// pixels no mesh covers are shaded, and before the transparent ones.
 
 #include <glm/glm.hpp>
 
@@ -15,6 +16,8 @@ class SkyPass {
 public:
     bool Initialise();
     void Shutdown();
+    // Whether Draw paints every pixel no opaque mesh covers (then the colour need not be cleared).
+    bool Draws(const DrawList& list) const;
     void Draw(const DrawList& list, const glm::mat4& viewProjection, RenderStats& stats);
 
     static const char* VertexSource();

@@ -109,6 +109,26 @@ TEST_F(ShadowSceneTest, StrengthZeroLeavesTheShadowedGroundAsLitAndNoLightingIsP
     EXPECT_FALSE(list.sky.gradient);
 }
 
+// A frame whose casters and light are the last frame's keeps the shadow map as drawn (a frozen
+// level); the moment a caster moves, the map is drawn again and the shadow follows it.
+TEST_F(ShadowSceneTest, TheShadowMapIsRedrawnOnlyWhenACasterMoves) {
+    const engine::Bitmap first = Draw(true);
+    EXPECT_FALSE(renderer->Stats().shadowMapKept);
+    EXPECT_GT(renderer->Stats().shadowBatches, 0);
+    const engine::Bitmap again = Draw(true);
+    EXPECT_TRUE(renderer->Stats().shadowMapKept);
+    EXPECT_EQ(renderer->Stats().shadowBatches, 0);
+    EXPECT_EQ(again.rgba, first.rgba) << "a kept map must draw the same frame";
+    const glm::vec3 oldShadow{0.9f, 0, 0}, newShadow{0.9f, 0, 3.0f};
+    const int shaded = Brightness(PixelAt(first, oldShadow)), open = Brightness(PixelAt(first, newShadow));
+    ASSERT_LT(shaded, open * 3 / 4);
+    world->Find("Character")->transform.SetPosition({0, 0.9f, 3.0f});
+    const engine::Bitmap moved = Draw(true);
+    EXPECT_FALSE(renderer->Stats().shadowMapKept);
+    EXPECT_NEAR(Brightness(PixelAt(moved, oldShadow)), open, 12) << "the old shadow stayed";
+    EXPECT_LT(Brightness(PixelAt(moved, newShadow)), open * 3 / 4) << "no shadow at the new place";
+}
+
 // While the camera follows the player the shadow square only moves in whole texels, so a shadow's
 // edge lands on the same texels frame after frame instead of crawling: a fixed world point keeps
 // the same fraction of a texel, whatever the focus; and the square's size moves in whole units.
@@ -185,6 +205,34 @@ TEST_F(SkyAndFogTest, HorizonBehindLevelViewFogHidesFarThingsAndNearOnesKeepThei
     list.lighting.fogEnd = 0;
     const engine::Bitmap clear = Render(list);
     EXPECT_GT(CountPixels(clear, {400, 600}, {500, 680}, [&](glm::u8vec4 p) { return Near(p, red, 3); }), 10);
+}
+
+// The sky is painted only where no opaque mesh stands, over whatever colour the camera would
+// clear to, and under the transparent meshes, which still blend over it.
+TEST_F(SkyAndFogTest, SkyFillsWhatOpaqueMeshesLeaveAndTransparentOnesBlendOverIt) {
+    DrawList list;
+    list.camera = FrontCamera();
+    list.camera.clearColour = {1, 0, 1, 1};  // magenta must show nowhere
+    const glm::vec3 flat{0.3f, 0.6f, 0.9f};
+    list.sky = {true, flat, flat, flat};
+    CubeMesh cube(0.5f);
+    auto add = [&](glm::vec3 at, glm::vec4 colour) {
+        engine::MeshDraw d;
+        d.geometry = cube.Geometry();
+        d.material.colour = colour;
+        d.material.lit = false;
+        d.material.transparent = colour.a < 1;
+        d.model = glm::translate(glm::mat4(1.0f), at);
+        list.AddMesh(d);
+    };
+    const glm::vec4 red{0.9f, 0.1f, 0.1f, 1};
+    add({-0.6f, 0, 0}, red);
+    add({0.6f, 0, 0}, {1, 1, 1, 0.5f});  // half white over the sky
+    const engine::Bitmap image = Render(list);
+    EXPECT_EQ(CountPixels(image, {0, 0}, {720, 1280}, [](glm::u8vec4 p) { return p.r > 200 && p.g < 60 && p.b > 200; }), 0);
+    EXPECT_TRUE(Near(CanvasPixel(image, 700, 1200), glm::vec4(flat, 1), 3));
+    EXPECT_TRUE(Near(CanvasPixel(image, 230, 640), red, 3));
+    EXPECT_TRUE(Near(CanvasPixel(image, 490, 640), glm::vec4((flat + glm::vec3(1)) * 0.5f, 1), 4));
 }
 
 }  // namespace

@@ -143,12 +143,14 @@ TEST_F(MeshPassTest, EveryShaderAlsoCompilesAsGlslEs300) {
         es3 |= std::strcmp(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i))),
                            "GL_ARB_ES3_compatibility") == 0;
     if (!es3) GTEST_SKIP() << "this driver cannot compile GLSL ES 3.00";
+    const std::string textured = engine::MeshPass::TexturedFragmentSource();
     const struct {
         const char* name;
         const char* vs;
         const char* fs;
     } shaders[] = {
         {"mesh", engine::MeshPass::VertexSource(), engine::MeshPass::FragmentSource()},
+        {"mesh textured", engine::MeshPass::VertexSource(), textured.c_str()},
         {"mesh shadow", engine::MeshPass::ShadowVertexSource(), engine::MeshPass::ShadowFragmentSource()},
         {"sky", engine::SkyPass::VertexSource(), engine::SkyPass::FragmentSource()},
         {"line", engine::LinePass::VertexSource(), engine::LinePass::FragmentSource()},

@@ -44,6 +44,8 @@ public:
     DesktopWindow& Window() { return window; }
     const DrawList& LastFrame() const { return list; }
     const RenderStats& Stats() const;
+    // The renderer while the window is open (null before Open or after a failed one).
+    engine::Renderer* GetRenderer() { return renderer.get(); }
 
 private:
     void SetHeld(const std::string& key, bool held);

@@ -199,5 +199,94 @@ TEST_F(SleepTest, TriggersStillMeetSleepingBodies) {
     EXPECT_NEAR(piece->transform.Position().y, restY, 1e-4f);
 }
 
+// A dead enemy's ragdoll: every bone a body of its own, nested under its parent bone as the
+// skeleton is, kinematic while alive and all made dynamic at death. The bones fall loose (there
+// are no joints), and a parent bone's pose, written back after each step, carries its children's
+// entities along: that must not count as game code moving a sleeping child.
+struct RagdollBone {
+    int parent;  // index of the parent bone, -1: under the enemy's root
+    vec3 local;
+    vec3 size;
+};
+const RagdollBone kRagdoll[] = {
+    {-1, vec3(0, 0.9f, 0), vec3(0.4f, 0.24f, 0.24f)},    // hips
+    {0, vec3(0, 0.3f, 0), vec3(0.4f, 0.4f, 0.24f)},      // spine
+    {1, vec3(0, 0.4f, 0), vec3(0.24f)},                  // head
+    {1, vec3(-0.3f, 0.15f, 0), vec3(0.12f, 0.3f, 0.12f)},  // arms
+    {3, vec3(0, -0.32f, 0), vec3(0.1f, 0.28f, 0.1f)},
+    {1, vec3(0.3f, 0.15f, 0), vec3(0.12f, 0.3f, 0.12f)},
+    {5, vec3(0, -0.32f, 0), vec3(0.1f, 0.28f, 0.1f)},
+    {0, vec3(-0.12f, -0.2f, 0), vec3(0.14f, 0.4f, 0.14f)},  // legs
+    {7, vec3(0, -0.42f, 0), vec3(0.12f, 0.4f, 0.12f)},
+    {0, vec3(0.12f, -0.2f, 0), vec3(0.14f, 0.4f, 0.14f)},
+    {9, vec3(0, -0.42f, 0), vec3(0.12f, 0.4f, 0.12f)},
+};
+
+class RagdollSleepTest : public PhysicsTest {
+protected:
+    // An enemy standing at `at`, tilted so that it falls, its bones kinematic; returns the bodies.
+    std::vector<Rigidbody*> Enemy(const vec3& at, float tilt) {
+        Entity* root = world.CreateEntity("Enemy");
+        root->transform.SetPosition(at);
+        root->transform.SetEulerAngles(vec3(tilt, tilt * 20, 0));
+        std::vector<Entity*> bones;
+        std::vector<Rigidbody*> bodies;
+        for (const RagdollBone& b : kRagdoll) {
+            Entity* e = world.CreateEntity("Bone", b.parent < 0 ? root : bones[size_t(b.parent)]);
+            e->transform.SetLocalPosition(b.local);
+            e->AddComponent<BoxCollider>()->size = b.size;
+            auto* rb = e->AddComponent<Rigidbody>();
+            rb->isKinematic = true;
+            bones.push_back(e);
+            bodies.push_back(rb);
+        }
+        return bodies;
+    }
+    static void Die(const std::vector<Rigidbody*>& bodies) {
+        for (Rigidbody* rb : bodies) rb->isKinematic = false;
+    }
+    int Awake() const {
+        int n = 0;
+        for (Rigidbody* rb : all) n += !rb->IsSleeping();
+        return n;
+    }
+    std::vector<Rigidbody*> all;
+};
+
+// Sixteen enemies of a crowd die at once, falling over each other; once the bones have settled
+// they sleep as Bullet's rule puts them to sleep, and the one a ball then lands on wakes and moves.
+TEST_F(RagdollSleepTest, APileOfRagdollsAtRestSleepsAndWakesWhenTouched) {
+    Ground();
+    std::vector<std::vector<Rigidbody*>> enemies;
+    for (int i = 0; i < 16; ++i) {
+        const vec3 at(float(i % 4) * 1.5f, 0, float(i / 4) * 1.5f);
+        enemies.push_back(Enemy(at, 8 + float(i)));
+        all.insert(all.end(), enemies.back().begin(), enemies.back().end());
+    }
+    Steps(1);
+    for (const auto& e : enemies) Die(e);
+    // About 3 s to fall and settle, then Bullet's 2 s at rest and a little more.
+    Steps(6 * 50);
+    EXPECT_LE(Awake(), 3) << "of " << all.size() << " bones, still awake after 6 s";
+    for (Rigidbody* rb : all) EXPECT_GT(rb->GetTransform().Position().y, -0.05f) << "sank into the ground";
+
+    // A heavy ball dropped on the highest bone.
+    Rigidbody* top = *std::max_element(all.begin(), all.end(), [](Rigidbody* a, Rigidbody* b) {
+        return a->GetTransform().Position().y < b->GetTransform().Position().y;
+    });
+    const vec3 rest = top->GetTransform().Position();
+    ASSERT_TRUE(top->IsSleeping());
+    Sphere("Ball", rest + vec3(0, 2, 0), 0.3f)->GetComponent<Rigidbody>()->mass = 20;
+    float moved = 0;
+    bool woke = false;
+    for (int i = 0; i < 50; ++i) {
+        Steps(1);
+        woke |= !top->IsSleeping();
+        moved = std::max(moved, glm::length(top->GetTransform().Position() - rest));
+    }
+    EXPECT_TRUE(woke);
+    EXPECT_GT(moved, 0.02f) << "the ball did not move the bone it landed on";
+}
+
 }  // namespace
 }  // namespace engine::test
