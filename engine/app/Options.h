@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/data/WorldDump.h"
+
 namespace engine {
 
 struct Options {
@@ -19,6 +21,7 @@ struct Options {
     std::string recordPath;  // write the run down here
     std::string replayPath;  // play this recording back
     std::string dumpPath;    // world dump written when the run ends
+    DumpFilter dumpFilter;   // --dump-entity / --dump-component: what that dump holds (empty: all)
     // With --replay: frames before this one, and frames of frozen time, run unseen; the others are
     // shown at the pace of game time.
     std::optional<long> replayFrom;

@@ -171,8 +171,10 @@ RunResult RunGame(const std::string& args, const std::vector<std::pair<int, std:
             script << "{\"frame\": " << lines[next].first << ", " << lines[next].second << "}\n";
             ++next;
         }
+        // The test reads the character alone: each dump holds it and its controller.
         script << "{\"frame\": " << f << ", \"dump\": \""
-               << (dir / std::string("d").append(std::to_string(f)).append(".json")).string() << "\"}\n";
+               << (dir / std::string("d").append(std::to_string(f)).append(".json")).string()
+               << "\", \"entities\": [\"Player\"], \"components\": [\"PlayerController\"]}\n";
     }
     script.close();
     const std::string cmd = std::string(STILLCUT_BINARY) + " --headless " + args + " --data-dir " +
