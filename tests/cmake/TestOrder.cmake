@@ -5,7 +5,16 @@
 # take milliseconds: they start first, the longest of them first. Once ctest has timed a run, its
 # own figures take over.
 # The longest first, as measured (docs/testing.md).
-set(stillcut_long_tests)
+set(stillcut_long_tests
+    SecondFamilyRun.TheDumpsShowEveryKindsProjectilesInFlight
+    ReplayRun.TheWinScreensReplayPlaysTheLevelAgainAndPaysNothingTwice
+    DrawnWeaponRun.DrawnOnThePageHeldCuttingAndKeptAfterTheSceneReloads
+    GuideRun.SecondLevelShowsTheFirstHintAndBothButtonsEndTheGuideForGood
+    ReplayRun.ReplayingAWinChangesNoSavedPreferenceAndOtherContentOnlyWarns
+    AdOverlayRun.ScriptSettingsShowTheExitDialogAndAClickByPathClosesIt
+    HudRun.ALevelStartsFromTheHomePanelAndShowsItsHud
+    CutRun.RunningIntoTheFirstLevelsPropsCutsThemIntoPieces
+    CourseRun.WalkingOffTheGroundsEdgeLosesWithinAFewSeconds)
 foreach(test IN LISTS stillcut_tests_TESTS)
   if(test MATCHES "Run[.]")
     set(cost 100)
