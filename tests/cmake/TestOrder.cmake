@@ -7,14 +7,12 @@
 # The longest first, as measured (docs/testing.md).
 set(stillcut_long_tests
     SecondFamilyRun.TheDumpsShowEveryKindsProjectilesInFlight
-    ReplayRun.TheWinScreensReplayPlaysTheLevelAgainAndPaysNothingTwice
-    DrawnWeaponRun.DrawnOnThePageHeldCuttingAndKeptAfterTheSceneReloads
-    GuideRun.SecondLevelShowsTheFirstHintAndBothButtonsEndTheGuideForGood
     ReplayRun.ReplayingAWinChangesNoSavedPreferenceAndOtherContentOnlyWarns
-    AdOverlayRun.ScriptSettingsShowTheExitDialogAndAClickByPathClosesIt
-    HudRun.ALevelStartsFromTheHomePanelAndShowsItsHud
-    CutRun.RunningIntoTheFirstLevelsPropsCutsThemIntoPieces
-    CourseRun.WalkingOffTheGroundsEdgeLosesWithinAFewSeconds)
+    ReplayRun.AWindowStyleRunReplaysToTheSameWorld
+    ReplayRun.TheWinScreensReplayPlaysTheLevelAgainAndPaysNothingTwice
+    ReplayRun.TypedTextIsRecordedAndTypedAgain
+    KilledAppRun.AWonLevelsAdvanceSurvivesAKillBeforeAnyQuit
+    AutoplayRun.WinsTheOpeningLevels)
 foreach(test IN LISTS stillcut_tests_TESTS)
   if(test MATCHES "Run[.]")
     set(cost 100)
