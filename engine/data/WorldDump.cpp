@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/data/FieldJson.h"
 
@@ -42,6 +43,7 @@ oj EntityKeys(const Entity& e, const DumpFilter& filter) {
     j["position"] = DumpVec(&p[0], 3);
     j["rotation"] = DumpVec(&r[0], 3);
     j["scale"] = DumpVec(&s[0], 3);
+    if (e.Deferred()) j["deferred"] = e.Deferred()->path;
     oj comps = oj::array();
     for (const auto& c : e.Components()) {
         const std::string type(c->TypeName());
