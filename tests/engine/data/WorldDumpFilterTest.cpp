@@ -35,8 +35,10 @@ std::string Outline(const nlohmann::ordered_json& list) {
         out += e["name"].get<std::string>();
         if (!e["components"].empty()) {
             out += '{';
-            for (size_t k = 0; k < e["components"].size(); ++k)
-                out += (k ? "," : "") + e["components"][k]["type"].get<std::string>();
+            for (size_t k = 0; k < e["components"].size(); ++k) {
+                if (k) out += ',';
+                out += e["components"][k]["type"].get<std::string>();
+            }
             out += '}';
         }
         if (!e["children"].empty()) out += '[' + Outline(e["children"]) + ']';
