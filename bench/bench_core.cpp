@@ -133,6 +133,28 @@ void CopyHeaviestLevelTemplate(benchmark::State& state) {
 }
 BENCHMARK(CopyHeaviestLevelTemplate)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The copy of the player the game scene makes on every load (docs/testing.md: its hidden skins are
+// built only when shown). Removing the copy is not timed.
+void CopyPlayerTemplate(benchmark::State& state) {
+    const auto player = Template::Load("Player/Player");
+    if (!player) {
+        state.SkipWithError("the player template cannot be loaded");
+        return;
+    }
+    World world;
+    int entities = 0;
+    for (auto _ : state) {
+        Entity* e = world.Instantiate(player.get());
+        benchmark::DoNotOptimize(e);
+        state.PauseTiming();
+        entities = CountEntities(*e);
+        world.DestroyImmediate(e);
+        state.ResumeTiming();
+    }
+    state.counters["entities"] = entities;
+}
+BENCHMARK(CopyPlayerTemplate)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 }  // namespace
 }  // namespace engine
 

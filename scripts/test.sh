@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test:
-# each on its own under ctest, then the whole test program once in a single process, where state one
-# test leaves behind would break the next.
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test
+# on its own under ctest and, beside it, the in-process tests all in a single process, where state one
+# test leaves behind would break the next. Tests of suites named ...Run run the real program in a
+# child process: their state lives there, so they run once, under ctest (docs/testing.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -10,14 +11,25 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSTILLCUT_SANITIZE=ON -DSTILL
 cmake --build build-test -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+one_process=$(mktemp)
+build-test/stillcut_tests --gtest_brief=1 --gtest_filter='-*Run.*' >"$one_process" 2>&1 &
+one_process_pid=$!
 # Tests labelled "display" need an X server; a virtual one is started when none is there.
+ctest_status=0
 if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1400x24" ctest --test-dir build-test --output-on-failure -j"$jobs"
+  xvfb-run -a -s "-screen 0 1280x1400x24" ctest --test-dir build-test --output-on-failure -j"$jobs" || ctest_status=$?
 else
-  ctest --test-dir build-test --output-on-failure -j"$jobs"
+  ctest --test-dir build-test --output-on-failure -j"$jobs" || ctest_status=$?
 fi
-echo "stillcut_tests: every test in one process"
-build-test/stillcut_tests --gtest_brief=1
+one_process_status=0
+wait "$one_process_pid" || one_process_status=$?
+echo "stillcut_tests: every in-process test in one process"
+cat "$one_process"
+rm -f "$one_process"
+if (( ctest_status || one_process_status )); then
+  echo "tests failed (ctest: $ctest_status, one process: $one_process_status)" >&2
+  exit 1
+fi
 
 # Fuzz targets (docs/fuzzing.md): built with clang's libFuzzer, each run a short fixed time from its
 # committed seeds. New inputs go to a scratch folder, so the seeds stay as committed.

@@ -5,8 +5,8 @@
     assets/Player/Skins/Skin<N>.json   the 40 character skins (0..39), each holding every sword in
                                        its right hand (sword 0 alone active) plus the holder of
                                        the drawn weapon
-    assets/Player/Player.json          the player character: controller, body, every skin, trail,
-                                       lightning effect and jetpack anchor
+    assets/Player/Player.json          the player character: controller, body, every skin (the hidden
+                                       ones deferred), trail, lightning effect and jetpack anchor
     assets/Materials/Palette/*.json    the plain colours these use
 
 Deterministic, like tools/levelgen.py: the output is committed and `--check` says whether it is
@@ -228,7 +228,10 @@ def skin(index):
 # ---------------------------------------------------------------- the player
 
 def player():
-    skins = [{"include": "Player/Skins/Skin%d" % s, "active": s == 0} for s in range(COUNT)]
+    # The hidden skins are deferred: each is built the first time it is shown (docs/templates.md), so a
+    # level's world does not carry 39 skins of 40 swords each that it never shows.
+    skins = [{"include": "Player/Skins/Skin%d" % s, "active": False, "deferred": True} if s else
+             {"include": "Player/Skins/Skin%d" % s, "active": True} for s in range(COUNT)]
     trail = {"name": "Trail", "position": [0, 0.3, 0], "components": [{"type": "ParticleSystem", "fields": {
         "simulationSpace": "World", "rateOverTime": 0, "rateOverDistance": 0, "startLifetime": 0.6,
         "startSpeed": 0, "startSize": 0.35, "sizeOverLifetime": [[0, 1], [1, 0]],

@@ -366,7 +366,7 @@ int App::Run() {
                         break;
                     }
                     std::ofstream out(l.text, std::ios::binary | std::ios::trunc);
-                    out << DumpWorld(world, frame, PrefsJson(platform.Preferences())).dump(1, ' ') << '\n';
+                    out << DumpWorld(world, frame, PrefsJson(platform.Preferences()), l.dumpFilter).dump(1, ' ') << '\n';
                     if (!out) {
                         Log::Error("cannot write the dump " + l.text);
                         exitCode = 2;
@@ -508,7 +508,7 @@ int App::Run() {
     }
     if (!options_.dumpPath.empty()) {
         std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
-        out << DumpWorld(world, frame, PrefsJson(platform.Preferences())).dump(1, ' ') << '\n';
+        out << DumpWorld(world, frame, PrefsJson(platform.Preferences()), options_.dumpFilter).dump(1, ' ') << '\n';
         if (!out) {
             Log::Error("cannot write the dump " + options_.dumpPath);
             exitCode = 2;

@@ -1,5 +1,7 @@
 #include "engine/app/Options.h"
 
+#include "engine/app/Script.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +23,8 @@ const char* UsageText() {
            "  --dump FILE           write the world dump when the run ends\n"
            "  --dump-dir DIR        with --replay: write the recording's dump lines inside DIR\n"
            "                        (without it they are ignored)\n"
+           "  --dump-entity PATH    that dump holds this entity's subtree (repeatable; default: all)\n"
+           "  --dump-component TYPE that dump holds only these components (repeatable; default: all)\n"
            "  --log FILE            also write every log line to FILE\n"
            "  --verbose             show the info lines on the terminal too (a pipe and the log file\n"
            "                        get them all)\n"
@@ -111,6 +115,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.dumpDir = v;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--dump-entity" || arg == "--dump-component") {
+            if (!value(v)) return fail(arg + " needs a value");
+            const bool entity = arg == "--dump-entity";
+            if (std::string err = entity ? Script::CheckDumpEntity(v) : Script::CheckDumpComponent(v); !err.empty())
+                return fail(err);
+            (entity ? o.dumpFilter.entities : o.dumpFilter.components).push_back(v);
         } else if (arg == "--log") {
             if (!value(v) || v.empty()) return fail("--log needs a file");
             o.logPath = v;
@@ -157,6 +167,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     }
     if (o.replayFrom && o.replayPath.empty()) return fail("--replay-from goes with --replay");
     if (!o.dumpDir.empty() && o.replayPath.empty()) return fail("--dump-dir goes with --replay");
+    if (!o.dumpFilter.Empty() && o.dumpPath.empty()) return fail("--dump-entity and --dump-component go with --dump");
     if (!o.replayPath.empty() && !o.scriptPath.empty())
         return fail("--replay and --script cannot be combined: a recording is the run's whole input");
     if (!o.replayPath.empty() && !o.recordPath.empty())

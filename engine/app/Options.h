@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/data/WorldDump.h"
+
 namespace engine {
 
 struct Options {
@@ -21,6 +23,7 @@ struct Options {
     std::string dumpPath;    // world dump written when the run ends
     std::string dumpDir;     // with --replay: the recording's dump lines write inside this folder
     bool verbose = false;    // the terminal also shows the info lines
+    DumpFilter dumpFilter;   // --dump-entity / --dump-component: what that dump holds (empty: all)
     // With --replay: frames before this one, and frames of frozen time, run unseen; the others are
     // shown at the pace of game time.
     std::optional<long> replayFrom;

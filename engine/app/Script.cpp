@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonParse.h"
 #include "engine/platform/DesktopChannelSdk.h"
 
@@ -25,6 +26,19 @@ bool ReadVec2(const json& v, vec2& out) {
     return true;
 }
 }  // namespace
+
+std::string Script::CheckDumpEntity(const std::string& path) {
+    // A path with an empty name would match nothing and leave the dump silently without it.
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos)
+        return "a dump's entity must be a path of names separated by '/', not \"" + path + "\"";
+    return {};
+}
+
+std::string Script::CheckDumpComponent(const std::string& type) {
+    // A misspelt type would leave every entity without components and the test reading nothing.
+    if (!ComponentRegistry::Has(type)) return "a dump's component \"" + type + "\" is no component type";
+    return {};
+}
 
 bool Script::IsKeyName(const std::string& name) {
     // The names the desktop window reports (SDL's key names, lower case): a key line with any
@@ -107,6 +121,19 @@ std::string ParseLines(const std::string& text, const std::string& origin, Scrip
             if (key == "frame") continue;
             if (key == "at") {
                 if (!j.contains("pointer")) return where + "\"at\" belongs to a \"pointer\" line";
+                continue;
+            }
+            if (key == "entities" || key == "components") {
+                if (!j.contains("dump")) return where + "\"" + key + "\" belongs to a \"dump\" line";
+                if (!v.is_array() || v.empty())
+                    return where + "\"" + key + "\" must be a list of " +
+                           (key == "entities" ? "entity paths" : "component types");
+                for (const json& item : v) {
+                    const std::string name = item.is_string() ? item.get<std::string>() : std::string();
+                    const std::string err = key == "entities" ? Script::CheckDumpEntity(name) : Script::CheckDumpComponent(name);
+                    if (!err.empty()) return where + err;
+                    (key == "entities" ? sl.dumpFilter.entities : sl.dumpFilter.components).push_back(name);
+                }
                 continue;
             }
             if (key == "id") {

@@ -9,6 +9,7 @@
 
 #include "engine/core/BoundedFile.h"
 #include "engine/core/Math.h"
+#include "engine/data/WorldDump.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ struct ScriptLine {
     float dt = 0;                  // frame length
     std::vector<std::string> keys; // held keys
     nlohmann::json settings;       // desktop channel settings; a recording's header
+    DumpFilter dumpFilter;         // dump: the entity paths and component types written (empty: all)
     int lineNumber = 0;
 };
 
@@ -37,6 +39,9 @@ struct Script {
     static std::string Load(const std::string& path, Script& out, const FileKind& kind = kScriptFile);
     // Whether a "key" line may name this key (the list is in docs/script-format.md).
     static bool IsKeyName(const std::string& name);
+    // Empty when a dump may be limited to this entity path or component type, else why not.
+    static std::string CheckDumpEntity(const std::string& path);
+    static std::string CheckDumpComponent(const std::string& type);
 };
 
 }  // namespace engine

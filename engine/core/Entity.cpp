@@ -1,9 +1,11 @@
 #include "engine/core/Entity.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Template.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -30,6 +32,8 @@ void Entity::SetLayer(int layer) {
 
 void Entity::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    // Built while still inactive: its components wake with the activation below, as any would.
+    if (active && deferred_) BuildDeferred();
     activeSelf_ = active;
     if (!world_) return;
     const bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
@@ -37,6 +41,23 @@ void Entity::SetActive(bool active) {
         world_->Activate(*this);
     else if (!active && parentActive)
         world_->Deactivate(*this);
+}
+
+void Entity::BuildDeferred() {
+    const std::shared_ptr<const Template> tpl = std::move(deferred_);
+    deferred_.reset();
+    if (!tpl || !tpl->Root()) return;
+    const size_t firstNew = children_.size();
+    CloneInto(*tpl->Root(), *this);
+    std::function<void(Entity&)> join = [&](Entity& e) {
+        e.world_ = world_;
+        e.scene_ = scene_;
+        for (const auto& c : e.children_) join(*c);
+    };
+    for (size_t i = firstNew; i < children_.size(); ++i) {
+        join(*children_[i]);
+        children_[i]->transform.MarkSubtreeDirty();
+    }
 }
 
 void Entity::RefreshActive(bool parentActive) {

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Scene;
+class Template;
 class World;
 
 class Entity : public Object {
@@ -56,6 +57,12 @@ public:
     // Path from the scene root, e.g. "Canvas/BeginPanel".
     std::string Path() const;
     int SiblingIndex() const;
+
+    // A hidden part left light until first shown (docs/templates.md, deferred includes): the
+    // template whose root's components and children it gets when it is first set active. A copy
+    // of the entity is deferred the same way.
+    const std::shared_ptr<const Template>& Deferred() const { return deferred_; }
+    void SetDeferred(std::shared_ptr<const Template> tpl) { deferred_ = std::move(tpl); }
 
     Scene* GetScene() const { return scene_; }
     World* GetWorld() const { return world_; }
@@ -120,6 +127,7 @@ private:
         for (const auto& c : children_) c->CollectInChildren<T>(out, includeInactive);
     }
     std::unique_ptr<Entity> TakeChild(Entity* child);
+    void BuildDeferred();
     void RefreshActive(bool parentActive);
 
     std::string name_;
@@ -134,6 +142,7 @@ private:
     World* world_ = nullptr;
     std::vector<std::unique_ptr<Entity>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<const Template> deferred_;
 };
 
 }  // namespace engine

@@ -203,16 +203,11 @@ void CopyFields(const Pending& p, Collector& src, Collector& dst, const RemapTab
         CopyValue(*src.fields[i].type, src.fields[i].ptr, dst.fields[i].ptr, remap);
 }
 
-std::unique_ptr<Entity> CloneShape(const Entity& src, RemapTable& remap, std::vector<Pending>& comps) {
-    auto e = std::make_unique<Entity>(src.Name());
-    e->SetTag(src.Tag());
-    e->SetLayer(src.Layer());
-    e->SetActive(src.ActiveSelf());
-    e->transform.SetLocalPosition(src.transform.LocalPosition());
-    e->transform.SetLocalRotation(src.transform.LocalRotation());
-    e->transform.SetLocalScale(src.transform.LocalScale());
-    e->Reserve(src.Components().size(), src.Children().size());
-    remap.Add(src.Id(), e.get());
+std::unique_ptr<Entity> CloneShape(const Entity& src, RemapTable& remap, std::vector<Pending>& comps);
+
+// `src`'s components made on `e` and its children under it; fields are copied later.
+void CloneContents(const Entity& src, Entity& e, RemapTable& remap, std::vector<Pending>& comps) {
+    e.Reserve(e.Components().size() + src.Components().size(), e.Children().size() + src.Children().size());
     for (const auto& c : src.Components()) {
         if (c->PendingDestroy()) continue;
         CopyPlan& plan = PlanFor(*c);
@@ -223,14 +218,27 @@ std::unique_ptr<Entity> CloneShape(const Entity& src, RemapTable& remap, std::ve
             continue;
         }
         copy->SetEnabled(c->Enabled());
-        Component* raw = e->AddComponent(std::move(copy));
+        Component* raw = e.AddComponent(std::move(copy));
         remap.Add(c->Id(), raw);
         comps.push_back({c.get(), raw, &plan});
     }
     for (const auto& child : src.Children()) {
         if (child->PendingDestroy()) continue;
-        e->AdoptChild(CloneShape(*child, remap, comps));
+        e.AdoptChild(CloneShape(*child, remap, comps));
     }
+}
+
+std::unique_ptr<Entity> CloneShape(const Entity& src, RemapTable& remap, std::vector<Pending>& comps) {
+    auto e = std::make_unique<Entity>(src.Name());
+    e->SetTag(src.Tag());
+    e->SetLayer(src.Layer());
+    e->SetActive(src.ActiveSelf());
+    e->transform.SetLocalPosition(src.transform.LocalPosition());
+    e->transform.SetLocalRotation(src.transform.LocalRotation());
+    e->transform.SetLocalScale(src.transform.LocalScale());
+    e->SetDeferred(src.Deferred());
+    remap.Add(src.Id(), e.get());
+    CloneContents(src, *e, remap, comps);
     return e;
 }
 
@@ -244,11 +252,12 @@ struct Scratch {
     bool busy = false;
 };
 
-}  // namespace
-
-std::vector<std::unique_ptr<Entity>> CloneForest(const std::vector<const Entity*>& roots) {
+// Runs `make` with the scratch of this thread (or one of its own when a copy is made while another
+// is being made, from a component's constructor, say), then copies the fields of what it made:
+// once every copy exists, so references can point anywhere in the copied trees.
+template <class Make>
+void WithScratch(const Make& make) {
     thread_local Scratch kept;
-    // A copy made while another is being made (from a component's constructor, say) gets its own.
     std::optional<Scratch> own;
     Scratch& s = kept.busy ? own.emplace() : kept;
     s.busy = true;
@@ -258,12 +267,26 @@ std::vector<std::unique_ptr<Entity>> CloneForest(const std::vector<const Entity*
     } release{s};
     s.remap.Clear();
     s.comps.clear();
+    make(s.remap, s.comps);
+    for (const Pending& p : s.comps) CopyFields(p, s.src, s.dst, s.remap);
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Entity>> CloneForest(const std::vector<const Entity*>& roots) {
     std::vector<std::unique_ptr<Entity>> out;
     out.reserve(roots.size());
-    for (const Entity* r : roots) out.push_back(CloneShape(*r, s.remap, s.comps));
-    // Fields are copied once every copy exists, so references can point anywhere in the forest.
-    for (const Pending& p : s.comps) CopyFields(p, s.src, s.dst, s.remap);
+    WithScratch([&](RemapTable& remap, std::vector<Pending>& comps) {
+        for (const Entity* r : roots) out.push_back(CloneShape(*r, remap, comps));
+    });
     return out;
+}
+
+void CloneInto(const Entity& source, Entity& target) {
+    WithScratch([&](RemapTable& remap, std::vector<Pending>& comps) {
+        remap.Add(source.Id(), &target);
+        CloneContents(source, target, remap, comps);
+    });
 }
 
 std::vector<Field> ListFields(Component& component) {

@@ -32,5 +32,8 @@ struct AssetTraits<Template> {
 // inside the copied trees are remapped to the copies; others are kept. The copies belong to no
 // world until attached.
 std::vector<std::unique_ptr<Entity>> CloneForest(const std::vector<const Entity*>& roots);
+// Copies `source`'s components onto `target` and its children under it, as a copy of `source`
+// would be made, references to `source` pointing at `target` (a deferred entity being built).
+void CloneInto(const Entity& source, Entity& target);
 
 }  // namespace engine

@@ -198,6 +198,31 @@ private:
             return Fail(parentPath, "include cycle through \"" + inc + "\""), nullptr;
         std::shared_ptr<Template> t = Template::Load(inc);
         if (!t || !t->Root()) return Fail(parentPath, "included template \"" + inc + "\" cannot be loaded"), nullptr;
+        if (j.contains("deferred")) {
+            if (!j["deferred"].is_boolean()) return Fail(parentPath, "\"deferred\" must be true or false"), nullptr;
+            if (j["deferred"].get<bool>()) {
+                // Nothing of the file may reach inside: what it holds is made only when shown.
+                for (const char* key : {"overrides", "components", "children"})
+                    if (j.contains(key))
+                        return Fail(parentPath, std::string("a deferred include of \"") + inc + "\" takes no \"" + key + "\""),
+                               nullptr;
+                const Entity& root = *t->Root();
+                const json active = j.contains("active") ? j["active"] : json(root.ActiveSelf());
+                if (active != false)
+                    return Fail(parentPath, "a deferred include of \"" + inc + "\" must be inactive (\"active\": false): "
+                                "it is built when first shown"),
+                           nullptr;
+                auto shell = std::make_unique<Entity>(root.Name());
+                shell->SetTag(root.Tag());
+                shell->SetLayer(root.Layer());
+                shell->SetActive(root.ActiveSelf());
+                shell->transform.SetLocalPosition(root.transform.LocalPosition());
+                shell->transform.SetLocalRotation(root.transform.LocalRotation());
+                shell->transform.SetLocalScale(root.transform.LocalScale());
+                shell->SetDeferred(std::move(t));
+                return shell;
+            }
+        }
         auto copies = CloneForest({t->Root()});
         return std::move(copies.front());
     }

@@ -55,10 +55,11 @@ TEST(AdOverlayRun, ScriptSettingsShowTheExitDialogAndAClickByPathClosesIt) {
     RunDir dir;
     std::ofstream(dir / "s.jsonl") << R"({"frame": 0, "channel": {"exitDialog": true}})" << '\n'
                                    << R"({"frame": 10, "key": "escape"})" << '\n'
-                                   << R"({"frame": 12, "dump": ")" << (dir / "dialog.json") << "\"}\n"
+                                   // The dumps hold the overlay, all that is read of them.
+                                   << testing::DumpLine(12, dir / "dialog.json", {"AdOverlay"})
                                    << R"({"frame": 13, "click": "AdOverlay/Screen/Close"})" << '\n'
-                                   << R"({"frame": 15, "dump": ")" << (dir / "closed.json") << "\"}\n"
-                                   << R"({"frame": 120, "dump": ")" << (dir / "banner.json") << "\"}\n";
+                                   << testing::DumpLine(15, dir / "closed.json", {"AdOverlay"})
+                                   << testing::DumpLine(120, dir / "banner.json", {"AdOverlay"});
     ASSERT_EQ(RunStillcut(dir, ""), 0);
     const json dialog = json::parse(ReadFile(dir / "dialog.json"));
     const json closed = json::parse(ReadFile(dir / "closed.json"));
@@ -76,7 +77,7 @@ TEST(AdOverlayRun, ChannelSettingsFileOverridesTheAssets) {
     RunDir dir;
     // The banner placement set up as a native one: the game's banner request is refused.
     std::ofstream(dir / "channel.json") << R"({"placements": {"banner": "native"}})";
-    std::ofstream(dir / "s.jsonl") << R"({"frame": 120, "dump": ")" << (dir / "late.json") << "\"}\n";
+    std::ofstream(dir / "s.jsonl") << testing::DumpLine(120, dir / "late.json", {"AdOverlay"});
     ASSERT_EQ(RunStillcut(dir, "--channel-settings " + (dir / "channel.json")), 0);
     const json late = json::parse(ReadFile(dir / "late.json"));
     EXPECT_EQ(TextOf(late, "AdOverlay/Banner/Label"), nullptr);

@@ -157,7 +157,7 @@ nlohmann::json PlayLevel(int level, int frames, int* storedLevel = nullptr) {
     return nlohmann::json::parse(text, nullptr, false);
 }
 
-TEST(AutoplayBot, ReportsARunCutShortAsATimeout) {
+TEST(AutoplayRun, ReportsARunCutShortAsATimeout) {
     const auto line = PlayLevel(4, 90);  // the boss intro alone takes longer
     ASSERT_TRUE(line.is_object());
     EXPECT_EQ(line["level"], 4);
@@ -169,7 +169,7 @@ TEST(AutoplayBot, ReportsARunCutShortAsATimeout) {
 // The opening levels teach the game: the bot, playing like a careful player, wins each of them,
 // boss level (4) included, and reports the level it played rather than the one a win leads to.
 // A reported win is a completed one: the progress store has moved on to the next level.
-TEST(AutoplayBot, WinsTheOpeningLevels) {
+TEST(AutoplayRun, WinsTheOpeningLevels) {
     for (int level : {1, 2, 3, 4}) {
         int stored = -1;
         const auto line = PlayLevel(level, 2700, &stored);

@@ -52,8 +52,9 @@ TEST(CourseRun, TheBotWinsACourseLevelAtItsFinishLine) {
     // The same run again (the same options give the same run), dumped between the win and the
     // bot's quit five frames later.
     const fs::path script = run.dir / "s.jsonl", dump = run.dir / "d.json";
-    std::ofstream(script) << "{\"frame\": " << line["frames"].get<int>() - 3 << ", \"dump\": \"" << dump.string()
-                          << "\"}\n";
+    std::ofstream(script) << testing::DumpLine(line["frames"].get<int>() - 3, dump,
+                                               {"GameManager", "Player", "Level17/FinishLine"},
+                                               {"GameManager", "PlayerController"});
     const std::string second =
         testing::RunStillcutOutput(common + " --data-dir " + (run.dir / "b").string() + " --script " + script.string());
     EXPECT_EQ(second, first);
@@ -83,8 +84,9 @@ TEST(CourseRun, WalkingOffTheGroundsEdgeLosesWithinAFewSeconds) {
     RunDir run("edge");
     const fs::path script = run.dir / "s.jsonl", early = run.dir / "early.json", dump = run.dir / "d.json";
     std::ofstream(script) << "{\"frame\": 1, \"joystick\": [1, 0]}\n"
-                          << "{\"frame\": 30, \"dump\": \"" << early.string() << "\"}\n"
-                          << "{\"frame\": 100, \"dump\": \"" << dump.string() << "\"}\n";
+                          // The dumps hold the two entities read, with the components read.
+                          << testing::DumpLine(30, early, {"GameManager"}, {"GameManager"})
+                          << testing::DumpLine(100, dump, {"GameManager", "Player"}, {"GameManager", "PlayerController"});
     ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 101 --pref lvlV20=1 --pref lvlGA=2 --data-dir " +
                                    (run.dir / "data").string() + " --script " + script.string()),
               0);

@@ -39,9 +39,11 @@ TEST(CutRun, RunningIntoTheFirstLevelsPropsCutsThemIntoPieces) {
     const fs::path dir = fs::temp_directory_path() / ("stillcut-cut-run-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "s.jsonl") << "{\"frame\": 2, \"dump\": \"" << (dir / "before.json").string() << "\"}\n"
+    // The pieces are found by their names among the roots: the dumps keep every entity, with the
+    // one component type read.
+    std::ofstream(dir / "s.jsonl") << testing::DumpLine(2, dir / "before.json", {}, {"Rigidbody"})
                                    << "{\"frame\": 3, \"joystick\": [0.0, 1.0]}\n"
-                                   << "{\"frame\": 200, \"dump\": \"" << (dir / "after.json").string() << "\"}\n";
+                                   << testing::DumpLine(200, dir / "after.json", {}, {"Rigidbody"});
     ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 201 --data-dir " + (dir / "data").string() +
                                    " --script " + (dir / "s.jsonl").string()),
               0);

@@ -89,8 +89,11 @@ TEST(DrawnWeaponRun, DrawnOnThePageHeldCuttingAndKeptAfterTheSceneReloads) {
     const fs::path dir = fs::temp_directory_path() / ("stillcut-drawn-run-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    auto dump = [&](int frame, const char* name) {
-        return "{\"frame\": " + std::to_string(frame) + ", \"dump\": \"" + (dir / name).string() + "\"}\n";
+    // Each dump holds what is read of it (the cut pieces and the builders are found by their
+    // names among the roots, so those dumps keep every entity, with one component type).
+    auto dump = [&](int frame, const char* name, const std::vector<std::string>& entities,
+                    const std::vector<std::string>& components = {}) {
+        return testing::DumpLine(frame, dir / name, entities, components);
     };
     std::ofstream script(dir / "s.jsonl");
     script << "{\"frame\": 10, \"click\": \"Canvas/BeginPanel/BtnWeapon\"}\n";
@@ -104,15 +107,15 @@ TEST(DrawnWeaponRun, DrawnOnThePageHeldCuttingAndKeptAfterTheSceneReloads) {
            << "{\"frame\": 43, \"pointer\": \"move\", \"at\": [135, 760]}\n"
            << "{\"frame\": 44, \"pointer\": \"up\", \"at\": [135, 760]}\n"
            << "{\"frame\": 47, \"click\": \"Canvas/DrawingPanel/PanelDraw/BtnOk\"}\n"
-           << dump(50, "drawn.json") << "{\"frame\": 52, \"click\": \"Canvas/DrawingPanel/BtnClose\"}\n"
+           << dump(50, "drawn.json", {"HomeMadeWeaponManager", "Player/Skin0/Body/ArmR/HandR"}) << "{\"frame\": 52, \"click\": \"Canvas/DrawingPanel/BtnClose\"}\n"
            << "{\"frame\": 55, \"joystick\": [0.0, 1.0]}\n"
-           << dump(140, "cut.json")
+           << dump(140, "cut.json", {}, {"GameManager"})
            // Then stand in the open: the gunners end the level, and the lose screen's skip (a
            // rewarded video) loads the game scene again for the next level.
            << "{\"frame\": 140, \"joystick\": [0.02, 0.0]}\n"
-           << dump(500, "lost.json") << "{\"frame\": 505, \"joystick\": null}\n"
+           << dump(500, "lost.json", {"GameManager"}) << "{\"frame\": 505, \"joystick\": null}\n"
            << "{\"frame\": 520, \"click\": \"Canvas/LosePanel/Skip\"}\n"
-           << dump(760, "reloaded.json");
+           << dump(760, "reloaded.json", {}, {"GameManager"});
     script.close();
     ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 761 --pref lvlV20=1 --pref lvlGA=2 --data-dir " +
                                    (dir / "data").string() + " --script " + (dir / "s.jsonl").string()),

@@ -36,12 +36,15 @@ TEST(GuideRun, SecondLevelShowsTheFirstHintAndBothButtonsEndTheGuideForGood) {
     const fs::path dir = fs::temp_directory_path() / ("stillcut-guide-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    auto dump = [&](const char* name) { return (dir / name).string(); };
-    std::ofstream(dir / "s.jsonl") << "{\"frame\": 5, \"dump\": \"" << dump("a.json") << "\"}\n"
+    // The dumps hold the guide's panel, all that is read of them besides the preferences.
+    auto dump = [&](long frame, const char* name) {
+        return testing::DumpLine(frame, dir / name, {"Canvas/BeginPanel/GuidePanel"});
+    };
+    std::ofstream(dir / "s.jsonl") << dump(5, "a.json")
                                    << "{\"frame\": 6, \"click\": \"Canvas/BeginPanel/GuidePanel/Guid0/BtnOk\"}\n"
-                                   << "{\"frame\": 8, \"dump\": \"" << dump("b.json") << "\"}\n"
+                                   << dump(8, "b.json")
                                    << "{\"frame\": 9, \"click\": \"Canvas/BeginPanel/GuidePanel/Guid1/BtnOk\"}\n"
-                                   << "{\"frame\": 11, \"dump\": \"" << dump("c.json") << "\"}\n";
+                                   << dump(11, "c.json");
     ASSERT_EQ(RunStillcut("--headless --scene 1 --frames 12 --data-dir " + (dir / "data").string() +
                           " --pref lvlV20=1 --pref lvlGA=2 --script " + (dir / "s.jsonl").string()),
               0);
@@ -57,7 +60,7 @@ TEST(GuideRun, SecondLevelShowsTheFirstHintAndBothButtonsEndTheGuideForGood) {
     EXPECT_EQ(c.guide, 2);
 
     // The same store on a later level: the finished guide stays away.
-    std::ofstream(dir / "t.jsonl") << "{\"frame\": 5, \"dump\": \"" << dump("d.json") << "\"}\n";
+    std::ofstream(dir / "t.jsonl") << dump(5, "d.json");
     ASSERT_EQ(RunStillcut("--headless --scene 1 --frames 6 --data-dir " + (dir / "data").string() +
                           " --pref lvlV20=2 --pref lvlGA=3 --script " + (dir / "t.jsonl").string()),
               0);

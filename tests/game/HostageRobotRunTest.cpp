@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/game/RunSupport.h"
 
@@ -27,28 +28,29 @@ public:
         fs::create_directories(dir);
     }
     ~RunFolder() { fs::remove_all(dir); }
-    // A script of `lines` plus a dump every `every` frames up to `last`; returns its path.
-    std::string Script(const std::string& lines, int every, int last) const {
+    // A script of `lines` plus a dump of `entities` at each frame of `frames`; returns its path.
+    std::string Script(const std::string& lines, const std::vector<int>& frames, const json& entities) const {
         std::ofstream out(dir / "script.jsonl");
         out << lines;
-        for (int f = every; f <= last; f += every)
-            out << R"({"frame": )" << f << R"(, "dump": ")" << (dir / ("dump" + std::to_string(f) + ".json")).string()
-                << "\"}\n";
+        for (int f : frames)
+            out << json{{"frame", f}, {"dump", (dir / ("dump" + std::to_string(f) + ".json")).string()},
+                        {"entities", entities}}.dump()
+                << "\n";
         return (dir / "script.jsonl").string();
     }
-    // The dump of frame `f`, or the last one written.
+    // The dump of frame `f`, or (f < 0) the one written when the run ended.
     json Dump(int f = -1) const {
-        if (f < 0) {
-            for (const auto& e : fs::directory_iterator(dir)) {
-                const std::string n = e.path().filename().string();
-                if (n.rfind("dump", 0) == 0) f = std::max(f, std::stoi(n.substr(4)));
-            }
-        }
-        return json::parse(ReadFile(dir / ("dump" + std::to_string(f) + ".json")), nullptr, false);
+        const fs::path p = f < 0 ? dir / "end.json" : dir / ("dump" + std::to_string(f) + ".json");
+        return json::parse(ReadFile(p), nullptr, false);
     }
     std::string Log() const { return ReadFile(dir / "log.txt"); }
-    std::string Args(int level, const std::string& script, int frames, bool bot) const {
-        return std::string("--headless --scene 1 --frames ") + std::to_string(frames) + (bot ? " --autoplay" : "") +
+    // The run also dumps `endEntities` when it ends (after the bot's win or the last frame).
+    std::string Args(int level, const std::string& script, int frames, bool bot,
+                     const std::vector<std::string>& endEntities = {}) const {
+        std::string end;
+        for (const std::string& e : endEntities) end += " --dump-entity " + e;
+        if (!end.empty()) end = " --dump " + (dir / "end.json").string() + end;
+        return std::string("--headless --scene 1 --frames ") + std::to_string(frames) + (bot ? " --autoplay" : "") + end +
                " --data-dir " + (dir / "data").string() + " --log " + (dir / "log.txt").string() +
                " --pref lvlV20=" + std::to_string(level) + " --pref lvlGA=" + std::to_string(level + 1) +
                " --script " + script;
@@ -67,8 +69,8 @@ const json* Component(const json* entity, const std::string& type) {
 
 TEST(HostageRun, CuttingTheCaptorSavesTheHostage) {
     RunFolder run("hostage-saved");
-    const std::string script = run.Script("", 30, 2700);
-    ASSERT_EQ(RunStillcut(run.Args(12, script, 2700, true)), 0);
+    const std::string script = run.Script("", {90}, {"Level13/Hostages/Hostage0", "Canvas/Hint"});
+    ASSERT_EQ(RunStillcut(run.Args(12, script, 2700, true, {"Level13/Hostages"})), 0);
     // Early on: the hostage waits in its cage, and the hint warns of it.
     const json early = run.Dump(90);
     ASSERT_TRUE(early.is_object());
@@ -92,7 +94,7 @@ TEST(HostageRun, TheBladeTouchingTheHostageLosesOnTheHostagePanel) {
     const std::string moves =
         ReadFile(fs::path(STILLCUT_FIXTURES_DIR) / "game" / "scripts" / "Level13-blade-touches-hostage.jsonl");
     ASSERT_FALSE(moves.empty());
-    const std::string script = run.Script(moves, 300, 300);
+    const std::string script = run.Script(moves, {300}, {"Level13/Hostages", "Canvas/LosePanel"});
     ASSERT_EQ(RunStillcut(run.Args(12, script, 300, false)), 0);
     const json dump = run.Dump(300);
     ASSERT_TRUE(dump.is_object());
@@ -113,8 +115,8 @@ TEST(HostageRun, TheBladeTouchingTheHostageLosesOnTheHostagePanel) {
 
 TEST(RobotRun, TheBotBeatsTheFirstRobotAndLeavesItsWreck) {
     RunFolder run("robot");
-    const std::string script = run.Script("", 15, 2700);
-    ASSERT_EQ(RunStillcut(run.Args(23, script, 2700, true)), 0);
+    const std::string script = run.Script("", {}, {});
+    ASSERT_EQ(RunStillcut(run.Args(23, script, 2700, true, {"Level24", "RobotWreck", "Cannon"})), 0);
     EXPECT_NE(run.Log().find("完成关卡: L_24"), std::string::npos) << "won";
     const json last = run.Dump();
     ASSERT_TRUE(last.is_object());

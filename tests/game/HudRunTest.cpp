@@ -36,12 +36,13 @@ TEST(HudRun, ALevelStartsFromTheHomePanelAndShowsItsHud) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path home = dir / "home.json", play = dir / "play.json", late = dir / "late.json";
-    std::ofstream(dir / "s.jsonl") << "{\"frame\": 5, \"dump\": \"" << home.string() << "\"}\n"
+    // The dumps hold what is read of them: the canvas, the game manager and the ad gateway.
+    const std::vector<std::string> read = {"Canvas", "GameManager", "NativeAdManger"};
+    std::ofstream(dir / "s.jsonl") << testing::DumpLine(5, home, read)
                                    << "{\"frame\": 10, \"joystick\": [0.6, 0.0]}\n"
                                    // The thumb stays on the stick, still: the level runs at 0.4.
                                    << "{\"frame\": 20, \"joystick\": [0.0, 0.0]}\n"
-                                   << "{\"frame\": 25, \"dump\": \"" << play.string() << "\"}\n"
-                                   << "{\"frame\": 230, \"dump\": \"" << late.string() << "\"}\n";
+                                   << testing::DumpLine(25, play, read) << testing::DumpLine(230, late, read);
     // Level index 4 (template 5) is a wave level; the group of four has two levels won.
     const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --frames 231 --data-dir " +
                             (dir / "data").string() +
@@ -100,7 +101,7 @@ TEST(HudRun, FirstLevelStartsAtOnceAndReportsItsStart) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path dump = dir / "d.json";
-    std::ofstream(dir / "s.jsonl") << "{\"frame\": 40, \"dump\": \"" << dump.string() << "\"}\n";
+    std::ofstream(dir / "s.jsonl") << testing::DumpLine(40, dump, {"Canvas", "GameManager"});
     const std::string cmd = std::string(STILLCUT_BINARY) + " --headless --scene 1 --frames 41 --data-dir " +
                             (dir / "data").string() + " --script " + (dir / "s.jsonl").string() + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());

@@ -181,9 +181,11 @@ TEST(LevelDressingRun, TheJetpacksFloorCarriesThePlayerPastTheGroundsEdge) {
     fs::create_directories(dir);
     const fs::path script = dir / "s.jsonl", taken = dir / "taken.json", out = dir / "out.json";
     std::ofstream(script) << "{\"frame\": 1, \"joystick\": [0.154, 0.988]}\n"
-                          << "{\"frame\": 29, \"dump\": \"" << taken.string() << "\"}\n"
+                          // The dumps hold what is read of them.
+                          << testing::DumpLine(29, taken, {"Level29/Pickups/JetpackPickup"})
                           << "{\"frame\": 30, \"joystick\": [1, 0]}\n"
-                          << "{\"frame\": 130, \"dump\": \"" << out.string() << "\"}\n";
+                          << testing::DumpLine(130, out, {"Player", "GameManager", "Level29/Pickups/JetpackPickup"},
+                                               {"PlayerController", "GameManager"});
     ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 131 --pref lvlV20=28 --pref lvlGA=29 --data-dir " +
                                    (dir / "data").string() + " --script " + script.string()),
               0);

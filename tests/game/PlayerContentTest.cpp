@@ -93,11 +93,28 @@ TEST_F(PlayerContentTest, TemplateHoldsFortySkinsEachWithFortyDistinctSwordsAndA
     EXPECT_TRUE(player->cutMaterial);
     ASSERT_EQ(player->skinChose.size(), size_t(DateManager::kItemCount));
 
+    // Start-up shows only the selected skin with the selected sword; the hidden skins are there,
+    // light, until first shown.
+    for (int s = 0; s < DateManager::kItemCount; ++s) {
+        SCOPED_TRACE(s);
+        Entity* skin = player->skinChose[size_t(s)].Get();
+        ASSERT_TRUE(skin);
+        EXPECT_EQ(skin->ActiveSelf(), s == 0);
+        EXPECT_EQ(skin->Deferred() != nullptr, s != 0);
+        EXPECT_EQ(skin->ChildCount() == 0 && skin->Components().empty(), s != 0);
+    }
+    ASSERT_EQ(player->swordMesh.size(), 1u);
+    EXPECT_EQ(player->swordMesh[0]->currentWeapon.Get(), player->swordMesh[0]->swordsMesh[0].Get());
+
     std::set<std::string> skinLooks, swordLooks;
     for (int s = 0; s < DateManager::kItemCount; ++s) {
         SCOPED_TRACE(s);
         Entity* skin = player->skinChose[size_t(s)].Get();
         ASSERT_TRUE(skin);
+        // Shown as a selection shows it, then hidden again: what it was built with stays.
+        skin->SetActive(true);
+        skin->SetActive(false);
+        EXPECT_EQ(skin->Deferred(), nullptr);
         EXPECT_EQ(skin->Name(), "Skin" + std::to_string(s));
         auto* anim = skin->GetComponent<Animator>();
         ASSERT_TRUE(anim);
@@ -127,12 +144,6 @@ TEST_F(PlayerContentTest, TemplateHoldsFortySkinsEachWithFortyDistinctSwordsAndA
     }
     EXPECT_EQ(skinLooks.size(), size_t(DateManager::kItemCount)) << "every skin looks different";
     EXPECT_EQ(swordLooks.size(), size_t(DateManager::kItemCount)) << "every sword looks different";
-
-    // Start-up shows only the selected skin with the selected sword.
-    for (int s = 0; s < DateManager::kItemCount; ++s)
-        EXPECT_EQ(player->skinChose[size_t(s)]->ActiveSelf(), s == 0);
-    ASSERT_EQ(player->swordMesh.size(), 1u);
-    EXPECT_EQ(player->swordMesh[0]->currentWeapon.Get(), player->swordMesh[0]->swordsMesh[0].Get());
 }
 
 TEST_F(PlayerContentTest, SelectingTheLastSkinAndSwordShowsThem) {
@@ -171,8 +182,10 @@ RunResult RunGame(const std::string& args, const std::vector<std::pair<int, std:
             script << "{\"frame\": " << lines[next].first << ", " << lines[next].second << "}\n";
             ++next;
         }
+        // The test reads the character alone: each dump holds it and its controller.
         script << "{\"frame\": " << f << ", \"dump\": \""
-               << (dir / std::string("d").append(std::to_string(f)).append(".json")).string() << "\"}\n";
+               << (dir / std::string("d").append(std::to_string(f)).append(".json")).string()
+               << "\", \"entities\": [\"Player\"], \"components\": [\"PlayerController\"]}\n";
     }
     script.close();
     const std::string cmd = std::string(STILLCUT_BINARY) + " --headless " + args + " --data-dir " +

@@ -264,11 +264,12 @@ TEST_F(ReplayRun, TheWinScreensReplayPlaysTheLevelAgainAndPaysNothingTwice) {
         SCOPED_TRACE(c.name);
         const std::string tag = std::string(c.replay ? "r" : "n") + (c.recorded ? "k" : "x");
         std::ofstream script(P(tag + ".jsonl"));
-        script << R"({"frame": 599, "dump": ")" << P(tag + "-before.json") << "\"}\n";
+        // Each dump holds what is read of it: the replay button, and the preferences every dump has.
+        script << DumpLine(599, P(tag + "-before.json"), {"Canvas/WinPanel/Replay"});
         if (c.replay) script << R"({"frame": 600, "click": "Canvas/WinPanel/Replay"})" << "\n";
-        script << R"({"frame": 601, "dump": ")" << P(tag + "-back.json") << "\"}\n";
+        script << DumpLine(601, P(tag + "-back.json"), {"GameManager"});
         script << R"({"frame": 650, "click": "Canvas/WinPanel/NoThanks"})" << "\n";
-        script << R"({"frame": 652, "dump": ")" << P(tag + "-claimed.json") << "\"}\n";
+        script << DumpLine(652, P(tag + "-claimed.json"), {"GameManager"});
         script << R"({"frame": 653, "quit": true})" << "\n";
         script.close();
         const std::string log = P(tag + ".log");

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace game::testing {
 
@@ -36,6 +37,16 @@ inline std::string ReadFile(const std::filesystem::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// A script's dump line at `frame` to `file`, holding only the subtrees of `entities` and, when
+// given, only the `components` named (docs/dump-format.md): a test dumps what it reads.
+inline std::string DumpLine(long frame, const std::filesystem::path& file, const std::vector<std::string>& entities,
+                            const std::vector<std::string>& components = {}) {
+    nlohmann::json line = {{"frame", frame}, {"dump", file.string()}};
+    if (!entities.empty()) line["entities"] = entities;
+    if (!components.empty()) line["components"] = components;
+    return line.dump() + "\n";
 }
 
 // Runs stillcut with `args` (output discarded); the exit code, or -1 when it did not exit.

@@ -13,7 +13,7 @@ namespace {
 
 using namespace engine;
 
-class ScreensRun : public HudFixture {
+class ScreensFlow : public HudFixture {
 protected:
     // Frames until the freshly loaded game scene has set up its level.
     void Settle() {
@@ -43,7 +43,7 @@ protected:
     static int Level() { return DateManager::Instance().Level(); }
 };
 
-TEST_F(ScreensRun, ClaimsSkipsAndRestartsCarryTheRunFromLevelToLevel) {
+TEST_F(ScreensFlow, ClaimsSkipsAndRestartsCarryTheRunFromLevelToLevel) {
     Progress(5, 6);
     DateManager::Instance().Money(100);
     world->SetSceneList(ProjectSettings::Get().scenes);

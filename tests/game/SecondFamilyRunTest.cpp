@@ -86,10 +86,11 @@ TEST(SecondFamilyRun, TheDumpsShowEveryKindsProjectilesInFlight) {
     // Time runs while the thumb drags: a light drag backwards, the player barely moving.
     std::ofstream script(dir / "run.jsonl");
     script << R"({"frame": 3, "joystick": [0.0, -0.05]})" << "\n";
-    // Every dump holds the whole world: a few dozen are plenty to catch each kind in flight.
+    // A few dozen dumps are plenty to catch each kind in flight; each holds only the components read.
     const int first = 40, every = 16, last = 392;
+    const json read = {"BouncyMissile", "BounceBall", "Missile", "EnnemyController"};
     for (int f = first; f <= last; f += every)
-        script << json{{"frame", f}, {"dump", DumpPath(dir, f).string()}}.dump() << "\n";
+        script << json{{"frame", f}, {"dump", DumpPath(dir, f).string()}, {"components", read}}.dump() << "\n";
     script.close();
     std::ostringstream args;
     args << "--headless --scene 1 --frames " << last + 1 << " --assets " << assets.string() << " --data-dir "

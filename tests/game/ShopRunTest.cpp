@@ -13,6 +13,7 @@ namespace game {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DumpLine;
 using testing::FindEntity;
 using testing::RunStillcut;
 
@@ -36,7 +37,8 @@ protected:
 TEST_F(ShopRun, ThousandCoinsUnlockAndSelectOneCatalogueSkin) {
     std::ofstream(dir / "s.jsonl") << "{\"frame\": 5, \"click\": \"Canvas/BeginPanel/BtnSkin\"}\n"
                                    << "{\"frame\": 10, \"click\": \"Canvas/ShopPanel/Sheet/BtnUnlock\"}\n"
-                                   << "{\"frame\": 30, \"dump\": \"" << DumpPath("d.json") << "\"}\n";
+                                   // The skins' entities without their components: which one shows.
+                                   << DumpLine(30, DumpPath("d.json"), {"Main Camera/ShopPreview/Stage/Model"}, {"UIPlayer"});
     ASSERT_EQ(RunStillcut("--headless --scene 1 --frames 31 --data-dir " + (dir / "data").string() +
                           " --pref lvlV20=1 --pref money=1000 --script " + (dir / "s.jsonl").string()),
               0);
@@ -66,10 +68,10 @@ TEST_F(ShopRun, BossLevelCodeIsHandedOutThankedAndRedeemedOnTheNextHomePanel) {
     std::ofstream(dir / "s.jsonl")
         << "{\"frame\": 2, \"joystick\": [0.0, 1.0]}\n"
         << "{\"frame\": 640, \"joystick\": null}\n"
-        << "{\"frame\": 641, \"dump\": \"" << DumpPath("panel.json") << "\"}\n"
+        << DumpLine(641, DumpPath("panel.json"), {"Canvas/ExchageCodePanel"})
         << "{\"frame\": 642, \"click\": \"Canvas/ExchageCodePanel/BtnCopy\"}\n"
         << "{\"frame\": 645, \"click\": \"Canvas/ExchageCodePanel/BtnThakes\"}\n"
-        << "{\"frame\": 760, \"dump\": \"" << DumpPath("win.json") << "\"}\n"
+        << DumpLine(760, DumpPath("win.json"), {"Canvas/WinPanel/NoThanks"})
         << "{\"frame\": 761, \"click\": \"Canvas/WinPanel/NoThanks\"}\n"
         // The next level opens with an interstitial over everything: closed as a player would.
         << "{\"frame\": 775, \"click\": \"AdOverlay/Screen/Close\"}\n"
@@ -77,7 +79,7 @@ TEST_F(ShopRun, BossLevelCodeIsHandedOutThankedAndRedeemedOnTheNextHomePanel) {
         << "{\"frame\": 793, \"click\": \"Canvas/PanelSet/Box/BtnExchage\"}\n"
         << "{\"frame\": 798, \"click\": \"Canvas/ExchagePanel/BtnPaste\"}\n"
         << "{\"frame\": 803, \"click\": \"Canvas/ExchagePanel/BtnOk\"}\n"
-        << "{\"frame\": 808, \"dump\": \"" << DumpPath("end.json") << "\"}\n";
+        << DumpLine(808, DumpPath("end.json"), {"GameManager"});
     ASSERT_EQ(RunStillcut("--headless --scene 1 --frames 809 --data-dir " + (dir / "data").string() +
                           " --pref lvlV20=3 --pref lvlGA=4 --script " + (dir / "s.jsonl").string() + " --log " +
                           (dir / "log.txt").string()),

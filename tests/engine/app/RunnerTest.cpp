@@ -38,7 +38,7 @@ int RunStillcut(const std::string& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(RunnerTest, SameScriptGivesTheSameDumpByteForByte) {
+TEST(RunnerRun, SameScriptGivesTheSameDumpByteForByte) {
     TempDir dir;
     const fs::path script = dir.path / "s.jsonl";
     std::ofstream(script) << "{\"frame\": 3, \"joystick\": [0.5, 0.0]}\n"
@@ -59,7 +59,7 @@ TEST(RunnerTest, SameScriptGivesTheSameDumpByteForByte) {
     EXPECT_TRUE(dump.contains("prefs"));
 }
 
-TEST(RunnerTest, BadInputExitsWithCodeTwoBeforeRunning) {
+TEST(RunnerRun, BadInputExitsWithCodeTwoBeforeRunning) {
     TempDir dir;
     struct Case {
         const char* name;
@@ -96,7 +96,7 @@ TEST(RunnerTest, BadInputExitsWithCodeTwoBeforeRunning) {
     }
 }
 
-TEST(RunnerTest, HelpListsEveryOption) {
+TEST(RunnerRun, HelpListsEveryOption) {
     const std::string usage = UsageText();
     for (const char* opt : {"--headless", "--dt", "--frames", "--data-dir", "--script", "--log", "--seed",
                             "--channel", "--channel-settings", "--assets", "--pref", "--help"})

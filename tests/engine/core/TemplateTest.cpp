@@ -171,6 +171,12 @@ TEST_F(TemplateTest, BadDataGivesOneErrorNamingFileEntityAndField) {
         {"Bad/CycleA", false, {"include cycle", "Bad/CycleA", ""}},
         {"Bad/MissingInclude", false, {"Nowhere/Thing", "", ""}},
         {"Nowhere/AtAll", false, {"AtAll.json", "not found", ""}},
+        // A deferred include is hidden, and nothing of the including file reaches inside it.
+        {"Deferred/Active", false, {"Active.json", "Host", "must be inactive"}},
+        {"Deferred/Overridden", false, {"Overridden.json", "Host", "takes no \"overrides\""}},
+        {"Deferred/WithChildren", false, {"WithChildren.json", "Host", "takes no \"children\""}},
+        {"Deferred/NotABool", false, {"NotABool.json", "Host", "\"deferred\" must be true or false"}},
+        {"Deferred/ReachesInside", true, {"ReachesInside.json", "Host, Holder.target", "no entity at \"Hidden/Inner\""}},
     };
     for (const BadCase& c : cases) {
         Resources::ClearCache();
@@ -214,6 +220,74 @@ TEST_F(TemplateTest, SceneLoadSwitchesAndKeepsPersistentEntities) {
     EXPECT_EQ(world.ActiveScene().Name(), "Two");
     EXPECT_NE(world.Find("Keeper"), nullptr);
     EXPECT_NE(world.Find("Newcomer"), nullptr);
+}
+
+TEST_F(TemplateTest, ADeferredIncludeIsBuiltWhenFirstShownAndKeptAfter) {
+    auto tpl = Template::Load("Deferred/Host");
+    ASSERT_TRUE(tpl);
+    Entity* host = world.Instantiate(tpl.get());
+    ASSERT_NE(host, nullptr);
+    Entity* hidden = host->Find("Hidden");
+    Entity* shown = host->Find("Shown");
+    ASSERT_TRUE(hidden && shown);
+    // Hidden: light, in its place, and what the file points at.
+    EXPECT_NE(hidden->Deferred(), nullptr);
+    EXPECT_EQ(hidden->ChildCount(), 0);
+    EXPECT_TRUE(hidden->Components().empty());
+    EXPECT_EQ(hidden->transform.LocalPosition(), vec3(1, 2, 3));
+    auto* h = host->GetComponent<Holder>();
+    EXPECT_EQ(h->target.Get(), hidden);
+    ASSERT_EQ(h->waypoints.size(), 2u);
+    EXPECT_EQ(h->waypoints[0].Get(), hidden);
+    EXPECT_EQ(h->waypoints[1].Get(), shown);
+    EXPECT_EQ(DumpEntity(*hidden)["deferred"], "Deferred/Part");
+    EXPECT_FALSE(DumpEntity(*shown).contains("deferred"));
+    // A copy made before it is shown is deferred too, from the same template.
+    Entity* copy = world.Instantiate(host);
+    Entity* copyHidden = copy->Find("Hidden");
+    ASSERT_TRUE(copyHidden);
+    EXPECT_NE(copyHidden->Deferred(), nullptr);
+
+    // Shown: built as the included part is everywhere else, its references inside itself, and woken
+    // like any entity that becomes active.
+    hidden->SetActive(true);
+    world.Frame(1 / 30.f);
+    EXPECT_EQ(hidden->Deferred(), nullptr);
+    EXPECT_EQ(hidden->transform.LocalPosition(), vec3(1, 2, 3)) << "the include's placement stays";
+    Entity* inner = hidden->Find("Inner");
+    ASSERT_NE(inner, nullptr);
+    auto* outer = hidden->GetComponent<Holder>();
+    auto* innerHolder = inner->GetComponent<Holder>();
+    ASSERT_TRUE(outer && innerHolder);
+    EXPECT_EQ(outer->count, 5);
+    EXPECT_EQ(outer->target.Get(), inner);
+    EXPECT_EQ(outer->buddy.Get(), innerHolder);
+    EXPECT_EQ(innerHolder->count, 9);
+    EXPECT_EQ(innerHolder->target.Get(), hidden) << "the part's root is the entity that was hidden";
+    EXPECT_EQ(outer->awakeCount, 1);
+    EXPECT_EQ(innerHolder->awakeCount, 1);
+    EXPECT_TRUE(inner->ActiveInHierarchy());
+    EXPECT_EQ(inner->GetWorld(), &world);
+    EXPECT_EQ(inner->transform.Position(), hidden->transform.Position());
+
+    // Hidden and shown again: the same entities, built once, woken once.
+    outer->count = 77;
+    hidden->SetActive(false);
+    hidden->SetActive(true);
+    EXPECT_EQ(hidden->ChildCount(), 1);
+    EXPECT_EQ(hidden->Find("Inner"), inner);
+    EXPECT_EQ(outer->count, 77);
+    EXPECT_EQ(outer->awakeCount, 1);
+    // The copy made before is built from the template, not from what the original became.
+    copyHidden->SetActive(true);
+    ASSERT_TRUE(copyHidden->GetComponent<Holder>());
+    EXPECT_EQ(copyHidden->GetComponent<Holder>()->count, 5);
+    EXPECT_EQ(copyHidden->GetComponent<Holder>()->target.Get(), copyHidden->Find("Inner"));
+    // A copy made after it was shown copies what it is.
+    Entity* later = world.Instantiate(hidden);
+    EXPECT_EQ(later->Deferred(), nullptr);
+    ASSERT_TRUE(later->GetComponent<Holder>());
+    EXPECT_EQ(later->GetComponent<Holder>()->count, 77);
 }
 
 TEST_F(TemplateTest, DumpWritesFieldsAndReferencePaths) {

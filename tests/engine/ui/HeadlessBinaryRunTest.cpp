@@ -33,7 +33,7 @@ json FieldOf(const json& dump, const std::string& entity, const std::string& typ
     return "<no " + type + " on " + entity + ">";
 }
 
-TEST(HeadlessBinaryRunTest, PointerAndJoystickLinesDriveTheMenuAndTheStick) {
+TEST(HeadlessBinaryRun, PointerAndJoystickLinesDriveTheMenuAndTheStick) {
     const fs::path dir = fs::temp_directory_path() / ("stillcut-binary-run-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     auto dump = [&](int n) { return (dir / ("dump" + std::to_string(n) + ".json")).string(); };
