@@ -118,7 +118,7 @@ engine::Options StillRun(int level, const std::string& dataDir) {
     return engine::ParseOptions(static_cast<int>(argv.size()), argv.data()).options;
 }
 
-TEST(LevelStartRun, NoLevelIsWonLostOrChangedWithoutInput) {
+TEST(LevelStart, NoLevelIsWonLostOrChangedWithoutInput) {
     const std::string scratch =
         (std::filesystem::temp_directory_path() / ("stillcut-still-" + std::to_string(::getpid()))).string();
     std::vector<std::string> faults;
