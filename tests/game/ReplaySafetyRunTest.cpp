@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,9 +115,13 @@ TEST_F(ReplaySafetyRun, TheLevelsReplayEndsAtItsWinWhateverTimeWasSpentOnTheScre
         Outcome r;
         const std::string log = WinThenReplay(*this, "wait" + std::to_string(click), click, "", &r);
         ASSERT_EQ(r.code, 0) << r.err;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(log, m, std::regex("回放: playing frames ([0-9]+) to ([0-9]+)"))) << log;
-        spans.emplace_back(std::stol(m[1]), std::stol(m[2]));
+        // "回放: playing frames A to B"
+        const std::string said = "回放: playing frames ";
+        const size_t at = log.find(said);
+        ASSERT_NE(at, std::string::npos) << log;
+        long first = 0, last = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at + said.size(), "%ld to %ld", &first, &last), 2) << log;
+        spans.emplace_back(first, last);
         EXPECT_LT(spans.back().first, spans.back().second);
         EXPECT_LT(spans.back().second, 600) << "ends where the win screen settled, before the click";
         EXPECT_NE(log.find("Channel SDK: level finished L_1"), log.rfind("Channel SDK: level finished L_1"))
