@@ -82,7 +82,7 @@ std::string CheckHeader(const json& h) {
         if (h.contains(flag) && !h[flag].is_boolean()) return std::string("the recording's \"") + flag + "\" must be true or false";
     for (const auto& [k, v] : h["prefs"].items()) {
         if (!(v.is_number_integer() && JsonInt(v, INT_MIN, INT_MAX, n)) && !v.is_number_float() && !v.is_string())
-            return "the recording's preference \"" + k + "\" must be a number or text";
+            return "the recording's preference \"" + k + "\" must be an int, a float or text";
         // The store keeps single-precision floats: a larger number would play as something else.
         if (v.is_number_float() && !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
             return "the recording's preference \"" + k + "\" is " + v.dump() +

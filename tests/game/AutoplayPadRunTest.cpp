@@ -24,13 +24,8 @@ TEST(AutoplayPadRun, TheBotGoesRoundJumpPadsAndPortalsOnItsWay) {
     const fs::path dir = fs::temp_directory_path() / ("stillcut-pads-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     const fs::path assets = dir / "assets";
-    fs::create_directories(assets / "Levels");
     // The game's own assets, but for a first level of our own.
-    for (const auto& entry : fs::directory_iterator(STILLCUT_ASSETS_DIR))
-        if (entry.path().filename() != "Levels") fs::create_symlink(entry.path(), assets / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(fs::path(STILLCUT_ASSETS_DIR) / "Levels"))
-        if (entry.path().filename() != "Level1.json")
-            fs::create_symlink(entry.path(), assets / "Levels" / entry.path().filename());
+    testing::LinkGameAssetsBut(assets);
     json portal = Include("Hazards/Portal", "Portal", {0.2f, 0, 9});
     portal["overrides"] = {{"ButtonActivate", {{"posToTp", "Away"}}}};
     const json level = {

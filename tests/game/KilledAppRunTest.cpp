@@ -47,14 +47,7 @@ Child Spawn(const std::vector<std::string>& args, int outFd, bool readErr) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 2);
         }
-        std::vector<char*> argv;
-        static std::string bin = STILLCUT_BINARY;
-        argv.push_back(bin.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(bin.c_str(), argv.data());
-        ::_exit(127);
+        testing::ExecStillcut(args);
     }
     if (readErr) {
         ::close(err[1]);

@@ -22,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
+using Outcome = RunOutcome;
 
 class ReplaySafetyRun : public ::testing::Test {
 public:
@@ -38,13 +35,8 @@ public:
     void TearDown() override { fs::remove_all(dir); }
     std::string P(const std::string& name) const { return (dir / name).string(); }
 
-    // `prefix` runs in a shell first; stillcut then takes the shell's process id (exec), so the
-    // prefix knows the id the program will run under. A run that never ends is stopped (124).
     Outcome Run(const std::string& args, const std::string& prefix = "") const {
-        const std::string cmd = "timeout 280 sh -c '" + prefix + " exec " + STILLCUT_BINARY + " " + args +
-                                "' >/dev/null 2>" + P("err.txt");
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(P("err.txt"))};
+        return RunStillcutCapturing(args, P("err.txt"), prefix);
     }
     static std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> out;

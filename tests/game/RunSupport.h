@@ -2,6 +2,7 @@
 // Helpers for tests that run the real stillcut program and read its dumps.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,47 @@ inline std::string RunStillcutOutput(const std::string& args) {
         ::pclose(p);
     }
     return out;
+}
+
+// Fills `assets` with links to the game's own assets, but for the template Levels/`ownLevel`, which
+// the test writes there itself.
+inline void LinkGameAssetsBut(const std::filesystem::path& assets, const std::string& ownLevel = "Level1.json") {
+    namespace fs = std::filesystem;
+    fs::create_directories(assets / "Levels");
+    for (const auto& entry : fs::directory_iterator(STILLCUT_ASSETS_DIR))
+        if (entry.path().filename() != "Levels") fs::create_symlink(entry.path(), assets / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fs::path(STILLCUT_ASSETS_DIR) / "Levels"))
+        if (entry.path().filename() != ownLevel) fs::create_symlink(entry.path(), assets / "Levels" / entry.path().filename());
+}
+
+// What a run of stillcut ended with: its exit code (-1 when it did not exit) and its stderr.
+struct RunOutcome {
+    int code = -1;
+    std::string err;
+};
+
+// Runs stillcut with `args` (no standard input, stdout discarded), its stderr kept in `errFile`.
+// `prefix` runs in a shell first and the program then takes the shell's process id (exec), so the
+// prefix knows the id the program will run under. A run that blocks is stopped after
+// `limitSeconds` (exit 124) rather than hold the tests up.
+inline RunOutcome RunStillcutCapturing(const std::string& args, const std::filesystem::path& errFile,
+                                       const std::string& prefix = "", int limitSeconds = 280) {
+    const std::string cmd = "timeout " + std::to_string(limitSeconds) + " sh -c '" + prefix + " exec " +
+                            STILLCUT_BINARY + " " + args + "' </dev/null >/dev/null 2>" + errFile.string();
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errFile)};
+}
+
+// In a forked child: becomes stillcut with `args`, or exits 127 when it cannot.
+[[noreturn]] inline void ExecStillcut(const std::vector<std::string>& args) {
+    std::vector<std::string> copy;
+    copy.push_back(STILLCUT_BINARY);
+    copy.insert(copy.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
 }
 
 }  // namespace game::testing

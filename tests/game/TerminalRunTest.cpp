@@ -31,14 +31,7 @@ std::string OnATerminal(const std::vector<std::string>& args, int* exitCode) {
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
-        std::vector<char*> argv;
-        static std::string bin = STILLCUT_BINARY;
-        argv.push_back(bin.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(bin.c_str(), argv.data());
-        ::_exit(127);
+        ExecStillcut(args);
     }
     std::string shown;
     if (pid < 0) return shown;

@@ -14,30 +14,18 @@
 #include <string>
 
 #include "tests/engine/platform/TempDir.h"
+#include "tests/game/RunSupport.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
+using Outcome = game::testing::RunOutcome;
 
-// stillcut with `args`: its exit code and its stderr. A program that blocked would be stopped
-// by `timeout` (exit 124) rather than hold the tests up.
+// A program that blocked is stopped after two minutes rather than hold the tests up.
 Outcome Stillcut(const std::string& args, const fs::path& errFile) {
-    const std::string cmd =
-        "timeout -s KILL 120 " + std::string(STILLCUT_BINARY) + " " + args + " </dev/null >/dev/null 2>" + errFile.string();
-    const int status = std::system(cmd.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    return game::testing::RunStillcutCapturing(args, errFile, "", 120);
 }
 
 class InputFileRun : public ::testing::Test {
@@ -143,7 +131,7 @@ TEST_F(InputFileRun, ARecordedPreferenceOutsideItsTypeIsRefused) {
     };
     const std::vector<Case> cases = {
         {"coins beyond a float", "--replay " + recording("f.jsonl", R"({"money": 1e300})"),
-         {"f.jsonl line 1: the recording's preference \"money\" must be an int, a float or text"}, 2},
+         {"f.jsonl line 1: the recording's preference \"money\" is 1e+300, out of the range of the float"}, 2},
         {"a level beyond an int", "--replay " + recording("i.jsonl", R"({"lvlV20": 2147483648})"),
          {"the recording's preference \"lvlV20\" must be an int, a float or text"}, 2},
         {"the largest float", "--replay " + recording("ok.jsonl", R"({"money": 3.4028234663852886e38, "lvlV20": 3})"), {}, 0},

@@ -11,27 +11,17 @@
 #include <sstream>
 #include <string>
 
+#include "tests/game/RunSupport.h"
+
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
+using Outcome = game::testing::RunOutcome;
 
-// stillcut with `args`; its exit code (-1 when it did not exit) and what it wrote on stderr.
 Outcome Stillcut(const std::string& args, const fs::path& errFile) {
-    const std::string cmd = std::string(STILLCUT_BINARY) + " " + args + " >/dev/null 2>" + errFile.string();
-    const int status = std::system(cmd.c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    return game::testing::RunStillcutCapturing(args, errFile);
 }
 
 std::string Nested(int depth) {
