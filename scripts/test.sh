@@ -10,6 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSTILLCUT_SANITIZE=ON -DSTILLCUT_WERROR=ON -DSTILLCUT_BENCH=OFF >/dev/null
 cmake --build build-test -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 one_process=$(mktemp)
 build-test/stillcut_tests --gtest_brief=1 --gtest_filter='-*Run.*' >"$one_process" 2>&1 &

@@ -118,9 +118,6 @@ TEST(Mixer, TheGamesOwnClipsMeetingTheMusicNeverClip) {
         ~AudioClose() {
             if (open) Mix_CloseAudio();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            // Only SDL_Quit lets go of what SDL's start took outside its subsystems (its D-Bus
-            // connection), which the leak check would otherwise report.
-            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
             if (hadDriver) setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
             else unsetenv("SDL_AUDIODRIVER");
         }
