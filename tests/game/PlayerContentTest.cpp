@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Template.h"
@@ -46,6 +47,20 @@ std::string Look(const Entity& e) {
     }
     return s;
 }
+
+// Notes, when the entity it sits on wakes, which colliders below it are still on.
+class WakeProbe : public Component {
+    STILLCUT_COMPONENT(WakeProbe)
+public:
+    bool woke = false;
+    std::vector<std::string> onAtWake;
+    void OnEnable() override {
+        woke = true;
+        for (const Collider* c : GetEntity()->GetComponentsInChildren<Collider>(true))
+            if (c->Enabled()) onAtWake.push_back(c->GetEntity()->Path());
+    }
+};
+STILLCUT_REGISTER_COMPONENT(WakeProbe);
 
 class PlayerContentTest : public ::testing::Test {
 protected:
@@ -183,11 +198,15 @@ TEST_F(PlayerContentTest, TheShopPreviewShowsEachSkinWithTheChosenWeaponAndNoCol
     auto* preview = root->GetComponent<UIPlayer>();
     ASSERT_TRUE(preview);
     ASSERT_EQ(preview->skinChose.size(), size_t(DateManager::kItemCount));
-    // Start-up builds only the template's skin 0 and the one it shows.
+    // Start-up builds only the template's skin 0 and the one it shows. The others, built while
+    // the stage shows, must have their colliders off before they wake: one woken on would join
+    // the physics world, if only for that frame.
+    std::vector<WakeProbe*> probes;
     for (int s = 0; s < DateManager::kItemCount; ++s) {
         Entity* skin = preview->skinChose[size_t(s)].Get();
         ASSERT_TRUE(skin) << s;
         EXPECT_EQ(skin->Deferred() != nullptr, s != 0 && s != 5) << s;
+        if (skin->Deferred()) probes.push_back(skin->AddComponent<WakeProbe>());
     }
 
     // `weapon`: the name of the one thing the shown skin's hand holds.
@@ -218,6 +237,12 @@ TEST_F(PlayerContentTest, TheShopPreviewShowsEachSkinWithTheChosenWeaponAndNoCol
         world->Frame(1 / 30.f);
         expectShown(skin, "Sword" + std::to_string(sword));
         EXPECT_EQ(preview->skinChose[size_t(skin)]->Deferred(), nullptr);
+    }
+
+    for (const WakeProbe* probe : probes) {
+        SCOPED_TRACE(probe->GetEntity()->Name());
+        EXPECT_TRUE(probe->woke);
+        EXPECT_EQ(probe->onAtWake, std::vector<std::string>{});
     }
 
     // The drawn weapon: its copy in the hand brings a collider of its own, switched off too.
