@@ -133,18 +133,18 @@ void CopyHeaviestLevelTemplate(benchmark::State& state) {
 }
 BENCHMARK(CopyHeaviestLevelTemplate)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// The copy of the player the game scene makes on every load (docs/testing.md: its hidden skins are
-// built only when shown). Removing the copy is not timed.
-void CopyPlayerTemplate(benchmark::State& state) {
-    const auto player = Template::Load("Player/Player");
-    if (!player) {
-        state.SkipWithError("the player template cannot be loaded");
+// A copy of a template the game scene makes on every load, with its hidden parts built only when
+// shown (docs/testing.md). Removing the copy is not timed.
+void CopySceneTemplate(benchmark::State& state, const char* path) {
+    const auto tpl = Template::Load(path);
+    if (!tpl) {
+        state.SkipWithError((std::string("the template ") + path + " cannot be loaded").c_str());
         return;
     }
     World world;
     int entities = 0;
     for (auto _ : state) {
-        Entity* e = world.Instantiate(player.get());
+        Entity* e = world.Instantiate(tpl.get());
         benchmark::DoNotOptimize(e);
         state.PauseTiming();
         entities = CountEntities(*e);
@@ -153,7 +153,9 @@ void CopyPlayerTemplate(benchmark::State& state) {
     }
     state.counters["entities"] = entities;
 }
-BENCHMARK(CopyPlayerTemplate)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(CopySceneTemplate, Player, "Player/Player")->Unit(benchmark::kMillisecond)->Iterations(200);
+// The skin shop's preview under the camera.
+BENCHMARK_CAPTURE(CopySceneTemplate, ShopPreview, "UI/ShopPreview")->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace engine

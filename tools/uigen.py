@@ -238,8 +238,11 @@ def mesh(name, mesh_name, material, pos, scale):
 
 
 def shop_preview():
-    skins = [{"include": "Player/Skins/Skin%d" % i, "name": "Skin%d" % i, **({} if i == 0 else {"active": False})}
-             for i in range(SKINS)]
+    # The hidden skins are deferred, as the player's are: each is built the first time the shop shows
+    # it (UIPlayer switches its colliders off before it wakes), so the camera does not carry 39
+    # skins of 40 swords each that the shop may never show.
+    skins = [{"include": "Player/Skins/Skin%d" % i, "name": "Skin%d" % i} if i == 0 else
+             {"include": "Player/Skins/Skin%d" % i, "active": False, "deferred": True} for i in range(SKINS)]
     model = {"name": "Model", "position": [0, 0.72, 8], "rotation": [0, 160, 0], "scale": [0.9, 0.9, 0.9],
              "children": skins}
     stage = {"name": "Stage", "active": False, "children": [

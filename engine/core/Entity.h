@@ -63,6 +63,9 @@ public:
     // of the entity is deferred the same way.
     const std::shared_ptr<const Template>& Deferred() const { return deferred_; }
     void SetDeferred(std::shared_ptr<const Template> tpl) { deferred_ = std::move(tpl); }
+    // Builds a deferred entity's contents now, leaving it as active as it was, so its owner can
+    // set them up before they wake (nothing when nothing is deferred). SetActive(true) builds too.
+    void BuildDeferred();
 
     Scene* GetScene() const { return scene_; }
     World* GetWorld() const { return world_; }
@@ -127,7 +130,6 @@ private:
         for (const auto& c : children_) c->CollectInChildren<T>(out, includeInactive);
     }
     std::unique_ptr<Entity> TakeChild(Entity* child);
-    void BuildDeferred();
     void RefreshActive(bool parentActive);
 
     std::string name_;

@@ -25,7 +25,8 @@ void UIPlayer::Fields(FieldVisitor& v) {
 void UIPlayer::Start() {
     if (!stage && !GetEntity()->Children().empty()) stage = GetEntity()->Children().front().get();
     ShowSelectedSkin();
-    SwitchOffColliders();
+    // Skin 0 starts built whether shown or not.
+    SwitchOffColliders(*GetEntity());
     LateUpdate();
 }
 
@@ -47,6 +48,10 @@ void UIPlayer::ShowSelectedSkin() {
         if (model) model->SetActive(false);
     Entity* shown = skinChose.empty() ? nullptr : skinChose[static_cast<size_t>(a)].Get();
     if (!shown) return;
+    // A hidden skin may be built only now: its colliders go off before it wakes, so the preview's
+    // weapons never join the level's physics, not even for the frame they are shown.
+    shown->BuildDeferred();
+    SwitchOffColliders(*shown);
     shown->SetActive(true);
     playerAnimator = shown->GetComponent<Animator>();
     swordMesh.clear();
@@ -55,9 +60,9 @@ void UIPlayer::ShowSelectedSkin() {
     for (SwordMesh* hand : shown->GetComponentsInChildren<SwordMesh>(true)) swordMesh.emplace_back(hand);
 }
 
-void UIPlayer::SwitchOffColliders() {
-    // Inactive models too: they are switched on when their skin is selected.
-    for (Collider* c : GetEntity()->GetComponentsInChildren<Collider>(true))
+void UIPlayer::SwitchOffColliders(const Entity& part) {
+    // Inactive ones too: a hidden model built earlier is switched on when its skin is selected.
+    for (Collider* c : part.GetComponentsInChildren<Collider>(true))
         if (c->Enabled()) c->SetEnabled(false);
 }
 
@@ -71,7 +76,7 @@ void UIPlayer::UpdatePlayerSkinWeapon() {
             hand->UpdateWeapon();
     }
     // A drawn weapon's copy comes with colliders of its own.
-    SwitchOffColliders();
+    SwitchOffColliders(*GetEntity());
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // The character preview of the skin shop: one model per skin, the selected one shown with the
-// selected weapon (or the drawn one). The preview is for show only: its weapons' colliders are
-// switched off, so it never touches or cuts anything of the level.
+// selected weapon (or the drawn one). The hidden models may be deferred, built the first time they
+// are shown. The preview is for show only: its weapons' colliders are switched off (a model's
+// when it is built, before it wakes), so it never touches or cuts anything of the level.
 
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
 private:
     // Shows the model of the skin stored under "skinSelect" (skin 0 for an index without one).
     void ShowSelectedSkin();
-    void SwitchOffColliders();
+    static void SwitchOffColliders(const engine::Entity& part);
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Template.h"
@@ -15,13 +16,16 @@
 #include "engine/effects/ParticleSystem.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/MeshRenderer.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/PreferenceStore.h"
 #include "game/core/GameDate.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/ui/UIPlayer.h"
 
 namespace game {
 namespace {
@@ -43,6 +47,20 @@ std::string Look(const Entity& e) {
     }
     return s;
 }
+
+// Notes, when the entity it sits on wakes, which colliders below it are still on.
+class WakeProbe : public Component {
+    STILLCUT_COMPONENT(WakeProbe)
+public:
+    bool woke = false;
+    std::vector<std::string> onAtWake;
+    void OnEnable() override {
+        woke = true;
+        for (const Collider* c : GetEntity()->GetComponentsInChildren<Collider>(true))
+            if (c->Enabled()) onAtWake.push_back(c->GetEntity()->Path());
+    }
+};
+STILLCUT_REGISTER_COMPONENT(WakeProbe);
 
 class PlayerContentTest : public ::testing::Test {
 protected:
@@ -162,6 +180,85 @@ TEST_F(PlayerContentTest, SelectingTheLastSkinAndSwordShowsThem) {
     EXPECT_TRUE(hand->GetEntity()->IsChildOf(player->skinChose[39].Get()));
     EXPECT_EQ(hand->currentWeapon->Name(), "Sword39");
     EXPECT_TRUE(hand->currentWeapon->ActiveInHierarchy());
+}
+
+// The shop's preview under the camera: every skin shown as the shop shows it, the hidden ones built
+// only then, each wearing the selected sword (only that one) or the drawn weapon, and nothing of it
+// ever on in the physics world, colliders of skins built late and of the drawn copy included.
+TEST_F(PlayerContentTest, TheShopPreviewShowsEachSkinWithTheChosenWeaponAndNoColliderOn) {
+    store.SetInt("skinSelect", 5);
+    store.SetInt("weaponSelect", 9);
+    DateManager::Instance().LoadDate();
+    world = std::make_unique<World>();
+    PhysicsSystem* physics = PhysicsSystem::Of(world.get());
+    ASSERT_TRUE(physics);
+    Entity* root = world->Instantiate(Template::Load("UI/ShopPreview").get());
+    ASSERT_TRUE(root);
+    world->Frame(1 / 30.f);
+    auto* preview = root->GetComponent<UIPlayer>();
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->skinChose.size(), size_t(DateManager::kItemCount));
+    // Start-up builds only the template's skin 0 and the one it shows. The others, built while
+    // the stage shows, must have their colliders off before they wake: one woken on would join
+    // the physics world, if only for that frame.
+    std::vector<WakeProbe*> probes;
+    for (int s = 0; s < DateManager::kItemCount; ++s) {
+        Entity* skin = preview->skinChose[size_t(s)].Get();
+        ASSERT_TRUE(skin) << s;
+        EXPECT_EQ(skin->Deferred() != nullptr, s != 0 && s != 5) << s;
+        if (skin->Deferred()) probes.push_back(skin->AddComponent<WakeProbe>());
+    }
+
+    // `weapon`: the name of the one thing the shown skin's hand holds.
+    auto expectShown = [&](int shownSkin, const std::string& weapon) {
+        SCOPED_TRACE("skin " + std::to_string(shownSkin) + ", " + weapon);
+        for (int s = 0; s < DateManager::kItemCount; ++s)
+            EXPECT_EQ(preview->skinChose[size_t(s)]->ActiveInHierarchy(), s == shownSkin) << s;
+        for (const Collider* c : root->GetComponentsInChildren<Collider>(true))
+            EXPECT_FALSE(c->Enabled()) << c->GetEntity()->Path();
+        EXPECT_EQ(physics->ColliderCount(), 0u) << "a preview collider joined the physics world";
+        ASSERT_EQ(preview->swordMesh.size(), 1u);
+        const SwordMesh* hand = preview->swordMesh[0].Get();
+        ASSERT_TRUE(hand);
+        EXPECT_TRUE(hand->GetEntity()->IsChildOf(preview->skinChose[size_t(shownSkin)].Get()));
+        std::vector<std::string> held;
+        for (const auto& child : hand->GetEntity()->Children())
+            if (child->ActiveInHierarchy()) held.push_back(child->Name());
+        EXPECT_EQ(held, std::vector<std::string>{weapon});
+    };
+    expectShown(5, "Sword9");
+
+    // Every skin once, in an order that shows built and unbuilt ones alike, each sword once.
+    for (int k = 0; k < DateManager::kItemCount; ++k) {
+        const int skin = (k * 13 + 5) % DateManager::kItemCount, sword = (k * 7) % DateManager::kItemCount;
+        DateManager::Instance().SkinSelect(skin);
+        DateManager::Instance().WeaponSelect(sword);
+        preview->UpdatePlayerSkinWeapon();
+        world->Frame(1 / 30.f);
+        expectShown(skin, "Sword" + std::to_string(sword));
+        EXPECT_EQ(preview->skinChose[size_t(skin)]->Deferred(), nullptr);
+    }
+
+    for (const WakeProbe* probe : probes) {
+        SCOPED_TRACE(probe->GetEntity()->Name());
+        EXPECT_TRUE(probe->woke);
+        EXPECT_EQ(probe->onAtWake, std::vector<std::string>{});
+    }
+
+    // The drawn weapon: its copy in the hand brings a collider of its own, switched off too.
+    Entity* drawn = world->CreateEntity("Drawn");
+    drawn->AddComponent<BoxCollider>();
+    drawn->SetActive(false);
+    GameDate::homeMadeWeapon = drawn;
+    GameDate::homeMadeWeaponChange = true;
+    for (int skin : {31, 2}) {
+        DateManager::Instance().SkinSelect(skin);
+        preview->UpdatePlayerSkinWeapon();
+        world->Frame(1 / 30.f);
+        expectShown(skin, "HomeMadeWeapon");
+    }
+    GameDate::homeMadeWeapon = nullptr;
+    GameDate::homeMadeWeaponChange = false;
 }
 
 // The real program: from the start-up scene to the game by itself, then a scripted drag.

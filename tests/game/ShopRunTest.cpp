@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/game/RunSupport.h"
 
@@ -37,10 +38,13 @@ protected:
 TEST_F(ShopRun, ThousandCoinsUnlockAndSelectOneCatalogueSkin) {
     std::ofstream(dir / "s.jsonl") << "{\"frame\": 5, \"click\": \"Canvas/BeginPanel/BtnSkin\"}\n"
                                    << "{\"frame\": 10, \"click\": \"Canvas/ShopPanel/Sheet/BtnUnlock\"}\n"
-                                   // The skins' entities without their components: which one shows.
-                                   << DumpLine(30, DumpPath("d.json"), {"Main Camera/ShopPreview/Stage/Model"}, {"UIPlayer"});
+                                   // The skins' entities with their colliders only: which one shows, and
+                                   // whether anything of the preview could touch the level.
+                                   << DumpLine(30, DumpPath("d.json"), {"Main Camera/ShopPreview/Stage/Model"},
+                                               {"UIPlayer", "BoxCollider"});
     ASSERT_EQ(RunStillcut("--headless --scene 1 --frames 31 --data-dir " + (dir / "data").string() +
-                          " --pref lvlV20=1 --pref money=1000 --script " + (dir / "s.jsonl").string()),
+                          " --pref lvlV20=1 --pref money=1000 --pref weaponIndice6=1 --pref weaponSelect=6 --script " +
+                          (dir / "s.jsonl").string()),
               0);
     const auto d = Dump("d.json");
     const auto& prefs = d["prefs"];
@@ -59,6 +63,25 @@ TEST_F(ShopRun, ThousandCoinsUnlockAndSelectOneCatalogueSkin) {
     const auto* preview = FindEntity(d["scenes"][0]["entities"], "Main Camera/ShopPreview/Stage/Model/Skin" + std::to_string(k));
     ASSERT_TRUE(preview);
     EXPECT_EQ((*preview)["active"], true);
+    // Built while the shop was open: it holds the chosen sword alone, and no collider of the
+    // preview is on, the new skin's included.
+    std::vector<std::string> swords;
+    int colliders = 0;
+    std::function<void(const nlohmann::json&, bool)> walk = [&](const nlohmann::json& e, bool shown) {
+        shown = shown && e["active"].get<bool>();
+        const std::string name = e["name"];
+        if (shown && name.starts_with("Sword") && name.find_first_not_of("0123456789", 5) == std::string::npos)
+            swords.push_back(name);
+        for (const auto& c : e.value("components", nlohmann::json::array()))
+            if (c["type"] == "BoxCollider") {
+                ++colliders;
+                EXPECT_EQ(c["enabled"], false) << name;
+            }
+        for (const auto& child : e.value("children", nlohmann::json::array())) walk(child, shown);
+    };
+    walk(*preview, true);
+    EXPECT_EQ(swords, std::vector<std::string>{"Sword6"});
+    EXPECT_GT(colliders, 0) << "the bought skin was built, colliders and all";
 }
 
 TEST_F(ShopRun, BossLevelCodeIsHandedOutThankedAndRedeemedOnTheNextHomePanel) {
