@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameDate.h"
 #include "game/effects/GameSounds.h"
+#include "game/enemies/TurretParts.h"
 #include "game/player/AddMassOnDestroy.h"
 #include "game/player/FxWhenSlice.h"
 #include "game/player/PlayerController.h"
@@ -31,6 +32,8 @@ constexpr float kSliverVolume = 0.15f;
 // Grass pieces go to the large-piece layer above this fixed volume, whatever the player's setting.
 constexpr float kGrassLargeVolume = 2;
 constexpr float kBlastForce = 150;
+// Spin of a cut turret's lower half, radians per second: enough to lay a turret's base on its side.
+constexpr float kTurretToppleSpeed = 10;
 constexpr float kBlastRadius = 20;
 }  // namespace
 
@@ -116,6 +119,14 @@ void PlayerController::Slice(int swordNumber) {
         } else {
             AddHullComponents(lower);
             AddHullComponents(upper);
+        }
+        // A cut turret's base left standing where the turret stood reads as one still armed: it
+        // topples away from the blade (backwards when the blade is right over it).
+        if (Rigidbody* base = lower && turret::IsTurret(*o) ? lower->GetComponent<Rigidbody>() : nullptr) {
+            const auto* mesh = lower->GetComponent<MeshFilter>();
+            if (mesh && mesh->GetMesh())
+                Topple(*base, mesh->GetMesh()->GetBounds().Transformed(lower->transform.LocalToWorld()),
+                       GetTransform().Position(), -o->transform.Forward(), kTurretToppleSpeed);
         }
         o->SetActive(false);
     }
