@@ -40,10 +40,12 @@ TEST(CutRun, RunningIntoTheFirstLevelsPropsCutsThemIntoPieces) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     // The pieces are found by their names among the roots: the dumps keep every entity, with the
-    // one component type read.
+    // component types read.
     std::ofstream(dir / "s.jsonl") << testing::DumpLine(2, dir / "before.json", {}, {"Rigidbody"})
                                    << "{\"frame\": 3, \"joystick\": [0.0, 1.0]}\n"
-                                   << testing::DumpLine(200, dir / "after.json", {}, {"Rigidbody"});
+                                   << testing::DumpLine(200, dir / "after.json", {},
+                                                        {"Rigidbody", "PlayerController", "LevelManager",
+                                                         "EnnemyController"});
     ASSERT_EQ(testing::RunStillcut("--headless --scene 1 --frames 201 --data-dir " + (dir / "data").string() +
                                    " --script " + (dir / "s.jsonl").string()),
               0);
