@@ -32,9 +32,10 @@ constexpr float kSliverVolume = 0.15f;
 // Grass pieces go to the large-piece layer above this fixed volume, whatever the player's setting.
 constexpr float kGrassLargeVolume = 2;
 constexpr float kBlastForce = 150;
-// Spin of a cut turret's lower half, radians per second: enough to lay a turret's base on its side.
-constexpr float kTurretToppleSpeed = 10;
 constexpr float kBlastRadius = 20;
+// Spin of a cut turret's lower half, radians per second: enough to tip even the flat base of a
+// tank or a missile trap well over.
+constexpr float kTurretToppleSpeed = 10;
 }  // namespace
 
 void PlayerController::RefreshCutPlane() {
@@ -121,7 +122,7 @@ void PlayerController::Slice(int swordNumber) {
             AddHullComponents(upper);
         }
         // A cut turret's base left standing where the turret stood reads as one still armed: it
-        // topples away from the blade (backwards when the blade is right over it).
+        // topples away from the player (backwards when the player stands right over it).
         if (Rigidbody* base = lower && turret::IsTurret(*o) ? lower->GetComponent<Rigidbody>() : nullptr) {
             const auto* mesh = lower->GetComponent<MeshFilter>();
             if (mesh && mesh->GetMesh())
