@@ -133,7 +133,9 @@ def enemy(name, controller, weapon=None, skin="Materials/EnemySkin", body_mat="M
             comp("Rigidbody", isKinematic=True, useGravity=False),
             comp("CapsuleCollider", center=[0, 1.15, 0], radius=0.35, height=2.3),
             # Cut pieces go to the layer the blade searches again (large cut pieces).
-            comp("LimbSliceable", pieceLayer=9, pieceMass=1, separationSpeed=2.5),
+            # What falls below the cut topples away from the blade, so no pair of legs stays
+            # standing where the enemy stood.
+            comp("LimbSliceable", pieceLayer=9, pieceMass=1, separationSpeed=2.5, toppleSpeed=4),
             comp("LimbRagdoll", ragdollPieces=loose_pieces),
         ],
         children=humanoid(skin, body_mat, hand_children, head_children) + children)

@@ -2,6 +2,7 @@
 // Axis-aligned box stored as centre and half extents, the form cameras, colliders and the
 // debris code ask questions in ("closest point of the bounds to ...").
 
+#include <cmath>
 #include <glm/glm.hpp>
 
 namespace engine {
@@ -29,6 +30,17 @@ struct Bounds {
     void Encapsulate(glm::vec3 p) { *this = FromMinMax(glm::min(Min(), p), glm::max(Max(), p)); }
     void Encapsulate(const Bounds& other) {
         *this = FromMinMax(glm::min(Min(), other.Min()), glm::max(Max(), other.Max()));
+    }
+    // The axis-aligned box around this box's eight corners moved by `m`.
+    Bounds Transformed(const glm::mat4& m) const {
+        glm::vec3 lo(INFINITY), hi(-INFINITY);
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 sign((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
+            const glm::vec3 p(m * glm::vec4(center + sign * extents, 1));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        return FromMinMax(lo, hi);
     }
 };
 

@@ -208,4 +208,26 @@ void Rigidbody::OnDisable() {
     if (system_) system_->Unregister(*this);
 }
 
+vec3 ToppleSpin(const vec3& centre, const vec3& awayFrom, const vec3& fallback, float speed) {
+    if (!(speed > 0) || !std::isfinite(speed)) return vec3(0);
+    auto level = [](vec3 d) { return vec3(d.x, 0, d.z); };
+    vec3 way = level(centre - awayFrom);
+    if (!(glm::length(way) > 1e-4f)) way = level(fallback);
+    if (!(glm::length(way) > 1e-4f) || !std::isfinite(glm::length(way))) return vec3(0);
+    // The top point (up) moves along spin x up, which is `way` for spin = up x way.
+    return glm::cross(vec3(0, 1, 0), glm::normalize(way)) * speed;
+}
+
+void Topple(Rigidbody& body, const Bounds& bounds, const vec3& awayFrom, const vec3& fallback, float speed) {
+    const vec3 up(0, 1, 0);
+    const vec3 spin = ToppleSpin(bounds.center, awayFrom, fallback, speed);
+    if (spin == vec3(0)) return;
+    const vec3 way = glm::normalize(glm::cross(spin, up));
+    const vec3 e = bounds.extents;
+    const vec3 pivot = bounds.center - up * e.y + way * (std::abs(way.x) * e.x + std::abs(way.z) * e.z);
+    const vec3 v = body.Velocity();
+    body.SetAngularVelocity(spin);
+    body.SetVelocity(vec3(v.x, 0, v.z) + glm::cross(spin, bounds.center - pivot));
+}
+
 }  // namespace engine

@@ -96,4 +96,16 @@ private:
     vec3 savedAngularVelocity_{0};
 };
 
+// The spin that topples a piece standing at `centre` so its top falls away from `awayFrom` (the
+// horizontal line between them), `speed` radians per second about a level axis. When `awayFrom`
+// is straight above or below the centre, it falls along `fallback` (its level part). Zero when
+// `speed` is not above 0 or no level direction is left.
+vec3 ToppleSpin(const vec3& centre, const vec3& awayFrom, const vec3& fallback, float speed);
+
+// Sets `body`, whose world box is `bounds`, falling over the way ToppleSpin gives: spinning about
+// the lower edge of its box on the side it falls to, its centre moving as that pivot makes it.
+// What it had of a vertical velocity goes: a piece pressed into the ground would be held there by
+// friction and never tip. Nothing when ToppleSpin gives no spin.
+void Topple(Rigidbody& body, const Bounds& bounds, const vec3& awayFrom, const vec3& fallback, float speed);
+
 }  // namespace engine

@@ -236,11 +236,22 @@ std::vector<Entity*> LimbCutter::Cut(Entity& character, const std::vector<LimbPa
         return inherited + planeNormal * (upper ? s.separationSpeed : -s.separationSpeed);
     };
 
+    // A lower piece falls over away from the blade; one cut straight down through its middle
+    // falls backwards, away from where the character faced.
+    const vec3 backwards = -character.transform.Forward();
+    auto topple = [&](Entity* piece, bool upper, const Mesh& mesh, const Frame& frame) {
+        if (upper || !(s.toppleSpeed > 0)) return piece;
+        if (auto* body = piece->GetComponent<Rigidbody>())
+            Topple(*body, mesh.GetBounds().Transformed(frame.Matrix()), planePoint, backwards, s.toppleSpeed);
+        return piece;
+    };
+
     std::vector<Entity*> pieces;
     if (s.ragdollPieces) {
         for (const Fragment& f : fragments)
-            pieces.push_back(BuildPiece(world, f.name, f.mesh, f.materials, f.frame, layerFor(f.layer), s,
-                                        velocityFor(f.upper), blastCentre));
+            pieces.push_back(topple(BuildPiece(world, f.name, f.mesh, f.materials, f.frame, layerFor(f.layer), s,
+                                               velocityFor(f.upper), blastCentre),
+                                    f.upper, *f.mesh, f.frame));
         return pieces;
     }
     // One rigid piece per side, in the character's frame: lower side first, as the mesh slicer orders hulls.
@@ -253,8 +264,9 @@ std::vector<Entity*> LimbCutter::Cut(Entity& character, const std::vector<LimbPa
             if (f.upper == upper) Append(*merged, materials, f, toRoot * f.frame.Matrix());
         if (merged->vertices.empty()) continue;
         merged->RecalculateBounds();
-        pieces.push_back(BuildPiece(world, merged->name, merged, materials, rootFrame,
-                                    layerFor(character.Layer()), s, velocityFor(upper), blastCentre));
+        pieces.push_back(topple(BuildPiece(world, merged->name, merged, materials, rootFrame,
+                                           layerFor(character.Layer()), s, velocityFor(upper), blastCentre),
+                                upper, *merged, rootFrame));
     }
     return pieces;
 }

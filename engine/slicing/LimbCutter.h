@@ -29,6 +29,7 @@ struct LimbCutSettings {
     float pieceMass = 1;
     float separationSpeed = 2;
     float explosionForce = 0;
+    float toppleSpeed = 0;  // spin of the lower side's pieces, away from the plane point
     float pieceLifetime = 0;
 };
 

@@ -20,6 +20,7 @@ void LimbSliceable::Fields(FieldVisitor& v) {
     v("pieceMass", pieceMass);
     v("separationSpeed", separationSpeed);
     v("explosionForce", explosionForce);
+    v("toppleSpeed", toppleSpeed);
     v("pieceLifetime", pieceLifetime);
 }
 
@@ -59,6 +60,7 @@ std::vector<Entity*> LimbSliceable::Cut(vec3 planePoint, vec3 planeNormal,
     }
     settings.separationSpeed = std::isfinite(separationSpeed) ? separationSpeed : 0;
     settings.explosionForce = std::isfinite(explosionForce) ? explosionForce : 0;
+    settings.toppleSpeed = std::isfinite(toppleSpeed) ? toppleSpeed : 0;
     settings.pieceLifetime = std::isfinite(pieceLifetime) ? pieceLifetime : 0;
 
     std::vector<LimbPart*> parts;

@@ -28,6 +28,9 @@ public:
     // Impulse pushing every piece away from the point of the plane nearest the character's
     // centre (0: none).
     float explosionForce = 0;
+    // Spin, radians per second, given to every piece below the cut so it topples away from the
+    // blade (a pair of legs left standing reads as a live character); 0: none.
+    float toppleSpeed = 0;
     // Seconds of scaled time the pieces stay before they are destroyed; 0 keeps them.
     float pieceLifetime = 0;
 

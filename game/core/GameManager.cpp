@@ -15,6 +15,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
+#include "game/effects/DestorySelf.h"
 #include "game/effects/GameSounds.h"
 #include "game/effects/SimpleRotation.h"
 #include "game/enemies/EnnemyController.h"
@@ -86,6 +87,7 @@ void GameManager::OnVeloraReadyEvent() {}
 
 void GameManager::Start() {
     GetWorld().time.targetFrameRate = 30;
+    FollowKeptMusic();
     UpdateDatabase();
     InitialiseGame();
 }
@@ -210,6 +212,16 @@ void GameManager::SwitchCamera(VirtualCamera* vcamPrio) {
 void GameManager::UpdateSkinAndWeapon() {
     if (currentPlayer) currentPlayer->UpdatePlayerSkinWeapon();
     if (uiManager) uiManager->RefreshPlayerPreview();
+}
+
+void GameManager::FollowKeptMusic() {
+    // The music outlives the game scene's reloads (a level won, lost or restarted), so it plays on
+    // instead of starting again: this scene's copy goes, and the one already playing is ours.
+    if (!bgm) return;
+    if (Entity* kept = DontDestoryEntity::KeptCopy(*bgm->GetEntity()))
+        if (auto* music = kept->GetComponent<AudioSource>()) bgm = music;
+    if (bgm->GetEntity()->PendingDestroy()) return;
+    if (!bgm->IsPlaying()) bgm->Play();
 }
 
 void GameManager::OnApplicationPause(bool paused) {

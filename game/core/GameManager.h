@@ -110,6 +110,8 @@ public:
     static int MigratedLevelIndex(int storedIndex, int nbrGa);
 
 private:
+    // Points `bgm` at the music kept over scene reloads and starts it once.
+    void FollowKeptMusic();
     void ClearRewardRequests();
     void ClearRewardAmounts();
     int loadedToken_ = 0;

@@ -19,15 +19,23 @@ void DestorySelf::Start() {
     GetWorld().Destroy(GetEntity(), delayTime);
 }
 
+Entity* DontDestoryEntity::KeptCopy(const Entity& e) {
+    World* world = e.GetWorld();
+    if (!world) return nullptr;
+    for (DontDestoryEntity* kept : world->FindObjectsOfType<DontDestoryEntity>(true)) {
+        Entity* other = kept->GetEntity();
+        if (other->GetScene() == &world->PersistentScene() && !other->PendingDestroy() && other->Name() == e.Name())
+            return other;
+    }
+    return nullptr;
+}
+
 void DontDestoryEntity::Start() {
     Entity* self = GetEntity();
-    for (DontDestoryEntity* other : GetWorld().FindObjectsOfType<DontDestoryEntity>(true)) {
-        if (other == this || other->GetEntity()->GetScene() != &GetWorld().PersistentScene()) continue;
-        // The kept one carries the same name: this one is the scene's fresh copy of it.
-        if (other->GetEntity()->Name() == self->Name()) {
-            GetWorld().Destroy(self);
-            return;
-        }
+    // The kept one carries the same name: this one is the scene's fresh copy of it.
+    if (Entity* kept = KeptCopy(*self); kept && kept != self) {
+        GetWorld().Destroy(self);
+        return;
     }
     GetWorld().DontDestroyOnLoad(self);
 }

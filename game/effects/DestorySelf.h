@@ -20,6 +20,11 @@ class DontDestoryEntity : public engine::Component {
     STILLCUT_COMPONENT(DontDestoryEntity)
 public:
     void Start() override;
+
+    // The kept entity that `e` (a fresh copy from a reloaded scene, or the kept one itself) stands
+    // for: the one of its name already kept alive with a DontDestoryEntity; nullptr when none is
+    // kept yet. Whoever holds a reference to the scene's copy follows it to the one that lives on.
+    static engine::Entity* KeptCopy(const engine::Entity& e);
 };
 
 }  // namespace game

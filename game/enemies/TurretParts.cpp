@@ -5,6 +5,9 @@
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
 #include "game/core/Teardown.h"
+#include "game/enemies/BallThrower.h"
+#include "game/enemies/TankMovement.h"
+#include "game/enemies/TrapThrowMissile.h"
 #include "game/player/PlayerController.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
@@ -61,6 +64,10 @@ bool CutApart(const Component& c, const GameManager* gm) {
     const Entity* self = c.GetEntity();
     if (!c.Started() || self->PendingDestroy() || self->ActiveSelf()) return false;
     return !Teardown(c, gm);
+}
+
+bool IsTurret(const Entity& e) {
+    return e.GetComponent<TrapThrowMissile>() || e.GetComponent<BallThrower>() || e.GetComponent<TankMovement>();
 }
 
 }  // namespace game::turret

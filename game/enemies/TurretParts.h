@@ -35,5 +35,8 @@ std::vector<Missile*> Volley(engine::World& world, const engine::Template* missi
 // its way to destruction, not while the level goes away).
 bool CutApart(const engine::Component& c, const GameManager* gm);
 
+// Whether `e` is one of the three turrets (the root the blade's mesh slicer cuts).
+bool IsTurret(const engine::Entity& e);
+
 }  // namespace turret
 }  // namespace game

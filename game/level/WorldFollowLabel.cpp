@@ -5,13 +5,45 @@
 #include "engine/core/Entity.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/GameDate.h"
+#include "game/core/GameManager.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
 using namespace engine;
 
 STILLCUT_REGISTER_COMPONENT(WorldFollowLabel);
+
+namespace {
+// Canvas units kept free between a label and the banner it steps away from.
+constexpr float kBannerMargin = 16;
+
+// The hostage-saved banner's place on the canvas while it shows (empty otherwise): it scales to
+// nothing once its animation is over.
+Rect ShownBanner() {
+    const GameManager* g = GameDate::gm.Get();
+    const UIManager* ui = g ? g->uiManager.Get() : nullptr;
+    const Image* banner = ui ? ui->hostageSaved.Get() : nullptr;
+    if (!banner || !banner->Enabled() || !banner->GetEntity()->ActiveInHierarchy()) return {};
+    const auto* rect = banner->GetEntity()->GetComponent<RectTransform>();
+    return rect ? rect->CanvasRect() : Rect{};
+}
+}  // namespace
+
+vec2 WorldFollowLabel::ClearOf(const Rect& label, const Rect& banner, vec2 screenSize, float margin) {
+    if (banner.Empty() || label.Empty()) return vec2(0);
+    const vec2 lo = banner.min - vec2(margin), hi = banner.Max() + vec2(margin);
+    const bool meet = label.min.x < hi.x && label.Max().x > lo.x && label.min.y < hi.y && label.Max().y > lo.y;
+    if (!meet) return vec2(0);
+    const float up = hi.y - label.min.y, down = lo.y - label.Max().y;  // up > 0, down < 0
+    const bool upFits = label.Max().y + up <= screenSize.y, downFits = label.min.y + down >= 0;
+    const bool nearerUp = up <= -down;
+    if (upFits != downFits) return vec2(0, upFits ? up : down);
+    return vec2(0, nearerUp ? up : down);
+}
 
 void WorldFollowLabel::Fields(FieldVisitor& v) {
     v("anchor", anchor);
@@ -45,6 +77,9 @@ void WorldFollowLabel::LateUpdate() {
             shift[axis] = screenSize[axis] - high;
     }
     if (shift != vec2(0)) rect->SetCanvasPosition(vec2(screen) + shift);
+    // Never over or under the hostage-saved banner: beside it the two read as one muddle.
+    const vec2 clear = ClearOf(rect->CanvasRect(), ShownBanner(), screenSize, kBannerMargin);
+    if (clear != vec2(0)) rect->SetCanvasPosition(vec2(screen) + shift + clear);
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameDate.h"
 #include "game/effects/GameSounds.h"
+#include "game/enemies/TurretParts.h"
 #include "game/player/AddMassOnDestroy.h"
 #include "game/player/FxWhenSlice.h"
 #include "game/player/PlayerController.h"
@@ -32,6 +33,9 @@ constexpr float kSliverVolume = 0.15f;
 constexpr float kGrassLargeVolume = 2;
 constexpr float kBlastForce = 150;
 constexpr float kBlastRadius = 20;
+// Spin of a cut turret's lower half, radians per second: enough to tip even the flat base of a
+// tank or a missile trap well over.
+constexpr float kTurretToppleSpeed = 10;
 }  // namespace
 
 void PlayerController::RefreshCutPlane() {
@@ -116,6 +120,14 @@ void PlayerController::Slice(int swordNumber) {
         } else {
             AddHullComponents(lower);
             AddHullComponents(upper);
+        }
+        // A cut turret's base left standing where the turret stood reads as one still armed: it
+        // topples away from the player (backwards when the player stands right over it).
+        if (Rigidbody* base = lower && turret::IsTurret(*o) ? lower->GetComponent<Rigidbody>() : nullptr) {
+            const auto* mesh = lower->GetComponent<MeshFilter>();
+            if (mesh && mesh->GetMesh())
+                Topple(*base, mesh->GetMesh()->GetBounds().Transformed(lower->transform.LocalToWorld()),
+                       GetTransform().Position(), -o->transform.Forward(), kTurretToppleSpeed);
         }
         o->SetActive(false);
     }

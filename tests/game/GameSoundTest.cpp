@@ -67,6 +67,37 @@ TEST_F(GameSoundTest, MusicLoopsAndIsUnmutedWhenTheGameResumes) {
     EXPECT_GT(Music()->volume, 0) << "heard again after the resume";
 }
 
+// The game scene is loaded again for every level (won, lost, restarted, skipped): the music
+// lives on through it, one voice playing on, not started again, and each new game manager's
+// `bgm` is that kept music, so the resume still unmutes what is heard.
+TEST_F(GameSoundTest, MusicPlaysOnThroughReloadsOfTheGameScene) {
+    LoadGame(0);
+    const Ref<AudioSource> music = gm->bgm;
+    ASSERT_TRUE(music);
+    for (int reload = 1; reload <= 3; ++reload) {
+        SCOPED_TRACE("reload " + std::to_string(reload));
+        world->LoadScene(1);
+        Frames(2);
+        gm = GameDate::gm.Get();
+        ASSERT_TRUE(gm);
+        ASSERT_TRUE(music) << "the music is not unloaded with the scene";
+        EXPECT_EQ(gm->bgm.Get(), music.Get()) << "the new game manager plays the kept music";
+        EXPECT_EQ(Count("Audio/Bgm"), 1) << "never started a second time";
+        ASSERT_TRUE(Music());
+        int kept = 0;
+        for (const auto& root : world->PersistentScene().Roots()) kept += root->Name() == "Music";
+        EXPECT_EQ(kept, 1) << "the scene's fresh copies do not pile up";
+    }
+    gm->bgm->mute = true;
+    Frames(1);
+    EXPECT_FLOAT_EQ(Music()->volume, 0);
+    world->SetPaused(true);
+    Frames(1);
+    world->SetPaused(false);
+    Frames(1);
+    EXPECT_GT(Music()->volume, 0) << "unmuted on resume after the reloads too";
+}
+
 TEST_F(GameSoundTest, WalkingThroughTheFirstCratesSoundsTheCut) {
     LoadGame(0);
     Input::SetJoystickOverride(vec2(0, 1));  // straight ahead: the first crates lie on the way

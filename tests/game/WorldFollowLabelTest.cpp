@@ -7,7 +7,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/GameDate.h"
+#include "game/core/GameManager.h"
 #include "game/level/WorldFollowLabel.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 namespace {
@@ -80,6 +83,83 @@ TEST(WorldFollowLabel, SitsWhereTheCameraSeesItsAnchorWholeOnScreenAndOnlyWhileI
     const vec3 seen = camera->WorldToScreenPoint(vec3(0, 0, 10) + follow->offset);
     EXPECT_NEAR(rect->CanvasPosition().x, seen.x, 0.5f);
     EXPECT_NEAR(rect->CanvasPosition().y, seen.y, 0.5f);
+}
+
+// A label that meets the banner steps straight up or down out of it, margin kept, to the nearer
+// side that keeps it whole on the screen; one that does not meet it, or an empty banner, stays.
+TEST(WorldFollowLabel, StepsClearOfTheBannerToTheNearerSideThatFits) {
+    const vec2 screen(720, 1280);
+    const Rect banner({150, 585}, {420, 110});  // the hostage-saved banner, mid-screen
+    struct Case {
+        const char* what;
+        Rect label;
+        Rect shownBanner;
+        vec2 shift;
+    };
+    const Case cases[] = {
+        {"over its upper half", Rect({260, 660}, {200, 80}), banner, {0, 695 + 10 - 660}},
+        {"over its lower half", Rect({260, 540}, {200, 80}), banner, {0, 585 - 10 - 620}},
+        {"beside it, within the margin", Rect({575, 600}, {120, 60}), banner, {0, 585 - 10 - 660}},
+        {"clear beside it", Rect({590, 600}, {120, 60}), banner, {0, 0}},
+        {"clear above it", Rect({260, 710}, {200, 80}), banner, {0, 0}},
+        {"banner gone (scaled to nothing)", Rect({260, 620}, {200, 80}), Rect({360, 640}, {0, 0}), {0, 0}},
+        {"nearer up, but only down fits", Rect({0, 1180}, {200, 100}), Rect({0, 1150}, {720, 110}),
+         {0, 1150 - 10 - 1280}},
+        {"nearer down, but only up fits", Rect({0, 0}, {200, 100}), Rect({0, 20}, {720, 110}),
+         {0, 130 + 10 - 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vec2 shift = WorldFollowLabel::ClearOf(c.label, c.shownBanner, screen, 10);
+        EXPECT_NEAR(shift.x, c.shift.x, 1e-3f);
+        EXPECT_NEAR(shift.y, c.shift.y, 1e-3f);
+    }
+}
+
+// In play: a hostage's bubble over the middle of the screen, where the hostage-saved banner shows,
+// moves off it while the banner shows and comes back once it is hidden.
+TEST(WorldFollowLabel, NeverLiesOnTheShownHostageSavedBanner) {
+    World world;
+    Entity* cam = world.CreateEntity("Main Camera");
+    cam->SetTag("MainCamera");
+    Camera* camera = cam->AddComponent<Camera>();
+    // The game's banner, on its own canvas; the managers that name it do not run here.
+    Entity* hud = world.CreateEntity("Canvas");
+    hud->AddComponent<Canvas>();
+    Entity* bannerEntity = world.CreateEntity("HostageSaved", hud);
+    auto* bannerRect = bannerEntity->AddComponent<RectTransform>();
+    bannerRect->sizeDelta = {420, 110};
+    auto* banner = bannerEntity->AddComponent<Image>();
+    Entity* managers = world.CreateEntity("Managers");
+    managers->SetActive(false);
+    auto* gm = managers->AddComponent<GameManager>();
+    auto* ui = managers->AddComponent<UIManager>();
+    gm->uiManager = ui;
+    ui->hostageSaved = banner;
+    GameDate::gm = gm;
+
+    Entity* anchor = world.CreateEntity("Hostage");
+    anchor->transform.SetPosition(camera->GetTransform().Position() + camera->GetTransform().Forward() * 10.0f);
+    Entity* talk = world.CreateEntity("Talk");
+    talk->AddComponent<Canvas>();
+    Entity* bubble = world.CreateEntity("Bubble", talk);
+    auto* rect = bubble->AddComponent<RectTransform>();
+    rect->sizeDelta = {200, 80};
+    bubble->AddComponent<Image>();
+    bubble->AddComponent<WorldFollowLabel>()->anchor = anchor;
+    auto meets = [](const Rect& a, const Rect& b) {
+        return a.min.x < b.Max().x && a.Max().x > b.min.x && a.min.y < b.Max().y && a.Max().y > b.min.y;
+    };
+    for (bool shown : {true, false, true}) {
+        SCOPED_TRACE(shown ? "banner shown" : "banner hidden");
+        banner->SetEnabled(shown);
+        world.Frame(1 / 30.f);
+        const Rect r = rect->CanvasRect();
+        EXPECT_EQ(meets(r, bannerRect->CanvasRect()), !shown);
+        EXPECT_GE(r.min.y, 0);
+        EXPECT_LE(r.Max().y, Canvas::kReferenceResolution.y);
+    }
+    GameDate::gm = nullptr;
 }
 
 }  // namespace

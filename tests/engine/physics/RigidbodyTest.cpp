@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -331,6 +333,33 @@ TEST_F(PhysicsTest, SecondBodyOnOneEntityIsRefused) {
     EXPECT_TRUE(cap.ContainsError("Rigidbody on Twice: the entity already has a Rigidbody"));
     EXPECT_FALSE(second->InWorld());
     EXPECT_EQ(physics->BodyCount(), 1u);
+}
+
+// The toppling spin moves a piece's top level and away from the point it falls from, at the speed
+// asked for; straight under that point it falls along the fallback; no speed or no level way: none.
+TEST(ToppleSpin, TopFallsLevelAndAwayFromThePoint) {
+    struct Case {
+        const char* what;
+        vec3 centre, from, fallback;
+        float speed;
+        vec3 topMoves;  // the way the piece's top point moves, zero for no spin
+    };
+    const Case cases[] = {
+        {"from the front", vec3(0, 0, 2), vec3(0, 1, 0), vec3(1, 0, 0), 3, vec3(0, 0, 1)},
+        {"from the left, height ignored", vec3(5, 0, 0), vec3(-1, 7, 0), vec3(0, 0, 1), 2, vec3(1, 0, 0)},
+        {"from straight above", vec3(1, 0, 1), vec3(1, 3, 1), vec3(0, 0.5f, -4), 3, vec3(0, 0, -1)},
+        {"no speed", vec3(0, 0, 2), vec3(0, 1, 0), vec3(1, 0, 0), 0, vec3(0)},
+        {"not a speed", vec3(0, 0, 2), vec3(0, 1, 0), vec3(1, 0, 0), NAN, vec3(0)},
+        {"above, fallback upright", vec3(0), vec3(0, 2, 0), vec3(0, 1, 0), 3, vec3(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vec3 spin = ToppleSpin(c.centre, c.from, c.fallback, c.speed);
+        EXPECT_NEAR(spin.y, 0, 1e-6f) << "about a level axis";
+        const vec3 top = glm::cross(spin, vec3(0, 1, 0));
+        const float speed = std::isfinite(c.speed) ? c.speed : 0;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(top[i], c.topMoves[i] * speed, 1e-5f);
+    }
 }
 
 }  // namespace
