@@ -126,7 +126,7 @@ float KeyLight(vec3 n, float facing) {
     if (m.x <= 0.0 || m.x >= 1.0 || m.y <= 0.0 || m.y >= 1.0 || m.z >= 1.0) return 1.0;
     // Each lookup is the hardware's 2 x 2 blend of depth tests. Two of them on a diagonal, a texel
     // and a half apart, spread an edge along either axis over the same three texels as a square of
-    // four did, for half the lookups; only an edge along that diagonal is a little sharper.
+    // four did, for half the lookups; only an edge running along that diagonal is sharper.
     vec2 d = vec2(0.75 / float(textureSize(uShadowMap, 0).x));
     return 0.5 * (texture(uShadowMap, vec3(m.xy - d, m.z)) + texture(uShadowMap, vec3(m.xy + d, m.z)));
 }
