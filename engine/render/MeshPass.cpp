@@ -117,19 +117,18 @@ uniform mat4 uShadowLookup;
 uniform float uLit;
 layout(location = 0) out vec4 fragColour;
 
-// How much of the key light reaches this point: 1 in the open, 0 in full shadow. Four filtered
+// How much of the key light reaches this point: 1 in the open, 0 in full shadow. Two filtered
 // lookups a texel and a half apart soften the edge over about three texels.
 float KeyLight(vec3 n, float facing) {
     if (uShadowOn < 0.5) return 1.0;
     // Pushed off the surface along its normal, more where the light grazes it: no self-shadowing.
     vec3 m = vShadow + mat3(uShadowLookup) * (n * uShadowTexel * (1.5 + 2.0 * (1.0 - facing)));
     if (m.x <= 0.0 || m.x >= 1.0 || m.y <= 0.0 || m.y >= 1.0 || m.z >= 1.0) return 1.0;
-    float d = 1.0 / float(textureSize(uShadowMap, 0).x);
-    float lit = texture(uShadowMap, vec3(m.xy + vec2(-0.75, -0.75) * d, m.z));
-    lit += texture(uShadowMap, vec3(m.xy + vec2(0.75, -0.75) * d, m.z));
-    lit += texture(uShadowMap, vec3(m.xy + vec2(-0.75, 0.75) * d, m.z));
-    lit += texture(uShadowMap, vec3(m.xy + vec2(0.75, 0.75) * d, m.z));
-    return lit * 0.25;
+    // Each lookup is the hardware's 2 x 2 blend of depth tests. Two of them on a diagonal, a texel
+    // and a half apart, spread an edge along either axis over the same three texels as a square of
+    // four did, for half the lookups; only an edge running along that diagonal is sharper.
+    vec2 d = vec2(0.75 / float(textureSize(uShadowMap, 0).x));
+    return 0.5 * (texture(uShadowMap, vec3(m.xy - d, m.z)) + texture(uShadowMap, vec3(m.xy + d, m.z)));
 }
 
 void main() {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/camera/Camera.h"
@@ -127,6 +129,34 @@ TEST_F(ShadowSceneTest, TheShadowMapIsRedrawnOnlyWhenACasterMoves) {
     EXPECT_FALSE(renderer->Stats().shadowMapKept);
     EXPECT_NEAR(Brightness(PixelAt(moved, oldShadow)), open, 12) << "the old shadow stayed";
     EXPECT_LT(Brightness(PixelAt(moved, newShadow)), open * 3 / 4) << "no shadow at the new place";
+}
+
+// The shadow's edge is soft: from 10% to 90% of the way between shade and light it spans about
+// three texels of the map (a single 2 x 2 filtered lookup would give one), and the shade inside
+// is even. A coarse map makes the texels wide enough to measure on screen.
+TEST_F(ShadowSceneTest, TheShadowEdgeSoftensOverAboutThreeTexels) {
+    lighting->shadowMapSize = 128;
+    // A long wall instead of the character: its shadow's side edge runs along the light, across
+    // the map's texel columns, far from the shadow's ends.
+    world->Find("Character")->transform.SetLocalScale({0.5f, 1.8f, 6.0f});
+    const engine::Bitmap on = Draw(true);
+    const float texel = 2.0f * std::max(1.0f, std::ceil(list.lighting.shadowRadius)) / 128.0f;
+    const float x = 1.0f;  // inside the shadow's length, which reaches about 1.5 past the wall
+    auto at = [&](float z) { return Brightness(PixelAt(on, {x, 0, z})); };
+    const int shade = at(1.5f), light = at(3.0f + 6.0f * texel);
+    ASSERT_LT(shade, light * 3 / 4) << "no shadow beside the wall";
+    EXPECT_NEAR(at(0.0f), shade, 6) << "the shade is uneven";
+    // Walk out of the shade across the edge at z = 3 and note where it crosses 10% and 90%.
+    std::optional<float> low, high;
+    for (float z = 1.5f; z < 3.0f + 6.0f * texel; z += texel / 16.0f) {
+        const float t = float(at(z) - shade) / float(light - shade);
+        if (!low && t > 0.1f) low = z;
+        if (!high && t > 0.9f) high = z;
+    }
+    ASSERT_TRUE(low && high);
+    const float width = (*high - *low) / texel;
+    EXPECT_GT(width, 1.5f) << "the edge is hard";
+    EXPECT_LT(width, 3.6f) << "the edge is smeared";
 }
 
 // While the camera follows the player the shadow square only moves in whole texels, so a shadow's
