@@ -28,6 +28,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/TextInput.h"
 #include "engine/platform/DesktopPlatform.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/SystemBrowser.h"
 
@@ -457,13 +458,15 @@ int App::Run() {
     };
 
     long frame = 0;
-    for (;; ++frame) {
+    // One frame of the run; false once the run is over. The desktop calls it in a loop, the
+    // browser from its animation frame (FrameLoop.h).
+    auto step = [&]() -> bool {
         const bool limitReached = options_.frames && frame >= *options_.frames;
-        if (applyLines(frame) || limitReached) break;
+        if (applyLines(frame) || limitReached) return false;
         float dt = frameLength;
         const bool showFromFrame = replaying && options_.replayFrom.has_value();
         if (host) {
-            if (!host->PollEvents()) break;
+            if (!host->PollEvents()) return false;
             if (!showFromFrame) {
                 const float paced = host->PaceFrame(world.time.targetFrameRate);
                 if (!replaying) dt = paced;
@@ -501,27 +504,28 @@ int App::Run() {
         Input::EndFrame();
         if (long levelStart = 0, levelEnd = 0, requestFrame = 0; SessionReplay::TakeRequest(levelStart, levelEnd, requestFrame))
             playLevelAgain(levelStart, levelEnd, requestFrame);
-        if (world.QuitRequested()) {
-            ++frame;
-            break;
+        ++frame;
+        return !world.QuitRequested();
+    };
+    auto finish = [&]() -> int {
+        if (!options_.dumpPath.empty()) {
+            std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
+            out << DumpWorld(world, frame, PrefsJson(platform.Preferences()), options_.dumpFilter).dump(1, ' ') << '\n';
+            if (!out) {
+                Log::Error("cannot write the dump " + options_.dumpPath);
+                exitCode = 2;
+            }
         }
-    }
-    if (!options_.dumpPath.empty()) {
-        std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
-        out << DumpWorld(world, frame, PrefsJson(platform.Preferences()), options_.dumpFilter).dump(1, ' ') << '\n';
-        if (!out) {
-            Log::Error("cannot write the dump " + options_.dumpPath);
+        if (recorder.IsOpen() && !recorder.End(frame)) {
+            Log::Error("cannot write the recording " + options_.recordPath);
             exitCode = 2;
         }
-    }
-    if (recorder.IsOpen() && !recorder.End(frame)) {
-        Log::Error("cannot write the recording " + options_.recordPath);
-        exitCode = 2;
-    }
-    world.Quit();
-    platform.Quit();  // the preference store is saved on every way out of the loop
-    if (Log::FileFailed()) exitCode = 2;  // said on stderr when it happened
-    return exitCode;
+        world.Quit();
+        platform.Quit();  // the preference store is saved on every way out of the loop
+        if (Log::FileFailed()) exitCode = 2;  // said on stderr when it happened
+        return exitCode;
+    };
+    return RunFrameLoop(step, finish);
 }
 
 App::~App() {
