@@ -163,10 +163,13 @@ export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig"
 export PKG_CONFIG_SYSROOT_DIR=
 # Exceptions on: the JSON and template loaders rely on them. The assets are packed into one data
 # file the page downloads (its loading bar) and mounts at /assets.
-webflags="-fexceptions"
+# clang 14 warns that its experimental coroutine types go (engine/core/Coroutine.h bridges them).
+webflags="-fexceptions -Wno-deprecated-experimental-coroutine"
 linkflags="-fexceptions -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1"
 linkflags+=" -sINITIAL_MEMORY=134217728 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1"
 linkflags+=" --preload-file $root/assets@/assets"
+# Function names stay in the .wasm: a fault's stack in the console names where it happened.
+linkflags+=" --profiling-funcs"
 # SDL2's browser audio calls these JavaScript helpers of emcc's; its own port would ask for them.
 linkflags+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@$root/scripts/web/library-functions.json"
 # The game's font, where the game looks for it (the whole file for now: a subset is to come).
