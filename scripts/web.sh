@@ -168,6 +168,8 @@ webflags="-fexceptions -Wno-deprecated-experimental-coroutine"
 linkflags="-fexceptions -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1"
 linkflags+=" -sINITIAL_MEMORY=134217728 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1"
 linkflags+=" --preload-file $root/assets@/assets"
+# The save folder /data is kept in the browser's IndexedDB (the page mounts and syncs it).
+linkflags+=" -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency"
 # Function names stay in the .wasm: a fault's stack in the console names where it happened.
 linkflags+=" --profiling-funcs"
 # SDL2's browser audio calls these JavaScript helpers of emcc's; its own port would ask for them.

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Opens the served browser build in headless Chromium (a fresh profile), waits for the game to run
+"""Opens the served browser build in headless Chromium (a fresh profile, or DIR kept), waits for the game to run
 for a while, and checks its picture and console.
 
-Usage: tools/web/firstframe.py URL SHOT.png [--wait-ms N]
+Usage: tools/web/firstframe.py URL SHOT.png [--wait-ms N] [--profile DIR]
 
 Fails (exit 1, saying why) when the console shows an error of the game's log ("[error] ...") or an
 uncaught fault, when the page shows nearly one colour (nothing drawn), or when the most common
@@ -70,6 +70,11 @@ def main():
         i = args.index("--wait-ms")
         wait_ms = int(args[i + 1])
         del args[i:i + 2]
+    keep_profile = None
+    if "--profile" in args:  # a profile of the caller's, kept: a second run finds the first's saves
+        i = args.index("--profile")
+        keep_profile = args[i + 1]
+        del args[i:i + 2]
     if len(args) != 2:
         print(__doc__, file=sys.stderr)
         return 2
@@ -78,7 +83,7 @@ def main():
     if not browser:
         print("error: no chromium (apt-get install chromium)", file=sys.stderr)
         return 2
-    profile = tempfile.mkdtemp(prefix="stillcut-web-profile-")
+    profile = keep_profile or tempfile.mkdtemp(prefix="stillcut-web-profile-")
     try:
         command = [browser, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                    "--window-size=540,960", "--enable-logging=stderr", "--v=0", "--user-data-dir=" + profile,
@@ -87,7 +92,8 @@ def main():
             command.insert(1, "--no-sandbox")
         done = subprocess.run(command, capture_output=True, text=True, timeout=wait_ms / 1000 + 120)
     finally:
-        shutil.rmtree(profile, ignore_errors=True)
+        if not keep_profile:
+            shutil.rmtree(profile, ignore_errors=True)
     console = [m.group(1) for m in re.finditer(r'INFO:CONSOLE[^"]*"(.*?)", source:', done.stderr, re.S)]
     problems = [line for line in console if line.startswith("[error]") or "Uncaught" in line or "RuntimeError" in line]
     if not os.path.exists(shot):
