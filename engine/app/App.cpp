@@ -28,6 +28,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/TextInput.h"
 #include "engine/platform/DesktopPlatform.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/SystemBrowser.h"
 
@@ -87,32 +88,32 @@ void AddBootHook(BootHook hook) { BootHooks().push_back(std::move(hook)); }
 
 App::App(Options options) : options_(std::move(options)) {}
 
-int App::Run() {
+App::SetUp App::Start(RunSteps& run) {
     Log::SetVerbose(options_.verbose);
     if (!options_.logPath.empty() && !Log::OpenFile(options_.logPath)) {
         Log::Error("cannot open log file " + options_.logPath);
-        return 2;
+        co_return run.Stop(2);
     }
     if (!options_.assetsDir.empty()) {
         if (!std::filesystem::is_directory(options_.assetsDir)) {
             Log::Error("the assets folder " + options_.assetsDir + " does not exist");
-            return 2;
+            co_return run.Stop(2);
         }
         Resources::SetAssetsDir(options_.assetsDir);
     }
     if (!options_.dumpDir.empty() && !std::filesystem::is_directory(options_.dumpDir)) {
         Log::Error("--dump-dir " + options_.dumpDir + " is not a folder");
-        return 2;
+        co_return run.Stop(2);
     }
     Script script;
     if (!options_.scriptPath.empty()) {
         if (std::string err = Script::Load(options_.scriptPath, script); !err.empty()) {
             Log::Error(err);
-            return 2;
+            co_return run.Stop(2);
         }
         if (script.IsRecording()) {
             Log::Error(options_.scriptPath + " line 1: this is a recording; play it with --replay");
-            return 2;
+            co_return run.Stop(2);
         }
     }
     // A replay is a script whose first line says what the run started from: that replaces the
@@ -123,11 +124,11 @@ int App::Run() {
     if (replaying) {
         if (std::string err = Script::Load(options_.replayPath, script, kRecordingFile); !err.empty()) {
             Log::Error(err);
-            return 2;
+            co_return run.Stop(2);
         }
         if (!script.IsRecording()) {
             Log::Error(options_.replayPath + " line 1: not a recording (its first line must be its \"recording\" header)");
-            return 2;
+            co_return run.Stop(2);
         }
         replayHeader = script.lines.front().settings;
         if (script.lines.back().kind != ScriptLine::Kind::Quit) {
@@ -169,7 +170,7 @@ int App::Run() {
     std::filesystem::create_directories(options_.dataDir, ec);
     if (ec || !std::filesystem::is_directory(options_.dataDir)) {
         Log::Error("cannot create the data folder " + options_.dataDir + ": " + ec.message());
-        return 2;
+        co_return run.Stop(2);
     }
 
     std::unique_ptr<WindowHost> host;
@@ -180,7 +181,7 @@ int App::Run() {
         } else if (!host->Open()) {
             Log::Error("no window could be opened; run with --headless to play without a display, "
                        "e.g. stillcut --headless --frames 300 --script run.jsonl (docs/command-line.md)");
-            return 1;
+            co_return run.Stop(1);
         }
     }
     const bool headless = !host;
@@ -198,12 +199,12 @@ int App::Run() {
     if (!replaying && (storeProblem == PreferenceStore::OpenProblem::HeldByAnotherCopy ||
                        storeProblem == PreferenceStore::OpenProblem::FolderNotWritable)) {
         Log::Error("the data folder " + options_.dataDir + " cannot be saved to by this run; not starting");
-        return 2;
+        co_return run.Stop(2);
     }
     nlohmann::json channelSettings;  // as read, for the recording's header
     if (!options_.channelSettings.empty() && !platform.LoadChannelSettings(options_.channelSettings, &channelSettings)) {
         Log::Error("--channel-settings " + options_.channelSettings + " cannot be applied whole; not starting");
-        return 2;
+        co_return run.Stop(2);
     }
     ReplayAnalytics replayAnalytics;
     Services::Set(&platform.Channel(), replaying ? static_cast<AnalyticsSdk*>(&replayAnalytics) : &platform.Analytics(),
@@ -271,7 +272,7 @@ int App::Run() {
         if (!recorder.Open(options_.recordPath, header)) {
             if (!defaultRecording) {
                 Log::Error("cannot write the recording " + options_.recordPath);
-                return 2;
+                co_return run.Stop(2);
             }
             Log::Warning("cannot write the recording " + options_.recordPath + "; this run is not recorded");
         }
@@ -299,7 +300,7 @@ int App::Run() {
     for (const BootHook& hook : BootHooks()) hook(options_);
     if (!world.LoadSceneNow(options_.scene)) {
         Log::Error("scene " + std::to_string(options_.scene) + " cannot be loaded");
-        return 1;
+        co_return run.Stop(1);
     }
 
     int exitCode = 0;
@@ -457,13 +458,15 @@ int App::Run() {
     };
 
     long frame = 0;
-    for (;; ++frame) {
+    // One frame of the run; false once the run is over. The desktop calls it in a loop, the
+    // browser from its animation frame (FrameLoop.h).
+    auto step = [&]() -> bool {
         const bool limitReached = options_.frames && frame >= *options_.frames;
-        if (applyLines(frame) || limitReached) break;
+        if (applyLines(frame) || limitReached) return false;
         float dt = frameLength;
         const bool showFromFrame = replaying && options_.replayFrom.has_value();
         if (host) {
-            if (!host->PollEvents()) break;
+            if (!host->PollEvents()) return false;
             if (!showFromFrame) {
                 const float paced = host->PaceFrame(world.time.targetFrameRate);
                 if (!replaying) dt = paced;
@@ -501,27 +504,39 @@ int App::Run() {
         Input::EndFrame();
         if (long levelStart = 0, levelEnd = 0, requestFrame = 0; SessionReplay::TakeRequest(levelStart, levelEnd, requestFrame))
             playLevelAgain(levelStart, levelEnd, requestFrame);
-        if (world.QuitRequested()) {
-            ++frame;
-            break;
+        ++frame;
+        return !world.QuitRequested();
+    };
+    auto finish = [&]() -> int {
+        if (!options_.dumpPath.empty()) {
+            std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
+            out << DumpWorld(world, frame, PrefsJson(platform.Preferences()), options_.dumpFilter).dump(1, ' ') << '\n';
+            if (!out) {
+                Log::Error("cannot write the dump " + options_.dumpPath);
+                exitCode = 2;
+            }
         }
-    }
-    if (!options_.dumpPath.empty()) {
-        std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
-        out << DumpWorld(world, frame, PrefsJson(platform.Preferences()), options_.dumpFilter).dump(1, ' ') << '\n';
-        if (!out) {
-            Log::Error("cannot write the dump " + options_.dumpPath);
+        if (recorder.IsOpen() && !recorder.End(frame)) {
+            Log::Error("cannot write the recording " + options_.recordPath);
             exitCode = 2;
         }
-    }
-    if (recorder.IsOpen() && !recorder.End(frame)) {
-        Log::Error("cannot write the recording " + options_.recordPath);
-        exitCode = 2;
-    }
-    world.Quit();
-    platform.Quit();  // the preference store is saved on every way out of the loop
-    if (Log::FileFailed()) exitCode = 2;  // said on stderr when it happened
-    return exitCode;
+        world.Quit();
+        platform.Quit();  // the preference store is saved on every way out of the loop
+        if (Log::FileFailed()) exitCode = 2;  // said on stderr when it happened
+        return exitCode;
+    };
+    run.step = step;
+    run.finish = finish;
+    // Suspended here for the whole run: the steps read this frame's locals, which stay alive in
+    // the coroutine's own storage (not on the stack, which the browser's loop does not keep).
+    co_await coro::suspend_always{};
+}
+
+int App::Run() {
+    RunSteps run;
+    SetUp setUp = Start(run);
+    if (!run.step) return run.exitCode;
+    return RunFrameLoop(run.step, run.finish);
 }
 
 App::~App() {

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/app/Options.h"
+#include "engine/core/Coroutine.h"
 #include "engine/platform/WindowHost.h"
 
 namespace engine {
@@ -28,7 +30,40 @@ public:
     // them loaded, as the game finds them going from level to level.
     void KeepAssetsOnExit() { keepAssets_ = true; }
 
+    // What a start hands the loop: one frame's step (false once the run is over) and the finish
+    // that gives the exit code; no step when the run stopped before its first frame.
+    struct RunSteps {
+        std::function<bool()> step;
+        std::function<int()> finish;
+        int exitCode = 0;
+        void Stop(int code) { exitCode = code; }
+    };
+
 private:
+    // The run's set-up, suspended while the run lasts: the state the steps share lives in its
+    // coroutine frame, which outlives the call (the browser's loop returns to the page between
+    // frames, and nothing on the stack survives that).
+    class SetUp {
+    public:
+        struct promise_type {
+            SetUp get_return_object() { return SetUp(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+            coro::suspend_never initial_suspend() noexcept { return {}; }
+            coro::suspend_always final_suspend() noexcept { return {}; }
+            void return_void() {}
+            void unhandled_exception() { throw; }
+        };
+        explicit SetUp(coro::coroutine_handle<promise_type> h) : handle(h) {}
+        SetUp(SetUp&& other) noexcept : handle(std::exchange(other.handle, {})) {}
+        SetUp& operator=(SetUp&&) = delete;
+        ~SetUp() {
+            if (handle) handle.destroy();
+        }
+
+    private:
+        coro::coroutine_handle<promise_type> handle;
+    };
+    SetUp Start(RunSteps& run);
+
     Options options_;
     bool keepAssets_ = false;
 };

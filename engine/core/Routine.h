@@ -8,7 +8,6 @@
 // time scale 0), real seconds, the next frame, the end of the frame, a condition, or another
 // routine. A routine stops when its owner is destroyed or its entity deactivated.
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -16,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Coroutine.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -31,7 +31,7 @@ struct RoutineHandle {
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
@@ -48,7 +48,7 @@ public:
         Handle parent;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();

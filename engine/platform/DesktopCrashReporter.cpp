@@ -1,7 +1,6 @@
 #include "engine/platform/DesktopCrashReporter.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,11 +17,22 @@
 
 #include "engine/core/Log.h"
 
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#else
+// The browser build's C library keeps no native stack: the report says where it happened through
+// its cause, and the browser's console shows the script's own stack.
+namespace {
+int backtrace(void**, int) { return 0; }
+void backtrace_symbols_fd(void* const*, int, int) {}
+}  // namespace
+#endif
+
 namespace engine {
 
 namespace {
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+[[maybe_unused]] constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Everything the handler needs, formatted beforehand into fixed buffers.
 struct CrashState {
@@ -35,7 +45,7 @@ CrashState crashState;
 
 // A stack of its own, so a stack overflow can still be reported. Fixed size: SIGSTKSZ is no
 // longer a constant in recent C libraries.
-alignas(16) char alternateStack[64 * 1024];
+[[maybe_unused]] alignas(16) char alternateStack[64 * 1024];
 
 // --- Async-signal-safe output: only write(2) and arithmetic. ---
 
@@ -159,12 +169,14 @@ std::string DescribeCurrentException() {
     std::exception_ptr current = std::current_exception();
     if (!current) return "std::terminate called without an active exception";
     std::string type = "unknown type";
+#ifndef __EMSCRIPTEN__  // the browser's exceptions do not give the thrown type
     if (const std::type_info* info = abi::__cxa_current_exception_type()) {
         int status = 0;
         char* readable = abi::__cxa_demangle(info->name(), nullptr, nullptr, &status);
         type = status == 0 && readable ? readable : info->name();
         std::free(readable);
     }
+#endif
     try {
         std::rethrow_exception(current);
     } catch (const std::exception& e) {
@@ -264,6 +276,7 @@ void DesktopCrashReporter::EnableExceptionHandler() {
     void* warmUp[2];
     backtrace(warmUp, 2);
 
+#ifndef __EMSCRIPTEN__  // a page takes no signals: a fault there aborts the script, in the console
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
@@ -274,6 +287,7 @@ void DesktopCrashReporter::EnableExceptionHandler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
     for (int sig : kFatalSignals) sigaction(sig, &action, nullptr);
+#endif
     std::set_terminate(OnTerminate);
 
     if (debug) Log::Info("Crash reporter: handler enabled, reports go to " + reportPath);

@@ -1,9 +1,10 @@
 #pragma once
 // The one place that includes the OpenGL API. Desktop builds use the core-profile header with
 // direct prototypes (libGL exports every core entry point); only calls that also exist in
-// OpenGL ES 3.0 are used, so a port swaps this include for <GLES3/gl3.h> and nothing else.
+// OpenGL ES 3.0 are used, so a port swaps this include for <GLES3/gl3.h> and nothing else (the
+// browser build does: WebGL 2 is OpenGL ES 3.0).
 
-#if defined(__ANDROID__)
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
 #include <GLES3/gl3.h>
 #else
 #ifndef GL_GLEXT_PROTOTYPES

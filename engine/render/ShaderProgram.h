@@ -14,6 +14,12 @@
 namespace engine {
 
 enum class ShaderDialect { Desktop330, Es300 };
+// The dialect of the context this build draws with: OpenGL ES 3.0 on phones and in the browser.
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+inline constexpr ShaderDialect kBuildShaderDialect = ShaderDialect::Es300;
+#else
+inline constexpr ShaderDialect kBuildShaderDialect = ShaderDialect::Desktop330;
+#endif
 
 class ShaderProgram {
 public:
@@ -26,7 +32,7 @@ public:
 
     // Compiles and links; on failure logs the driver's message with `name` and returns false.
     bool Build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
-               ShaderDialect dialect = ShaderDialect::Desktop330);
+               ShaderDialect dialect = kBuildShaderDialect);
     void Destroy();
 
     bool Valid() const { return program != 0; }

@@ -29,8 +29,12 @@ const char* UiPass::FragmentSource() {
 in vec2 vUv;
 in vec4 vColour;
 uniform sampler2D uTexture;
+uniform bool uCoverage;  // the glyph atlas: its one channel is the alpha of white
 layout(location = 0) out vec4 fragColour;
-void main() { fragColour = vColour * texture(uTexture, vUv); }
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    fragColour = vColour * (uCoverage ? vec4(1.0, 1.0, 1.0, texel.r) : texel);
+}
 )";
 }
 
@@ -39,6 +43,7 @@ bool UiPass::Initialise(GlyphAtlas& glyphAtlas) {
     if (!shader.Build("ui", VertexSource(), FragmentSource())) return false;
     uProjection = shader.Location("uProjection");
     uTexture = shader.Location("uTexture");
+    uCoverage = shader.Location("uCoverage");
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
@@ -54,18 +59,14 @@ bool UiPass::Initialise(GlyphAtlas& glyphAtlas) {
                           reinterpret_cast<void*>(offsetof(UiVertex, colour)));
     glBindVertexArray(0);
 
-    // Coverage only: swizzled so sampling gives white with the coverage as alpha.
+    // Coverage only, in the red channel; the shader reads it as the alpha of white (texture
+    // swizzles would do it in the sampler, but WebGL 2 has none).
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->Size(), atlas->Size(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  atlas->Pixels());
     atlas->MarkUploaded();
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -125,8 +126,9 @@ void UiPass::Draw(const TextureStore& textures, RenderStats& stats) {
     glBindVertexArray(vao);
     for (const UiBatch& b : batcher.Batches()) {
         if (b.count == 0) continue;
-        glBindTexture(GL_TEXTURE_2D,
-                      b.texture == kAtlasTexture ? atlasTexture : textures.Get(b.texture, whiteTexture));
+        const bool coverage = b.texture == kAtlasTexture;
+        glUniform1i(uCoverage, coverage ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, coverage ? atlasTexture : textures.Get(b.texture, whiteTexture));
         glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
         ++stats.drawCalls;
         stats.triangles += int(b.count / 3);

@@ -28,7 +28,7 @@ private:
     GlyphAtlas* atlas = nullptr;
     UiBatcher batcher;
     ShaderProgram shader;
-    GLint uProjection = -1, uTexture = -1;
+    GLint uProjection = -1, uTexture = -1, uCoverage = -1;
     GLuint vao = 0, vbo = 0, atlasTexture = 0, whiteTexture = 0;
     size_t capacity = 0;
 };

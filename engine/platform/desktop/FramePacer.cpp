@@ -20,10 +20,14 @@ double FramePacer::Wait() {
         return 0.0;
     }
     if (period > Clock::duration::zero()) {
+#ifndef __EMSCRIPTEN__
+        // In the browser the page's animation frame paces the loop: a sleep there would only
+        // hold the page still.
         if (now < next) {
             std::this_thread::sleep_until(next);
             now = Clock::now();
         }
+#endif
         // More than a frame behind: start the schedule again from now.
         next = now > next + period ? now + period : next + period;
     }
