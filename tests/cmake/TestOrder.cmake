@@ -4,8 +4,11 @@
 # real program (suites named ...Run, docs/testing.md) take seconds to minutes where the others
 # take milliseconds: they start first, the longest of them first. Once ctest has timed a run, its
 # own figures take over.
-# The longest first, as measured (docs/testing.md).
+# The longest first, as measured (docs/testing.md); the all-levels start check runs in-process but
+# takes as long as the longest of them.
 set(stillcut_long_tests
+    LevelStart.NoLevelIsWonLostOrChangedWithoutInput
+    KilledAppRun.AKillAtAnyWriteOfAPurchaseOrAWinAndItsClaimLeavesTheStateBeforeOrAfter
     SecondFamilyRun.TheDumpsShowEveryKindsProjectilesInFlight
     ReplayRun.ReplayingAWinChangesNoSavedPreferenceAndOtherContentOnlyWarns
     ReplayRun.AWindowStyleRunReplaysToTheSameWorld
@@ -14,9 +17,9 @@ set(stillcut_long_tests
     KilledAppRun.AWonLevelsAdvanceSurvivesAKillBeforeAnyQuit
     AutoplayRun.WinsTheOpeningLevels)
 foreach(test IN LISTS stillcut_tests_TESTS)
-  if(test MATCHES "Run[.]")
+  list(FIND stillcut_long_tests "${test}" rank)
+  if(test MATCHES "Run[.]" OR rank GREATER_EQUAL 0)
     set(cost 100)
-    list(FIND stillcut_long_tests "${test}" rank)
     if(rank GREATER_EQUAL 0)
       math(EXPR cost "1000 - ${rank}")
     endif()
