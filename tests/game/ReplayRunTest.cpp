@@ -19,31 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReplayRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("stillcut-replay-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
-    static std::string Join(const std::vector<std::string>& lines) {
-        std::string out;
-        for (const std::string& l : lines) out += l + "\n";
-        return out;
-    }
-
-    fs::path dir;
-};
+class ReplayRun : public ScratchFolderTest {};
 
 // A run as a window makes it: frame lengths that change, a thumb dragged on the canvas, an arrow
 // key held. Every line here reaches the engine's input the way the window's events do.

@@ -24,30 +24,10 @@ namespace fs = std::filesystem;
 
 using Outcome = RunOutcome;
 
-class ReplaySafetyRun : public ::testing::Test {
+class ReplaySafetyRun : public ScratchFolderTest {
 public:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("stillcut-safety-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-
     Outcome Run(const std::string& args, const std::string& prefix = "") const {
         return RunStillcutCapturing(args, P("err.txt"), prefix);
-    }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
-    static std::string Join(const std::vector<std::string>& lines) {
-        std::string out;
-        for (const std::string& l : lines) out += l + "\n";
-        return out;
     }
     // A short recorded run of the game scene, as lines.
     std::vector<std::string> ShortRecording(const std::string& name) const {
@@ -59,8 +39,6 @@ public:
                   0);
         return Lines(ReadFile(P(name)));
     }
-
-    fs::path dir;
 };
 
 // The win screen's replay asked for at frame `click` of a bot's win of level 1; the log.

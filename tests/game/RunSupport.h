@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for tests that run the real stillcut program and read its dumps.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,36 @@ inline void LinkGameAssetsBut(const std::filesystem::path& assets, const std::st
         if (entry.path().filename() != "Levels") fs::create_symlink(entry.path(), assets / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(fs::path(STILLCUT_ASSETS_DIR) / "Levels"))
         if (entry.path().filename() != ownLevel) fs::create_symlink(entry.path(), assets / "Levels" / entry.path().filename());
+}
+
+// A test that runs the program in a folder of its own, named after the test (so a failed run's
+// files can be found), emptied first and removed after.
+class ScratchFolderTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() / ("stillcut-" + std::string(info->test_suite_name()) + "-" +
+                                                        info->name() + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir;
+};
+
+// A text's lines, and lines joined back into a text (a recording, a script).
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+inline std::string Join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
 }
 
 // What a run of stillcut ended with: its exit code (-1 when it did not exit) and its stderr.

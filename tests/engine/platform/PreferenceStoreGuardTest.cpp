@@ -25,12 +25,8 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
 using test::TempDir;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What another process reads from the file: the store's rows, without the store's own help.
 int DiskInt(const std::string& dir, const char* key) {

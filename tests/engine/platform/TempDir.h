@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace engine::test {
@@ -25,5 +27,11 @@ public:
 
     std::string path;
 };
+
+// A file's bytes, exactly as they are on disk ("" when it cannot be read).
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace engine::test
