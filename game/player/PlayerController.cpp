@@ -19,6 +19,7 @@
 #include "engine/ui/Joystick.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/core/TimePolicy.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/effects/GameSounds.h"
 #include "game/player/SliceDetection.h"
@@ -167,13 +168,13 @@ void PlayerController::Update() {
             anim->SetFloat("Speed", sonicMode ? rule.timeScale + 1 : rule.timeScale);
             if (!anim->GetBool("Run")) anim->SetBool("Run", true);
         }
-        time.timeScale = rule.timeScale;
+        TimePolicy::Of(GetWorld()).Drag(rule.timeScale);
         GroundedEffect();
         isMoving = true;
         inputX = stick->Horizontal();
         inputY = stick->Vertical();
     } else {
-        if (time.timeScale > 0) time.timeScale = 0;
+        TimePolicy::Of(GetWorld()).Lift();
         if (anim) anim->SetFloat("Speed", time.timeScale);
         if (isMoving) {
             if (anim) anim->SetBool("Run", false);
@@ -255,7 +256,7 @@ void PlayerController::Die() {
     sounds::Play(sounds::kLose);
     if (Animator* anim = playerAnimator.Get()) anim->Play("Die1");
     DropWeapons();
-    GetWorld().time.timeScale = 1;
+    TimePolicy::Of(GetWorld()).Outcome();
     if (g) g->StartCoroutine(g->Lose());
 }
 
@@ -264,7 +265,7 @@ void PlayerController::Win() {
     isWin = true;
     sounds::Play(sounds::kWin);
     if (Animator* anim = playerAnimator.Get()) anim->Play("Win1");
-    GetWorld().time.timeScale = 1;
+    TimePolicy::Of(GetWorld()).Outcome();
     if (GameManager* g = gm.Get()) g->StartCoroutine(g->Win());
 }
 
@@ -272,7 +273,7 @@ void PlayerController::HostageKilled() {
     Haptics::HeavyImpact();
     isDie = true;
     DropWeapons();
-    GetWorld().time.timeScale = 1;
+    TimePolicy::Of(GetWorld()).Outcome();
     const float r = Random::Value();
     if (Animator* anim = playerAnimator.Get()) anim->Play(r > 0.5f ? "HostageKilled1" : "HostageKilled2");
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
+#include "game/core/TimePolicy.h"
 #include "game/progress/DateManager.h"
 
 namespace game {
@@ -209,7 +210,7 @@ void NativeAdManger::OnCloseGame() {
 }
 
 void NativeAdManger::OnCloseExit() {
-    GetWorld().time.timeScale = 1;
+    TimePolicy::Of(GetWorld()).CloseExitPanel();
     if (exitPanel) exitPanel->SetActive(false);
 }
 

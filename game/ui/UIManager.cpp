@@ -23,6 +23,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/core/TimePolicy.h"
 #include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
@@ -185,7 +186,7 @@ void UIManager::Awake() {
 
 void UIManager::Start() {
     // The back key never leaves the game by itself: Update handles it.
-    GetWorld().time.timeScale = 1;
+    TimePolicy::Of(GetWorld()).SceneStarted();
     ActivationPushItem(true);
     StartCoroutine(OpenBanner());
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->ClearNativeAd();
@@ -228,7 +229,7 @@ void UIManager::Update() {
         return;
     }
     Log::Info("---Not SupportExit");
-    GetWorld().time.timeScale = 0;
+    TimePolicy::Of(GetWorld()).OpenExitPanel();
     NativeAdManger* ads = NativeAdManger::Instance();
     if (ads && beginPanel && beginPanel->ActiveInHierarchy()) ads->ClosePushView();
     SetActive(exitObj, true);
@@ -255,7 +256,7 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::OnClickClose() {
-    GetWorld().time.timeScale = 1;
+    TimePolicy::Of(GetWorld()).CloseExitPanel();
     NativeAdManger* ads = NativeAdManger::Instance();
     if (ads && beginPanel && beginPanel->ActiveInHierarchy()) ads->OpenPushView();
     SetActive(exitObj, false);

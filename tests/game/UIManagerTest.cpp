@@ -5,6 +5,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "game/services/AdsManager.h"
 
@@ -175,6 +176,31 @@ TEST_F(UIManagerTest, BackKeyPausesOpensTheExitPanelAndAsksForTheInterstitial) {
     EXPECT_EQ(sdk.Overlay().kind, AdOverlayKind::ExitDialog);
     EXPECT_FALSE(ui->exitObj->ActiveSelf());
     EXPECT_EQ(world->time.timeScale, 1);
+}
+
+TEST_F(UIManagerTest, TheBackKeyFreezesALevelUnderAHeldThumbUntilThePanelCloses) {
+    Start();
+    player->joystick = ui->GetEntity()->GetComponentInChildren<Joystick>(true);
+    ASSERT_TRUE(player->joystick);
+    gm->gameStart = true;
+    Input::SetJoystickOverride(vec2(0.6f, 0));
+    Frames(2);
+    ASSERT_NEAR(world->time.timeScale, 0.6f, 1e-5);
+    Input::PressKey("escape");
+    Frames(1);
+    ASSERT_TRUE(ui->exitObj->ActiveSelf());
+    const double frozenAt = world->time.time;
+    Frames(20);  // the thumb stays on the stick all along
+    EXPECT_EQ(world->time.timeScale, 0);
+    EXPECT_EQ(world->time.time, frozenAt) << "game time ran under the exit panel";
+    ui->exitObj->Find("BtnContinue")->GetComponent<Button>()->Press();
+    EXPECT_FALSE(ui->exitObj->ActiveSelf());
+    Frames(2);
+    EXPECT_NEAR(world->time.timeScale, 0.6f, 1e-5) << "the drag's speed comes back";
+    EXPECT_GT(world->time.time, frozenAt);
+    Input::SetJoystickOverride(std::nullopt);
+    Frames(1);
+    EXPECT_EQ(world->time.timeScale, 0);
 }
 
 TEST_F(UIManagerTest, BackKeyOnTheHomePanelHidesTheCrossPromotionAndTheNativeView) {
