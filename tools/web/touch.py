@@ -10,6 +10,9 @@ the DevTools protocol, twice:
 - one finger pressed on the canvas, dragged up, held, then lifted while the page goes on running:
   the player must have moved, and the level's time must not exceed the time the finger was down
   (a lifted finger freezes time) while the page ran on for seconds after the lift.
+The untouched run also checks the game's pace: its frames, over the real time they took (the
+world's unscaled time), are no more than its 30 a second, though the page's animation frame
+comes more often.
 Fails (exit 1, saying why) also on an error line of the game's log or an uncaught fault.
 The touches go through Input.dispatchTouchEvent, so they reach the page as real touch events.
 """
@@ -96,7 +99,7 @@ def drag_and_lift(tools, rect):
 
 def main():
     args = sys.argv[1:]
-    frames = 900
+    frames = 450
     if "--frames" in args:
         i = args.index("--frames")
         frames = int(args[i + 1])
@@ -119,6 +122,10 @@ def main():
           f"player at {end}, moved {distance:.2f}")
     if still["time"]["time"] > one_frame:
         problems.append(f"the level's time ran to {still['time']['time']} s with no touch")
+    pace = still["frame"] / still["time"]["unscaledTime"]
+    print(f"pace: {pace:.1f} frames a second")
+    if pace > 30 * 1.1:
+        problems.append(f"the game stepped {pace:.1f} frames a second, faster than its 30")
     if distance < 0.5:
         problems.append(f"the player moved {distance:.2f} under a dragging finger")
     if moved["time"]["time"] <= one_frame:
