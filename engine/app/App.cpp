@@ -461,10 +461,13 @@ App::SetUp App::Start(RunSteps& run) {
     // One frame of the run; false once the run is over. The desktop calls it in a loop, the
     // browser from its animation frame (FrameLoop.h).
     auto step = [&]() -> bool {
+        const bool showFromFrame = replaying && options_.replayFrom.has_value();
+        // The browser calls this on every animation frame; one that comes before the game's
+        // next frame is due does nothing (the page keeps showing the last one).
+        if (host && !showFromFrame && !host->FrameDue(world.time.targetFrameRate)) return true;
         const bool limitReached = options_.frames && frame >= *options_.frames;
         if (applyLines(frame) || limitReached) return false;
         float dt = frameLength;
-        const bool showFromFrame = replaying && options_.replayFrom.has_value();
         if (host) {
             if (!host->PollEvents()) return false;
             if (!showFromFrame) {

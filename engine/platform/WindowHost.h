@@ -22,6 +22,10 @@ public:
     virtual bool Screenshot(const std::string& pngPath) = 0;
     // Sleeps as needed to hold the world's target frame rate; returns seconds since last call.
     virtual float PaceFrame(int targetFrameRate) = 0;
+    // False when the frame loop cannot sleep (the browser calls the step on every animation
+    // frame) and the next frame of targetFrameRate is not due yet: that call of the step does
+    // nothing. A host whose PaceFrame sleeps is always due.
+    virtual bool FrameDue(int /*targetFrameRate*/) { return true; }
 };
 
 using WindowHostFactory = std::function<std::unique_ptr<WindowHost>()>;

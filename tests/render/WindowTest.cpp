@@ -116,4 +116,18 @@ TEST(FramePacerTest, NeverRunsFasterThanTheTarget) {
     EXPECT_GE(total, 0.079);
 }
 
+TEST(FramePacerTest, DueBeforeStartingWithoutLimitAndNotRightAfterAFrame) {
+    engine::FramePacer slow(1.0);
+    EXPECT_TRUE(slow.Due());  // nothing to wait for before the first frame
+    slow.Wait();
+    // A whole second until the next frame: not due within its last quarter yet.
+    EXPECT_FALSE(slow.Due());
+    slow.SetTargetFps(0.0);
+    EXPECT_TRUE(slow.Due());  // no limit
+    engine::FramePacer restarted(1.0);
+    restarted.Wait();
+    restarted.SetTargetFps(2.0);  // a new rate starts its schedule again
+    EXPECT_TRUE(restarted.Due());
+}
+
 }  // namespace

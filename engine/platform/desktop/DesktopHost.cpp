@@ -125,6 +125,17 @@ float DesktopHost::PaceFrame(int targetFrameRate) {
     return std::min(float(elapsed), kLongestFrame);
 }
 
+bool DesktopHost::FrameDue(int targetFrameRate) {
+#ifdef __EMSCRIPTEN__
+    // A changed rate starts the schedule again in PaceFrame: that frame is due.
+    const int rate = targetFrameRate > 0 ? targetFrameRate : kDefaultFrameRate;
+    return rate != pacedRate || pacer.Due();
+#else
+    (void)targetFrameRate;
+    return true;  // PaceFrame sleeps until the frame is due
+#endif
+}
+
 const RenderStats& DesktopHost::Stats() const {
     static const RenderStats kNone;
     return renderer ? renderer->Stats() : kNone;

@@ -40,6 +40,7 @@ public:
     // the window's size or pixel density, so screenshots compare across machines.
     bool Screenshot(const std::string& pngPath) override;
     float PaceFrame(int targetFrameRate) override;
+    bool FrameDue(int targetFrameRate) override;
 
     DesktopWindow& Window() { return window; }
     const DrawList& LastFrame() const { return list; }

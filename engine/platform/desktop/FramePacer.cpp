@@ -11,6 +11,11 @@ void FramePacer::SetTargetFps(double fps) {
     started = false;
 }
 
+bool FramePacer::Due() const {
+    if (!started || period <= Clock::duration::zero()) return true;
+    return Clock::now() >= next - period / 4;
+}
+
 double FramePacer::Wait() {
     Clock::time_point now = Clock::now();
     if (!started) {

@@ -17,6 +17,11 @@ public:
 
     // Waits until the next frame is due; returns the real seconds since the previous call.
     double Wait();
+    // For a loop that must not sleep (the browser's animation frame, called more often than the
+    // target rate): true when the next frame is due, or due within a quarter period, so a
+    // display's jitter does not make it skip a whole refresh. Always true before the first Wait
+    // and with no limit.
+    bool Due() const;
 
 private:
     double targetFps = 60.0;
