@@ -15,6 +15,7 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/Economy.h"
 #include "game/services/NativeAdManger.h"
 #include "game/ui/UIManager.h"
 
@@ -184,7 +185,7 @@ void ShopPanel::ShowShop() {
 
 void ShopPanel::ShowPanelSkin() {
     if (panelSkin) panelSkin->SetActive(true);
-    const int selected = DateManager::Instance().SkinSelect();
+    const int selected = Progress().SkinSelect();
     // Entries have fixed places in their pages, so the layout needs no rebuild here.
     if (selected != curSelectSkin) curSelectSkin = selected;
     ScrollView* view = skinScrollView.Get();
@@ -205,7 +206,7 @@ void ShopPanel::CloseShopPanel() {
 }
 
 void ShopPanel::UpdateShopPanel() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int selected = dm.SkinSelect();
     if (ShopSkinItem* entry = EntryOf(selected)) entry->SelectItem();
     GameDate::listExchageSkin.clear();
@@ -226,7 +227,7 @@ void ShopPanel::UpdateShopPanel() {
 
 void ShopPanel::SelectSkin(ShopSkinItem* item) {
     if (!item) return;
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int previous = dm.SkinSelect();
     if (item->skinIndex == previous) return;
     if (ShopSkinItem* was = EntryOf(previous)) was->CancelSelectItem();
@@ -235,7 +236,7 @@ void ShopPanel::SelectSkin(ShopSkinItem* item) {
 }
 
 void ShopPanel::ShopUnLockItem() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     if (dm.Money() < kUnlockPrice) {
         if (um) um->PopTip("金钱不足！");
         return;
@@ -295,7 +296,7 @@ void ShopPanel::LookRewardVideoShopGetCoin() {
         GameManager* g = p->gm ? p->gm.Get() : p->um ? p->um->gm.Get() : GameDate::gm.Get();
         if (!g) return;
         g->rvForGetCoin = true;
-        g->moneyWinRVGetCoin = kVideoCoins;
+        g->moneyWinRVGetCoin = economy::kVideoCoins;
         g->RVGetCoinFinished();
     });
 }

@@ -67,7 +67,6 @@ public:
     std::vector<engine::Ref<engine::Entity>> hiddenWhileOpen;
 
     static constexpr float kUnlockPrice = 1000;
-    static constexpr float kVideoCoins = 150;
     static constexpr const char* kVideoPlacement = "shop_mfzs";
 
     void Fields(engine::FieldVisitor& v) override;
