@@ -17,7 +17,6 @@
 #include "engine/app/Recording.h"
 #include "engine/app/Script.h"
 #include "engine/app/SessionReplay.h"
-#include "engine/platform/SelfProcess.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
@@ -29,6 +28,7 @@
 #include "engine/input/TextInput.h"
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/platform/SelfProcess.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/SystemBrowser.h"
 
@@ -50,16 +50,23 @@ void WritePref(PreferenceStore& store, const std::string& key, const std::string
 
 void ApplyEvent(const ScriptLine& l) {
     switch (l.kind) {
-        case ScriptLine::Kind::Key: Input::PressKey(l.text); break;
-        case ScriptLine::Kind::Click: Input::QueueClick(l.text); break;
-        case ScriptLine::Kind::Text: TextInput::Queue(l.text); break;
+        case ScriptLine::Kind::Key:
+            Input::PressKey(l.text);
+            break;
+        case ScriptLine::Kind::Click:
+            Input::QueueClick(l.text);
+            break;
+        case ScriptLine::Kind::Text:
+            TextInput::Queue(l.text);
+            break;
         case ScriptLine::Kind::Pointer:
             Input::QueuePointer({l.text == "down"   ? PointerPhase::Down
                                  : l.text == "move" ? PointerPhase::Move
                                                     : PointerPhase::Up,
                                  l.at, l.pointerId});
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -73,8 +80,7 @@ public:
 
 nlohmann::ordered_json PrefsJson(const PreferenceStore& store) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    for (const auto& e : store.Snapshot())
-        std::visit([&](const auto& v) { j[e.key] = v; }, e.value);
+    for (const auto& e : store.Snapshot()) std::visit([&](const auto& v) { j[e.key] = v; }, e.value);
     return j;
 }
 }  // namespace
@@ -84,7 +90,9 @@ std::vector<BootHook>& BootHooks() {
     return hooks;
 }
 
-void AddBootHook(BootHook hook) { BootHooks().push_back(std::move(hook)); }
+void AddBootHook(BootHook hook) {
+    BootHooks().push_back(std::move(hook));
+}
 
 App::App(Options options) : options_(std::move(options)) {}
 
@@ -230,7 +238,8 @@ bool Session::ReadReplayHeader() {
         return Stop(2);
     }
     if (!script_.IsRecording()) {
-        Log::Error(options_.replayPath + " line 1: not a recording (its first line must be its \"recording\" header)");
+        Log::Error(options_.replayPath +
+                   " line 1: not a recording (its first line must be its \"recording\" header)");
         return Stop(2);
     }
     replayHeader_ = script_.lines.front().settings;
@@ -284,13 +293,15 @@ bool Session::OpenWindow() {
         if (!host_) {
             Log::Warning("this build has no window; running headless (see stillcut --help)");
         } else if (!host_->Open()) {
-            Log::Error("no window could be opened; run with --headless to play without a display, "
-                       "e.g. stillcut --headless --frames 300 --script run.jsonl (docs/command-line.md)");
+            Log::Error(
+                "no window could be opened; run with --headless to play without a display, "
+                "e.g. stillcut --headless --frames 300 --script run.jsonl (docs/command-line.md)");
             return Stop(1);
         }
     }
     headless_ = !host_;
-    if (headless_ && !options_.screenshots.empty()) Log::Warning("--screenshot needs a window; no screenshot is written");
+    if (headless_ && !options_.screenshots.empty())
+        Log::Warning("--screenshot needs a window; no screenshot is written");
     return true;
 }
 
@@ -309,11 +320,14 @@ bool Session::StartPlatform() {
         Log::Error("the data folder " + options_.dataDir + " cannot be saved to by this run; not starting");
         return Stop(2);
     }
-    if (!options_.channelSettings.empty() && !platform.LoadChannelSettings(options_.channelSettings, &channelSettings_)) {
-        Log::Error("--channel-settings " + options_.channelSettings + " cannot be applied whole; not starting");
+    if (!options_.channelSettings.empty() &&
+        !platform.LoadChannelSettings(options_.channelSettings, &channelSettings_)) {
+        Log::Error("--channel-settings " + options_.channelSettings +
+                   " cannot be applied whole; not starting");
         return Stop(2);
     }
-    Services::Set(&platform.Channel(), replaying_ ? static_cast<AnalyticsSdk*>(&replayAnalytics_) : &platform.Analytics(),
+    Services::Set(&platform.Channel(),
+                  replaying_ ? static_cast<AnalyticsSdk*>(&replayAnalytics_) : &platform.Analytics(),
                   &platform.Publisher(), &platform.Crash(), &platform.Build());
     // Channel pages and the game's links open in the desktop's browser, only with a window.
     SystemBrowser::Enable(!headless_);
@@ -333,9 +347,12 @@ void Session::ApplyReplayPrefs() {
     PreferenceStore& store = platform_->Preferences();
     store.DeleteAll();
     for (const auto& [k, v] : replayHeader_["prefs"].items()) {
-        if (v.is_number_integer()) store.SetInt(k, v.get<int>());
-        else if (v.is_number_float()) store.SetFloat(k, static_cast<float>(v.get<double>()));
-        else store.SetString(k, v.get<std::string>());
+        if (v.is_number_integer())
+            store.SetInt(k, v.get<int>());
+        else if (v.is_number_float())
+            store.SetFloat(k, static_cast<float>(v.get<double>()));
+        else
+            store.SetString(k, v.get<std::string>());
     }
     store.SetReadOnly(true);
 }
@@ -347,7 +364,9 @@ void Session::SeedRandom() {
     settingsRestore_.emplace(settings);
     settings.Load(Resources::AssetsDir() + "/ProjectSettings.json");
     seed_ = options_.seed.value_or(
-        headless_ ? 1ull : static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        headless_
+            ? 1ull
+            : static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
     Random::InitState(seed_);
 }
 
@@ -381,7 +400,8 @@ bool Session::SetUpRecording() {
         }
         std::error_code pathError;
         const auto absolute = std::filesystem::absolute(options_.recordPath, pathError);
-        if (recorder_.IsOpen()) platform_->Crash().SetRecordingPath(pathError ? options_.recordPath : absolute.string());
+        if (recorder_.IsOpen())
+            platform_->Crash().SetRecordingPath(pathError ? options_.recordPath : absolute.string());
     }
     // A replay offers the level's replay as the recorded run did (it kept a recording, this one),
     // so its screens are the recorded ones; only a run that records can play one.
@@ -439,42 +459,58 @@ bool Session::ApplyLines(long frame) {
 void Session::ApplyLine(const ScriptLine& l, long frame) {
     switch (l.kind) {
         case ScriptLine::Kind::Joystick:
-            if (replaying_) replayJoystick_ = l.joystick;
-            else Input::SetJoystickOverride(l.joystick);
+            if (replaying_)
+                replayJoystick_ = l.joystick;
+            else
+                Input::SetJoystickOverride(l.joystick);
             break;
         case ScriptLine::Kind::Key:
         case ScriptLine::Kind::Click:
         case ScriptLine::Kind::Pointer:
         case ScriptLine::Kind::Text:
-            if (replaying_) replayEvents_.push_back(&l);
-            else ApplyEvent(l);
+            if (replaying_)
+                replayEvents_.push_back(&l);
+            else
+                ApplyEvent(l);
             break;
         case ScriptLine::Kind::Held:
-            if (replaying_) replayHeld_ = l.keys;
+            if (replaying_)
+                replayHeld_ = l.keys;
             else {
-                for (const std::string& k : std::vector<std::string>(Input::HeldKeys())) Input::SetKeyHeld(k, false);
+                for (const std::string& k : std::vector<std::string>(Input::HeldKeys()))
+                    Input::SetKeyHeld(k, false);
                 for (const std::string& k : l.keys) Input::SetKeyHeld(k, true);
             }
             break;
         case ScriptLine::Kind::Stick:
-            if (replaying_) replayStick_ = l.at;
-            else Gamepad::SetLeftStick(l.at);
+            if (replaying_)
+                replayStick_ = l.at;
+            else
+                Gamepad::SetLeftStick(l.at);
             break;
-        case ScriptLine::Kind::Dt: frameLength_ = l.dt; break;
-        case ScriptLine::Kind::Recording: break;
-        case ScriptLine::Kind::Dump: DumpLine(l, frame); break;
+        case ScriptLine::Kind::Dt:
+            frameLength_ = l.dt;
+            break;
+        case ScriptLine::Kind::Recording:
+            break;
+        case ScriptLine::Kind::Dump:
+            DumpLine(l, frame);
+            break;
         case ScriptLine::Kind::Channel:
-            platform_->Channel().LoadSettings(l.settings, scriptOrigin_ + " line " + std::to_string(l.lineNumber));
+            platform_->Channel().LoadSettings(l.settings,
+                                              scriptOrigin_ + " line " + std::to_string(l.lineNumber));
             recorder_.Channel(frame, l.settings);
             break;
-        case ScriptLine::Kind::Quit: break;
+        case ScriptLine::Kind::Quit:
+            break;
     }
 }
 
 void Session::DumpLine(const ScriptLine& l, long frame) {
     if (replaying_) {
         if (options_.dumpDir.empty()) return;  // said once at start
-        const std::string text = DumpWorld(*world_, frame, PrefsJson(platform_->Preferences())).dump(1, ' ') + '\n';
+        const std::string text =
+            DumpWorld(*world_, frame, PrefsJson(platform_->Preferences())).dump(1, ' ') + '\n';
         if (std::string error; !WriteInside(options_.dumpDir, l.text, text, error)) {
             Log::Error(scriptOrigin_ + " line " + std::to_string(l.lineNumber) + ": dump " + error);
             exitCode_ = 2;
@@ -491,7 +527,8 @@ void Session::DumpLine(const ScriptLine& l, long frame) {
 
 // The recording up to the frame the level's end was shown, ending there, copied into `scratch`;
 // the copy's path, empty when it cannot be written (said). `requestFrame` becomes its last frame.
-std::string Session::CopyLevelRecording(const std::filesystem::path& scratch, long levelEnd, long& requestFrame) {
+std::string Session::CopyLevelRecording(const std::filesystem::path& scratch, long levelEnd,
+                                        long& requestFrame) {
     const std::string file = (scratch / "level.jsonl").string();
     std::ifstream in(recorder_.Path(), std::ios::binary);
     std::string text, line;
@@ -500,7 +537,9 @@ std::string Session::CopyLevelRecording(const std::filesystem::path& scratch, lo
     while (std::getline(in, line)) {
         if (!text.empty()) {
             const auto j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_object() && j.contains("frame") && j["frame"].is_number() && j["frame"].get<double>() >= stop) break;
+            if (j.is_object() && j.contains("frame") && j["frame"].is_number() &&
+                j["frame"].get<double>() >= stop)
+                break;
         }
         text += line + '\n';
     }
@@ -524,7 +563,8 @@ void Session::PlayLevelAgain(long levelStart, long levelEnd, long requestFrame) 
     std::error_code fileError;
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(fileError);
     std::string error;
-    const std::string madeFolder = fileError ? std::string() : MakePrivateFolder(tmp.string(), "stillcut-replay-", error);
+    const std::string madeFolder =
+        fileError ? std::string() : MakePrivateFolder(tmp.string(), "stillcut-replay-", error);
     if (madeFolder.empty()) {
         Log::Error("回放: " + (fileError ? "no temporary folder: " + fileError.message() : error));
         return;
@@ -539,8 +579,10 @@ void Session::PlayLevelAgain(long levelStart, long levelEnd, long requestFrame) 
     } scratchRemove{scratch};
     const std::string file = CopyLevelRecording(scratch, levelEnd, requestFrame);
     if (file.empty()) return;
-    std::vector<std::string> args{"--replay", file, "--replay-from", std::to_string(levelStart),
-                                  "--data-dir", (scratch / "data").string(), "--assets", Resources::AssetsDir()};
+    std::vector<std::string> args{"--replay",      file,
+                                  "--replay-from", std::to_string(levelStart),
+                                  "--data-dir",    (scratch / "data").string(),
+                                  "--assets",      Resources::AssetsDir()};
     if (headless_) args.push_back("--headless");
     if (!options_.logPath.empty()) args.insert(args.end(), {"--log", options_.logPath});
     if (options_.verbose) args.push_back("--verbose");
@@ -614,7 +656,8 @@ bool Session::Step() {
     for (const auto& shot : options_.screenshots) show = show || shot.first == frame_;
     if (host_ && show) Present();
     Input::EndFrame();
-    if (long levelStart = 0, levelEnd = 0, requestFrame = 0; SessionReplay::TakeRequest(levelStart, levelEnd, requestFrame))
+    if (long levelStart = 0, levelEnd = 0, requestFrame = 0;
+        SessionReplay::TakeRequest(levelStart, levelEnd, requestFrame))
         PlayLevelAgain(levelStart, levelEnd, requestFrame);
     ++frame_;
     return !world.QuitRequested();
@@ -623,7 +666,9 @@ bool Session::Step() {
 int Session::Finish() {
     if (!options_.dumpPath.empty()) {
         std::ofstream out(options_.dumpPath, std::ios::binary | std::ios::trunc);
-        out << DumpWorld(*world_, frame_, PrefsJson(platform_->Preferences()), options_.dumpFilter).dump(1, ' ') << '\n';
+        out << DumpWorld(*world_, frame_, PrefsJson(platform_->Preferences()), options_.dumpFilter)
+                   .dump(1, ' ')
+            << '\n';
         if (!out) {
             Log::Error("cannot write the dump " + options_.dumpPath);
             exitCode_ = 2;
@@ -634,7 +679,7 @@ int Session::Finish() {
         exitCode_ = 2;
     }
     world_->Quit();
-    platform_->Quit();  // the preference store is saved on every way out of the loop
+    platform_->Quit();                     // the preference store is saved on every way out of the loop
     if (Log::FileFailed()) exitCode_ = 2;  // said on stderr when it happened
     return exitCode_;
 }
@@ -642,7 +687,8 @@ int Session::Finish() {
 
 App::SetUp App::Start(RunSteps& run) {
     Session session(options_);
-    if (!session.CheckOptions() || !session.ReadReplayHeader() || !session.OpenWindow() || !session.StartPlatform())
+    if (!session.CheckOptions() || !session.ReadReplayHeader() || !session.OpenWindow() ||
+        !session.StartPlatform())
         co_return run.Stop(session.stopCode);
     session.SeedRandom();
     if (!session.SetUpRecording() || !session.LoadFirstScene()) co_return run.Stop(session.stopCode);

@@ -8,9 +8,13 @@
 
 namespace engine {
 
-PieceFrame PieceFrame::Of(const Transform& source) { return {source.Position(), source.Rotation()}; }
+PieceFrame PieceFrame::Of(const Transform& source) {
+    return {source.Position(), source.Rotation()};
+}
 
-glm::mat4 PieceFrame::Matrix() const { return glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation); }
+glm::mat4 PieceFrame::Matrix() const {
+    return glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation);
+}
 
 glm::mat4 PieceFrame::Inverse() const {
     return glm::mat4_cast(glm::conjugate(rotation)) * glm::translate(glm::mat4(1), -position);

@@ -24,6 +24,8 @@ const ChannelPolicy& ChannelPolicy::Of(std::string_view channel) {
     return kTable[kCount - 1];
 }
 
-std::span<const ChannelPolicy> ChannelPolicy::Table() { return kTable; }
+std::span<const ChannelPolicy> ChannelPolicy::Table() {
+    return kTable;
+}
 
 }  // namespace game

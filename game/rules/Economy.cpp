@@ -18,15 +18,20 @@ float CoinsPerKill(int nbrGa) {
 float KillRate(float rate, LevelKind kind) {
     const float whole = std::trunc(rate);
     switch (kind) {
-        case LevelKind::Boss: return whole * 1.5f;
-        case LevelKind::Bonus: return whole * 3;
+        case LevelKind::Boss:
+            return whole * 1.5f;
+        case LevelKind::Bonus:
+            return whole * 3;
         case LevelKind::Plain:
-        case LevelKind::Mission: break;
+        case LevelKind::Mission:
+            break;
     }
     return whole;
 }
 
-float BaseReward(float rate, int kills) { return std::trunc(kWinBase + rate * static_cast<float>(kills)); }
+float BaseReward(float rate, int kills) {
+    return std::trunc(kWinBase + rate * static_cast<float>(kills));
+}
 
 float TripleReward(float rate, int kills) {
     return std::trunc(3 * (kWinBase + rate * static_cast<float>(kills)));

@@ -23,7 +23,9 @@ float TripleReward(float rate, int kills);
 
 // The plain claim pays the triple on the first three levels won (index 0-2); from the fourth on
 // it pays the base reward and the video offers the triple.
-inline bool TripledForFree(int levelWon) { return levelWon >= 0 && levelWon < 3; }
+inline bool TripledForFree(int levelWon) {
+    return levelWon >= 0 && levelWon < 3;
+}
 
 // What a coin video pays (the home panel's, the skin shop's and the weapon panel's).
 inline constexpr float kVideoCoins = 150;

@@ -1,3 +1,4 @@
+#include "game/rules/ChannelPolicy.h"
 #include "game/services/NativeAdManger.h"
 
 #include "engine/animation/Tween.h"
@@ -11,7 +12,6 @@
 #include "game/core/GameDate.h"
 #include "game/core/TimePolicy.h"
 #include "game/progress/DateManager.h"
-#include "game/rules/ChannelPolicy.h"
 
 namespace game {
 

@@ -1,3 +1,4 @@
+#include "game/rules/ChannelPolicy.h"
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@
 #include "game/ui/SkinUnlockable.h"
 #include "game/ui/UIPlayer.h"
 #include "game/ui/UIManagerParts.h"
-#include "game/rules/ChannelPolicy.h"
 
 namespace game {
 
@@ -192,7 +192,8 @@ void UIManager::Start() {
     ActivationPushItem(true);
     StartCoroutine(OpenBanner());
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->ClearNativeAd();
-    if (ChannelPolicy::Of(GlobalDate::channel).gameCentre && beginPanel && beginPanel->ActiveInHierarchy() && OpenedFromVivoCenter()) {
+    if (ChannelPolicy::Of(GlobalDate::channel).gameCentre && beginPanel && beginPanel->ActiveInHierarchy() &&
+        OpenedFromVivoCenter()) {
         // The vivo game centre's reward for opening the game from it.
         DateManager& dm = Progress();
         const auto save = dm.OneSave();  // the gift's unlocks and selections together

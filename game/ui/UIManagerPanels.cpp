@@ -20,13 +20,13 @@
 #include "game/core/GameManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/ChannelPolicy.h"
 #include "game/services/NativeAdManger.h"
 #include "game/services/VivoCenterController.h"
 #include "game/ui/DrawingPanel.h"
 #include "game/ui/ShopPanel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIManagerParts.h"
-#include "game/rules/ChannelPolicy.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 // The UI manager's result screens: the win screen and its claims, the skin-unlock bar, the lose
 // screen.
 
+#include "game/rules/ChannelPolicy.h"
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -42,7 +43,6 @@
 #include "game/ui/SkinUnlockable.h"
 #include "game/ui/UIPlayer.h"
 #include "game/ui/UIManagerParts.h"
-#include "game/rules/ChannelPolicy.h"
 
 namespace game {
 

@@ -125,42 +125,67 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
         case SDL_APP_TERMINATING:
         case SDL_WINDOWEVENT:
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERFOREGROUND: HandleWindow(event, input); break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            HandleWindow(event, input);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEMOTION:
-        case SDL_MOUSEBUTTONUP: HandleMouse(event, input); break;
+        case SDL_MOUSEBUTTONUP:
+            HandleMouse(event, input);
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: HandleFinger(event, input); break;
+        case SDL_FINGERUP:
+            HandleFinger(event, input);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-        case SDL_TEXTINPUT: HandleKey(event, input); break;
+        case SDL_TEXTINPUT:
+            HandleKey(event, input);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERAXISMOTION:
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: HandleController(event, input); break;
-        default: break;
+        case SDL_CONTROLLERBUTTONUP:
+            HandleController(event, input);
+            break;
+        default:
+            break;
     }
 }
 
 void SdlInput::HandleWindow(const SDL_Event& event, RawInput& input) {
     switch (event.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING: input.quitRequested = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: LoseFocus(input); break;
-        case SDL_APP_DIDENTERFOREGROUND: input.focused = true; break;
+        case SDL_APP_TERMINATING:
+            input.quitRequested = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            LoseFocus(input);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            input.focused = true;
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: input.quitRequested = true; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    input.quitRequested = true;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: LoseFocus(input); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    LoseFocus(input);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: input.focused = true; break;
-                default: break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    input.focused = true;
+                    break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -188,7 +213,8 @@ void SdlInput::HandleMouse(const SDL_Event& event, RawInput& input) {
             s.mouseHeld = false;
             Pointer(input, PointerPhase::Up, 0, {float(event.button.x), float(event.button.y)});
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -201,7 +227,8 @@ void SdlInput::HandleFinger(const SDL_Event& event, RawInput& input) {
         if (it != s.fingers.end()) return;
         // The smallest id not in use, so a lone finger is always pointer 1.
         int id = 1;
-        while (std::any_of(s.fingers.begin(), s.fingers.end(), [&](auto& f) { return f.second.id == id; })) ++id;
+        while (std::any_of(s.fingers.begin(), s.fingers.end(), [&](auto& f) { return f.second.id == id; }))
+            ++id;
         s.fingers.emplace(event.tfinger.fingerId, State::Finger{id, window.ToCanvas(at)});
         Pointer(input, PointerPhase::Down, id, at);
     } else if (it != s.fingers.end()) {
@@ -259,8 +286,10 @@ void SdlInput::HandleController(const SDL_Event& event, RawInput& input) {
         case SDL_CONTROLLERAXISMOTION: {
             if (event.caxis.which != s.stickOwner) break;
             const float v = std::max(-1.0f, float(event.caxis.value) / 32767.0f);
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) input.stick.x = v;
-            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) input.stick.y = -v;  // SDL's y grows downward
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                input.stick.x = v;
+            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                input.stick.y = -v;  // SDL's y grows downward
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -268,15 +297,23 @@ void SdlInput::HandleController(const SDL_Event& event, RawInput& input) {
             const char* name = nullptr;
             switch (event.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_B:
-                case SDL_CONTROLLER_BUTTON_BACK: name = "escape"; break;
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    name = "escape";
+                    break;
                 case SDL_CONTROLLER_BUTTON_A:
-                case SDL_CONTROLLER_BUTTON_START: name = "return"; break;
-                default: break;
+                case SDL_CONTROLLER_BUTTON_START:
+                    name = "return";
+                    break;
+                default:
+                    break;
             }
-            if (name) (event.type == SDL_CONTROLLERBUTTONDOWN ? input.keysPressed : input.keysReleased).push_back(name);
+            if (name)
+                (event.type == SDL_CONTROLLERBUTTONDOWN ? input.keysPressed : input.keysReleased)
+                    .push_back(name);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

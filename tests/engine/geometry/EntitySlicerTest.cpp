@@ -14,7 +14,8 @@ namespace {
 
 std::vector<vec3> WorldVertices(const Entity& e) {
     std::vector<vec3> out;
-    for (const vec3& v : e.GetComponent<MeshFilter>()->GetMesh()->vertices) out.push_back(e.transform.TransformPoint(v));
+    for (const vec3& v : e.GetComponent<MeshFilter>()->GetMesh()->vertices)
+        out.push_back(e.transform.TransformPoint(v));
     return out;
 }
 
@@ -55,9 +56,11 @@ TEST(EntitySlicer, HullsCarryTheSourcePlacementAndTheCutMaterial) {
     }
     const float total = MakePrimitive("cube")->Volume() * 2;  // scaled by (2, 1, 1)
     EXPECT_NEAR(lower->GetComponent<MeshFilter>()->GetMesh()->Volume() +
-                    upper->GetComponent<MeshFilter>()->GetMesh()->Volume(), total, 1e-4);
+                    upper->GetComponent<MeshFilter>()->GetMesh()->Volume(),
+                total, 1e-4);
     // The source is left as it was.
-    EXPECT_EQ(crate->GetComponent<MeshFilter>()->GetMesh()->TriangleCount(), MakePrimitive("cube")->TriangleCount());
+    EXPECT_EQ(crate->GetComponent<MeshFilter>()->GetMesh()->TriangleCount(),
+              MakePrimitive("cube")->TriangleCount());
     EXPECT_TRUE(crate->ActiveSelf());
 
     EXPECT_FALSE(EntitySlicer::Slice(*crate, vec3(3, 10, 5), vec3(0, 1, 0), red)) << "a plane above misses";
@@ -97,7 +100,8 @@ TEST(EntitySlicer, HullsOfAPieceUnderAMovedScaledParentStandWhereItStood) {
         const bool isUpper = piece == upper;
         for (const vec3& p : points) {
             const float side = glm::dot(p - planePoint, normal);
-            EXPECT_TRUE(isUpper ? side > -1e-4f : side < 1e-4f) << piece->Name() << " crosses the cut: " << side;
+            EXPECT_TRUE(isUpper ? side > -1e-4f : side < 1e-4f)
+                << piece->Name() << " crosses the cut: " << side;
         }
         pieces.insert(pieces.end(), points.begin(), points.end());
         const Mesh& mesh = *piece->GetComponent<MeshFilter>()->GetMesh();
@@ -107,8 +111,8 @@ TEST(EntitySlicer, HullsOfAPieceUnderAMovedScaledParentStandWhereItStood) {
     const Bounds want = BoundsOf(source), got = BoundsOf(pieces);
     EXPECT_NEAR(glm::length(got.Min() - want.Min()), 0, 1e-4f);
     EXPECT_NEAR(glm::length(got.Max() - want.Max()), 0, 1e-4f);
-    const double worldVolume =
-        MakePrimitive("cube")->Volume() * std::abs(glm::determinant(glm::mat3(crate->transform.LocalToWorld())));
+    const double worldVolume = MakePrimitive("cube")->Volume() *
+                               std::abs(glm::determinant(glm::mat3(crate->transform.LocalToWorld())));
     EXPECT_NEAR(volume, worldVolume, 1e-4 * worldVolume);
 }
 

@@ -1,9 +1,9 @@
-#include "game/rules/ChannelPolicy.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+#include "game/rules/ChannelPolicy.h"
 
 using game::ChannelPolicy;
 
