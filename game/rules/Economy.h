@@ -1,6 +1,6 @@
 #pragma once
-// What the game pays, in one place: the coins per kill by level number and level kind, the win
-// screen's rewards and the fixed coin videos. Plain numbers in, plain numbers out: the game
+// What the game pays and charges, in one place: the coins per kill by level number and level kind,
+// the win screen's rewards, the fixed coin videos and the unlock price. Plain numbers in, plain numbers out: the game
 // manager, the screens and the shops ask here instead of keeping their own figures.
 
 namespace game::economy {
@@ -26,6 +26,9 @@ float TripleReward(float rate, int kills);
 inline bool TripledForFree(int levelWon) {
     return levelWon >= 0 && levelWon < 3;
 }
+
+// What a random unlock of a catalogue skin or sword costs (the skin shop, the weapon panel).
+inline constexpr float kUnlockPrice = 1000;
 
 // What a coin video pays (the home panel's, the skin shop's and the weapon panel's).
 inline constexpr float kVideoCoins = 150;

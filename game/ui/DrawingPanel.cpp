@@ -194,7 +194,7 @@ void DrawingPanel::SelectWeapon(ShopWeaponItem* item) {
 
 void DrawingPanel::ShopUnLockItem() {
     DateManager& dm = Progress();
-    if (dm.money < kUnlockPrice) {
+    if (dm.money < economy::kUnlockPrice) {
         Tip("金钱不足！");
         return;
     }
@@ -214,7 +214,7 @@ void DrawingPanel::ShopUnLockItem() {
     if (!entry) return;
     // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
     const auto save = dm.OneSave();
-    dm.Money(dm.money - kUnlockPrice);
+    dm.Money(dm.money - economy::kUnlockPrice);
     if (button) button->interactable = false;
     entry->UnLockWeapon();
 

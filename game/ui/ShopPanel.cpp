@@ -237,7 +237,7 @@ void ShopPanel::SelectSkin(ShopSkinItem* item) {
 
 void ShopPanel::ShopUnLockItem() {
     DateManager& dm = Progress();
-    if (dm.Money() < kUnlockPrice) {
+    if (dm.Money() < economy::kUnlockPrice) {
         if (um) um->PopTip("金钱不足！");
         return;
     }
@@ -256,7 +256,7 @@ void ShopPanel::ShopUnLockItem() {
     }
     // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
     const auto save = dm.OneSave();
-    dm.Money(dm.Money() - kUnlockPrice);
+    dm.Money(dm.Money() - economy::kUnlockPrice);
     Button* unlockButton = unLockShopButton ? unLockShopButton->GetComponent<Button>() : nullptr;
     if (unlockButton) unlockButton->interactable = false;
     item->UnLockSkin();
