@@ -3,18 +3,22 @@
 #include "engine/core/World.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/MeshRenderer.h"
+#include "engine/geometry/PieceBake.h"
 
 namespace engine {
 
 namespace {
 Entity* MakeHull(const std::shared_ptr<Mesh>& piece, const SlicedHull& hull, Entity& source, const char* suffix) {
     if (!piece) return nullptr;
+    // The hull is in the source's local space: the piece stands where the source stands in the
+    // world, its parents' moves and scales included, by the one placement rule of cut pieces.
+    const PieceFrame frame = PieceFrame::Of(source.transform);
+    std::shared_ptr<Mesh> baked = BakeIntoFrame(*piece, source.transform, frame);
+    if (!baked) return nullptr;
     World& world = source.GetWorld() ? *source.GetWorld() : World::Current();
     Entity* e = world.CreateEntity(source.Name() + suffix);
-    e->transform.SetLocalPosition(source.transform.LocalPosition());
-    e->transform.SetLocalRotation(source.transform.LocalRotation());
-    e->transform.SetLocalScale(source.transform.LocalScale());
-    e->AddComponent<MeshFilter>()->SetMesh(piece);
+    e->transform.SetPositionAndRotation(frame.position, frame.rotation);
+    e->AddComponent<MeshFilter>()->SetMesh(baked);
     std::vector<std::shared_ptr<Material>> sourceMaterials;
     if (auto* r = source.GetComponent<MeshRenderer>())
         for (const auto& m : r->materials) sourceMaterials.push_back(m.Shared());

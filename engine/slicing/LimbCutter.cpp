@@ -11,6 +11,7 @@
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/MeshRenderer.h"
 #include "engine/geometry/MeshSlicer.h"
+#include "engine/geometry/PieceBake.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
@@ -23,15 +24,8 @@ namespace {
 
 using Materials = std::vector<std::shared_ptr<Material>>;
 
-// A rigid placement: where a piece entity stands.
-struct Frame {
-    vec3 position{0};
-    quat rotation{1, 0, 0, 0};
-    glm::mat4 Matrix() const { return glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation); }
-    glm::mat4 Inverse() const {
-        return glm::mat4_cast(glm::conjugate(rotation)) * glm::translate(glm::mat4(1), -position);
-    }
-};
+// Pieces stand in frames by the one placement rule of cut pieces (engine/geometry/PieceBake.h).
+using Frame = PieceFrame;
 
 // One whole part or one half of a split part, baked into its frame.
 struct Fragment {
@@ -126,31 +120,6 @@ Entity* BuildPiece(World& world, const std::string& name, const std::shared_ptr<
 
 }  // namespace
 
-std::shared_ptr<Mesh> LimbCutter::Bake(const Mesh& mesh, const glm::mat4& m) {
-    const glm::mat3 linear(m);
-    const float det = glm::determinant(linear);
-    if (!std::isfinite(det) || std::abs(det) < 1e-12f || !math::IsFinite(m)) return nullptr;
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-    auto out = std::make_shared<Mesh>();
-    out->name = mesh.name;
-    out->vertices.reserve(mesh.vertices.size());
-    for (const vec3& v : mesh.vertices) out->vertices.push_back(vec3(m * glm::vec4(v, 1)));
-    out->normals.reserve(mesh.normals.size());
-    for (const vec3& n : mesh.normals) {
-        const vec3 t = normalMatrix * n;
-        const float len = glm::length(t);
-        out->normals.push_back(len > 1e-20f ? t / len : vec3(0, 1, 0));
-    }
-    out->uv = mesh.uv;
-    out->subMeshes = mesh.subMeshes;
-    if (det < 0)
-        for (SubMesh& sub : out->subMeshes)
-            for (size_t i = 0; i + 2 < sub.indices.size(); i += 3)
-                std::swap(sub.indices[i + 1], sub.indices[i + 2]);
-    out->RecalculateBounds();
-    return out;
-}
-
 bool LimbCutter::HullUsable(const std::vector<vec3>& positions) {
     if (positions.size() < 4 || !AllFinite(positions)) return false;
     // Spread along a line, then off that line, then off that plane, each against the size.
@@ -187,8 +156,8 @@ std::vector<Entity*> LimbCutter::Cut(Entity& character, const std::vector<LimbPa
             Log::Error("LimbPart on " + e.Path() + ": " + problem + "; the part is left out of the pieces");
             continue;
         }
-        Frame frame{e.transform.Position(), e.transform.Rotation()};
-        std::shared_ptr<Mesh> baked = Bake(*mesh, frame.Inverse() * e.transform.LocalToWorld());
+        const Frame frame = PieceFrame::Of(e.transform);
+        std::shared_ptr<Mesh> baked = BakeIntoFrame(*mesh, e.transform, frame);
         if (!baked) {
             Log::Error("LimbPart on " + e.Path() +
                        ": its world scale is zero or not a number; the part is left out of "
@@ -223,7 +192,7 @@ std::vector<Entity*> LimbCutter::Cut(Entity& character, const std::vector<LimbPa
     }
 
     World& world = character.GetWorld() ? *character.GetWorld() : World::Current();
-    const Frame rootFrame{character.transform.Position(), character.transform.Rotation()};
+    const Frame rootFrame = PieceFrame::Of(character.transform);
     vec3 inherited(0);
     if (auto* body = character.GetComponent<Rigidbody>(); body && !body->isKinematic)
         inherited = body->Velocity();

@@ -40,11 +40,6 @@ public:
     static std::vector<Entity*> Cut(Entity& character, const std::vector<LimbPart*>& parts, vec3 planePoint,
                                     vec3 planeNormal, const LimbCutSettings& settings);
 
-    // Copy of `mesh` moved by `m`: positions by the matrix, normals by its inverse-transpose,
-    // triangle winding reversed when the matrix mirrors, so the fronts keep facing out. Nothing
-    // when the matrix flattens space (a zero scale).
-    static std::shared_ptr<Mesh> Bake(const Mesh& mesh, const glm::mat4& m);
-
     // Whether a convex hull of the positions has a real volume; a sliver thinner than about a
     // hundredth of its size gets a box collider instead.
     static bool HullUsable(const std::vector<vec3>& positions);

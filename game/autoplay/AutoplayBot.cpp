@@ -602,7 +602,7 @@ void AutoplayBot::FrameStart(World& world) {
         if ((gm->gameWin && !WaitingCharacter(*gm)) || gm->gameLose)
             outcomeFrame_ = frames_;
         else  // a win advances the progress to the next level at the end of the frame that decides it
-            level_ = DateManager::Instance().Level() + 1;
+            level_ = Progress().Level() + 1;
     }
     if (outcomeFrame_ >= 0) {
         Input::SetJoystickOverride(std::nullopt);
@@ -670,7 +670,7 @@ const Entity* AutoplayBot::WaitingCharacter(const GameManager& gm) {
 
 void AutoplayBot::Report(const std::string& result) {
     reported_ = true;
-    gLastOutcome = Outcome{level_, result, frames_, kills_, DateManager::Instance().Money(),
+    gLastOutcome = Outcome{level_, result, frames_, kills_, Progress().Money(),
                            result == "lose" ? closest_ : std::string(), thinkSeconds_};
     if (playStart_) {
         gLastOutcome->playing = std::chrono::duration<double>(std::chrono::steady_clock::now() - *playStart_).count();

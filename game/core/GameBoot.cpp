@@ -34,7 +34,7 @@ const bool kBoot = [] {
     });
     engine::AddBootHook([](const engine::Options& options) {
         if (options.scene == 0) return;
-        DateManager::Instance().LoadDate();
+        Progress().LoadDate();
         if (engine::ChannelSdk* c = engine::Services::Channel()) GlobalDate::channel = c->ChannelName();
     });
     return true;

@@ -23,6 +23,7 @@
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/Economy.h"
 #include "game/services/AdsManager.h"
 #include "game/ui/UIManager.h"
 
@@ -101,20 +102,13 @@ int GameManager::MigratedLevelIndex(int storedIndex, int n) {
 }
 
 void GameManager::UpdateDatabase() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     if (dm.Level() != 0) return;
     const int migrated = MigratedLevelIndex(0, dm.NbrGA());
     if (migrated != 0) {
         dm.Level(migrated);
         dm.SaveProgress();
     }
-}
-
-float GameManager::CoinsPerKill(int n) {
-    if (n <= 49) return 20;
-    if (n <= 99) return 30;
-    if (n <= 129) return 40;
-    return 50;
 }
 
 std::shared_ptr<Template> GameManager::LoadLevelTemplate(int levelIndex) {
@@ -135,8 +129,8 @@ void GameManager::InitialiseGame() {
     moneyWinRVDoubleCoin = 0;
     moneyWinRVGetCoin = 0;
     rvForDoubleCoin = rvForGetCoin = rvForSkipLvl = rvForGetSkin = false;
-    DateManager& dm = DateManager::Instance();
-    moneyWinForEachKill = CoinsPerKill(dm.NbrGA());
+    DateManager& dm = Progress();
+    moneyWinForEachKill = economy::CoinsPerKill(dm.NbrGA());
     lvlStart = false;
     auto tpl = LoadLevelTemplate(dm.Level());
     Entity* levelEntity = tpl ? world.Instantiate(tpl.get()) : nullptr;
@@ -226,7 +220,7 @@ void GameManager::FollowKeptMusic() {
 
 void GameManager::OnApplicationPause(bool paused) {
     // A paused app may be killed without another word (a phone reclaiming memory): keep everything.
-    if (paused) DateManager::Instance().SaveProgress();
+    if (paused) Progress().SaveProgress();
     if (!paused && bgm && bgm->mute) bgm->mute = false;
 }
 
@@ -253,7 +247,7 @@ void ClearHintLabels(UIManager* ui) {
 }  // namespace
 
 Routine GameManager::StartLvl() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     if (AnalyticsSdk* a = Services::Analytics())
         a->ProgressionEvent(ProgressionStatus::Start, "lvl" + std::to_string(dm.NbrGA()));
     LevelEnterStat();
@@ -311,7 +305,7 @@ Routine GameManager::WinBossLvl() {
 int GameManager::NextLevelIndex(int index) { return index >= 187 ? 56 : index + 1; }
 
 void GameManager::AdvanceProgress() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const auto save = dm.OneSave();  // the advance and this level's statistics, in one transaction
     dm.NbrGameInPallier(DateManager::AddCounted(dm.NbrGameInPallier(), 1));
     dm.Level(NextLevelIndex(dm.Level()));
@@ -324,7 +318,7 @@ void GameManager::AdvanceProgress() {
 }
 
 Routine GameManager::Win() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     if (AnalyticsSdk* a = Services::Analytics())
         a->ProgressionEvent(ProgressionStatus::Complete, "lvl" + std::to_string(dm.NbrGA()));
     LevelSueccessStat();
@@ -352,7 +346,7 @@ Routine GameManager::Lose() {
     if (gameWin || gameLose) co_return;
     LevelFailStat();
     if (AnalyticsSdk* a = Services::Analytics())
-        a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(DateManager::Instance().NbrGA()));
+        a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(Progress().NbrGA()));
     gameLose = true;
     if (vcamIG) vcamIG->follow = nullptr;
     ClearHintLabels(uiManager.Get());
@@ -363,7 +357,7 @@ Routine GameManager::Lose() {
 Routine GameManager::HostageKilled() {
     if (gameWin || gameLose) co_return;
     if (AnalyticsSdk* a = Services::Analytics())
-        a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(DateManager::Instance().NbrGA()));
+        a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(Progress().NbrGA()));
     gameLose = true;
     if (currentPlayer) currentPlayer->HostageKilled();
     if (vcamIG) vcamIG->follow = nullptr;
@@ -400,7 +394,7 @@ Routine GameManager::ZoomCam(float distance) {
 }
 
 void GameManager::LevelSueccessStat() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int n = dm.Level() + 1;
     if (dm.Level() < dm.LevelFinish()) {
         Log::Info("重复完成关卡 不统计：" + std::to_string(n));
@@ -413,7 +407,7 @@ void GameManager::LevelSueccessStat() {
 }
 
 void GameManager::LevelFailStat() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int n = dm.Level() + 1;
     if (dm.Level() < dm.LevelFail()) {
         Log::Info("重复关卡失败 不统计：" + std::to_string(n));
@@ -425,7 +419,7 @@ void GameManager::LevelFailStat() {
 }
 
 void GameManager::LevelEnterStat() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int n = dm.Level() + 1;
     if (dm.Level() < dm.LevelEnter()) {
         Log::Info("重复进入关卡 不统计：" + std::to_string(n));
@@ -460,7 +454,7 @@ void GameManager::RVSkipLvlFinished() {
 
 void GameManager::RVDoubleCoinFinished() {
     ClearRewardRequests();
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     dm.Money(dm.Money() + moneyWinRVDoubleCoin);
     sounds::Play(sounds::kCoin);
     ClearRewardAmounts();
@@ -469,7 +463,7 @@ void GameManager::RVDoubleCoinFinished() {
 
 void GameManager::RVGetCoinFinished() {
     ClearRewardRequests();
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     dm.Money(dm.Money() + moneyWinRVGetCoin);
     sounds::Play(sounds::kCoin);
     ClearRewardAmounts();

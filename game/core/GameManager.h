@@ -106,7 +106,6 @@ public:
 
     // "Levels/Level" + (index + 1); a template that cannot be loaded falls back to level 1.
     static std::shared_ptr<engine::Template> LoadLevelTemplate(int levelIndex);
-    static float CoinsPerKill(int nbrGa);
     static int MigratedLevelIndex(int storedIndex, int nbrGa);
 
 private:

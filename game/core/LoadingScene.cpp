@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/ChannelPolicy.h"
 
 namespace game {
 
@@ -36,12 +37,12 @@ std::string LoadingScene::PercentText(float fill) {
 }
 
 void LoadingScene::Start() {
-    DateManager::Instance().LoadDate();
+    Progress().LoadDate();
     ChannelSdk* sdk = Services::Channel();
     Log::Info("项目ID：" + (sdk ? sdk->ProjectId() : std::string()));
     GlobalDate::channel = sdk ? sdk->ChannelName() : std::string();
     if (Entity* l = logo.Get())
-        l->SetActive(GlobalDate::channel != "huawei" && GlobalDate::channel != "huaweisd");
+        l->SetActive(ChannelPolicy::Of(GlobalDate::channel).showsLogo);
     Log::Info("渠道：" + GlobalDate::channel);
     if (CrashReporter* crash = Services::Crash()) {
         crash->SetDebug(true);

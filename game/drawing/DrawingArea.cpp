@@ -103,7 +103,7 @@ void DrawingArea::ShowKeptDrawing() {
     // The canvas of a new scene (or of a new run) shows the drawing of the weapon in hand, locked
     // as after OK, so that the clear button can still throw it away.
     if (!GameDate::homeMadeWeaponChange || !GameDate::homeMadeWeapon.Get() || !_lineRenderer_preview.empty()) return;
-    const auto kept = drawn_weapon::Kept(DateManager::Instance().Store());
+    const auto kept = drawn_weapon::Kept(Progress().Store());
     if (!kept) return;
     World& world = GetWorld();
     float used = 0;
@@ -289,7 +289,7 @@ void DrawingArea::ClearAll() {
         // With the drawn weapon gone the hand goes back to the selected catalogue sword, in this
         // run and the next.
         GameDate::homeMadeWeaponChange = false;
-        drawn_weapon::Forget(DateManager::Instance().Store());
+        drawn_weapon::Forget(Progress().Store());
         if (GameManager* g = Gm()) g->UpdateSkinAndWeapon();
     }
 }
@@ -328,7 +328,7 @@ Routine DrawingArea::DrawWeapon() {
     GameDate::homeMadeWeaponChange = true;
     if (GameManager* g = Gm()) g->UpdateSkinAndWeapon();
     // The player's own work outlives the program.
-    if (GameDate::homeMadeWeapon.Get()) drawn_weapon::Keep(DateManager::Instance().Store(), kept);
+    if (GameDate::homeMadeWeapon.Get()) drawn_weapon::Keep(Progress().Store(), kept);
     PopTip("制作完成！");
 }
 

@@ -46,7 +46,7 @@ void RopeSolver::Start() {
     // Registered at wake-up already, so a canvas that starts in the same frame finds the builder.
     // The run's first builder brings back the weapon the player drew in an earlier run.
     if (GameDate::homeMadeWeaponManager.Get() == this && !GameDate::homeMadeWeapon.Get() &&
-        !GameDate::homeMadeWeaponChange && DateManager::Instance().Store().HasKey(drawn_weapon::kKey))
+        !GameDate::homeMadeWeaponChange && Progress().Store().HasKey(drawn_weapon::kKey))
         StartCoroutine(BringBackKeptWeapon());
 }
 
@@ -54,7 +54,7 @@ Routine RopeSolver::BringBackKeptWeapon() {
     // After every Start of the first frame: the player and the shop's preview are dressed by then.
     co_await WaitForEndOfFrame{};
     if (GameDate::homeMadeWeapon.Get() || GameDate::homeMadeWeaponChange) co_return;
-    if (const auto kept = drawn_weapon::Kept(DateManager::Instance().Store())) drawn_weapon::Rebuild(*kept);
+    if (const auto kept = drawn_weapon::Kept(Progress().Store())) drawn_weapon::Rebuild(*kept);
 }
 
 void RopeSolver::Init(const std::vector<vec3>& linepos, std::shared_ptr<Material> ma) {

@@ -29,7 +29,7 @@ void SwordMesh::Start() {
 
 void SwordMesh::UpdateWeapon() {
     if (Entity* holder = homeMadeWeapon.Get()) holder->SetActive(false);
-    int w = DateManager::Instance().weaponSelect;
+    int w = Progress().weaponSelect;
     const int count = static_cast<int>(swordsMesh.size());
     if (w < 0 || w >= count) {
         // A selection the hand has no model for must not leave the character unarmed.

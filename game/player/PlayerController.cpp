@@ -133,11 +133,11 @@ Entity* PlayerController::ShowSkin(int s) {
 
 void PlayerController::InitialisePlayer() {
     nbrKill = 0;
-    ShowSkin(DateManager::Instance().GetSkinSelect());
+    ShowSkin(Progress().GetSkinSelect());
 }
 
 void PlayerController::UpdatePlayerSkinWeapon() {
-    const int s = DateManager::Instance().GetSkinSelect();
+    const int s = Progress().GetSkinSelect();
     Log::Info("更新人物的皮肤：" + std::to_string(s));
     Entity* shown = ShowSkin(s);
     if (shown) Log::Info("人物的皮肤：" + shown->Name());

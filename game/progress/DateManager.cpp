@@ -48,6 +48,8 @@ DateManager& DateManager::Instance() {
     return *instance;
 }
 
+DateManager& Progress() { return DateManager::Instance(); }
+
 engine::PreferenceStore& DateManager::Store() const {
     return store_ ? *store_ : engine::PreferenceStore::Main();
 }

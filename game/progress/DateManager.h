@@ -121,4 +121,11 @@ private:
     engine::PreferenceStore* store_ = nullptr;
 };
 
+// The one way the game's pieces reach the player's progress: every component, panel and
+// system of the game asks here, never `DateManager::Instance()` itself, so the record has one
+// point of access (and one place to hand another record to, should a piece ever need it).
+// Writes made through it keep the record's rule: a player action holds `OneSave()` for the
+// whole action.
+DateManager& Progress();
+
 }  // namespace game

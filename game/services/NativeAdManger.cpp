@@ -1,3 +1,4 @@
+#include "game/rules/ChannelPolicy.h"
 #include "game/services/NativeAdManger.h"
 
 #include "engine/animation/Tween.h"
@@ -23,7 +24,8 @@ constexpr const char* kNativePlacement = "load_msg";
 constexpr const char* kPushPlacement = "mini_video";
 constexpr const char* kBannerPlacement = "banner";
 
-bool OnHuawei() { return GlobalDate::channel == "huawei"; }
+// The banner is opened once per run and native views leave it alone.
+bool BannerStays() { return ChannelPolicy::Of(GlobalDate::channel).bannerStays; }
 }  // namespace
 
 void NativeAdManger::Fields(FieldVisitor& v) {
@@ -103,7 +105,7 @@ void NativeAdManger::OpenPlaqueAd(const std::string& adpos, float) {
     Log::Info("<color=#21FF16><b>OPEN PlaqueAD:: </b></color>" + adpos);
     ChannelSdk* sdk = Services::Channel();
     if (!sdk) return;
-    if (!sdk->IsInterstitialAllowed(adpos, DateManager::Instance().Level())) {
+    if (!sdk->IsInterstitialAllowed(adpos, Progress().Level())) {
         Log::Info("当前插屏，不显示");
         return;
     }
@@ -117,13 +119,13 @@ void NativeAdManger::OpenNativeAdDealy(float) {
     if (ChannelSdk* sdk = Services::Channel()) sdk->OpenNativeViewWhenReady(AreaOf(ysPlane.Get()), kNativePlacement);
     isOpenYs = true;
     // Outside huawei the banner and the native advertisement never show together.
-    if (!OnHuawei()) CloseBanner();
+    if (!BannerStays()) CloseBanner();
 }
 
 void NativeAdManger::CloseNativeAd() {
     if (ChannelSdk* sdk = Services::Channel()) sdk->CloseAd(kNativePlacement);
     isOpenYs = false;
-    if (!OnHuawei()) OpenBanner();
+    if (!BannerStays()) OpenBanner();
 }
 
 void NativeAdManger::ClearNativeAd() {
@@ -157,7 +159,7 @@ void NativeAdManger::OpenPushView() {
 
 void NativeAdManger::OpenBanner() {
     // On huawei the banner is opened once per run.
-    if (GlobalDate::isOpenBanner && OnHuawei()) return;
+    if (GlobalDate::isOpenBanner && BannerStays()) return;
     if (ChannelSdk* sdk = Services::Channel()) sdk->OpenAd(kBannerPlacement, nullptr, nullptr);
     GlobalDate::isOpenBanner = true;
 }

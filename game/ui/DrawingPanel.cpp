@@ -15,6 +15,7 @@
 #include "game/core/GameManager.h"
 #include "game/drawing/DrawingArea.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/Economy.h"
 #include "game/services/NativeAdManger.h"
 #include "game/ui/ShopWeaponItem.h"
 #include "game/ui/UIManager.h"
@@ -63,7 +64,7 @@ void DrawingPanel::LateUpdate() {
     GameManager* g = Gm();
     UIManager* ui = g ? g->uiManager.Get() : nullptr;
     if (!label || !ui) return;
-    label->text = UIManager::FormatEveryThirdPower(ui->shortNotation, DateManager::Instance().money, "N0");
+    label->text = UIManager::FormatEveryThirdPower(ui->shortNotation, Progress().money, "N0");
 }
 
 void DrawingPanel::Awake() {
@@ -151,7 +152,7 @@ void DrawingPanel::ShowPanelSword() {
     SetActive(panelDraw, false);
     SetActive(panelSword, true);
     if (DrawingArea* area = drawingArea.Get(); area && area->canDraw) area->ResetLine();
-    const int selected = DateManager::Instance().weaponSelect;
+    const int selected = Progress().weaponSelect;
     // Entries are placed by the template, so the list needs no rebuild beyond remembering it.
     if (selected != curSelectWeapon) curSelectWeapon = selected;
     ScrollTo(EntryOf(selected));
@@ -161,7 +162,7 @@ void DrawingPanel::ShowPanelSword() {
 }
 
 void DrawingPanel::UpdateWeaponPanel() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int selected = dm.weaponSelect;
     if (ShopWeaponItem* item = EntryOf(selected)) item->SelectItem();
     shopLockSword.clear();
@@ -183,7 +184,7 @@ void DrawingPanel::UpdateWeaponPanel() {
 
 void DrawingPanel::SelectWeapon(ShopWeaponItem* item) {
     if (!item) return;
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int previous = dm.weaponSelect;
     if (item->weaponIndex == previous && !GameDate::homeMadeWeaponChange) return;
     if (ShopWeaponItem* old = EntryOf(previous)) old->CancelSelectItem();
@@ -192,8 +193,8 @@ void DrawingPanel::SelectWeapon(ShopWeaponItem* item) {
 }
 
 void DrawingPanel::ShopUnLockItem() {
-    DateManager& dm = DateManager::Instance();
-    if (dm.money < kUnlockPrice) {
+    DateManager& dm = Progress();
+    if (dm.money < economy::kUnlockPrice) {
         Tip("金钱不足！");
         return;
     }
@@ -213,7 +214,7 @@ void DrawingPanel::ShopUnLockItem() {
     if (!entry) return;
     // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
     const auto save = dm.OneSave();
-    dm.Money(dm.money - kUnlockPrice);
+    dm.Money(dm.money - economy::kUnlockPrice);
     if (button) button->interactable = false;
     entry->UnLockWeapon();
 
@@ -251,7 +252,7 @@ void DrawingPanel::LookRewardVideoShopGetCoin() {
         DrawingPanel* p = self.Get();
         GameManager* g = p ? p->Gm() : nullptr;
         if (!g) return;
-        g->moneyWinRVGetCoin = kVideoCoins;
+        g->moneyWinRVGetCoin = economy::kVideoCoins;
         g->RVGetCoinFinished();
     });
 }

@@ -23,8 +23,6 @@ class ShopWeaponItem;
 class DrawingPanel : public engine::Component {
     STILLCUT_COMPONENT(DrawingPanel)
 public:
-    static constexpr float kUnlockPrice = 1000;
-    static constexpr float kVideoCoins = 150;
     // How far below the top of the list the selected entry is brought.
     static constexpr float kScrollOffset = 117;
 

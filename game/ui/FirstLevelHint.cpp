@@ -24,7 +24,7 @@ void FirstLevelHint::Fields(FieldVisitor& v) {
     v("period", period);
 }
 
-bool FirstLevelHint::Due() { return DateManager::Instance().Level() == 0; }
+bool FirstLevelHint::Due() { return Progress().Level() == 0; }
 
 void FirstLevelHint::Start() {
     if (RectTransform* h = hand.Get()) rest_ = h->anchoredPosition;

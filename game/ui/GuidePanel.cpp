@@ -28,7 +28,7 @@ void GuidePanel::Fields(FieldVisitor& v) {
 }
 
 void GuidePanel::Store(GUIDE_STATE state) {
-    DateManager::Instance().Store().SetInt(kGuideKey, int(state));
+    Progress().Store().SetInt(kGuideKey, int(state));
 }
 
 // Each hint's "BtnOk" dismisses it.
@@ -45,14 +45,14 @@ void GuidePanel::BindDismiss(Entity* hint, void (GuidePanel::*action)()) {
 void GuidePanel::Awake() {
     BindDismiss(guid0.Get(), &GuidePanel::EndGuideZero);
     BindDismiss(guid1.Get(), &GuidePanel::EndGuideOne);
-    const int stored = DateManager::Instance().Store().GetInt(kGuideKey, 0);
+    const int stored = Progress().Store().GetInt(kGuideKey, 0);
     // A value this game never writes (outside 0..2) is left alone and shows nothing.
     if (stored < 0 || stored > int(GUIDE_STATE::END)) {
         _state = GUIDE_STATE::END;
         return;
     }
     _state = GUIDE_STATE(stored);
-    if (DateManager::Instance().Level() > 0) StartGuid(_state);
+    if (Progress().Level() > 0) StartGuid(_state);
 }
 
 // The hints' hands are placed on the weapon button where it is now, so a layout that moves the

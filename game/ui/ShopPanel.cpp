@@ -15,6 +15,7 @@
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/Economy.h"
 #include "game/services/NativeAdManger.h"
 #include "game/ui/UIManager.h"
 
@@ -184,7 +185,7 @@ void ShopPanel::ShowShop() {
 
 void ShopPanel::ShowPanelSkin() {
     if (panelSkin) panelSkin->SetActive(true);
-    const int selected = DateManager::Instance().SkinSelect();
+    const int selected = Progress().SkinSelect();
     // Entries have fixed places in their pages, so the layout needs no rebuild here.
     if (selected != curSelectSkin) curSelectSkin = selected;
     ScrollView* view = skinScrollView.Get();
@@ -205,7 +206,7 @@ void ShopPanel::CloseShopPanel() {
 }
 
 void ShopPanel::UpdateShopPanel() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int selected = dm.SkinSelect();
     if (ShopSkinItem* entry = EntryOf(selected)) entry->SelectItem();
     GameDate::listExchageSkin.clear();
@@ -226,7 +227,7 @@ void ShopPanel::UpdateShopPanel() {
 
 void ShopPanel::SelectSkin(ShopSkinItem* item) {
     if (!item) return;
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const int previous = dm.SkinSelect();
     if (item->skinIndex == previous) return;
     if (ShopSkinItem* was = EntryOf(previous)) was->CancelSelectItem();
@@ -235,8 +236,8 @@ void ShopPanel::SelectSkin(ShopSkinItem* item) {
 }
 
 void ShopPanel::ShopUnLockItem() {
-    DateManager& dm = DateManager::Instance();
-    if (dm.Money() < kUnlockPrice) {
+    DateManager& dm = Progress();
+    if (dm.Money() < economy::kUnlockPrice) {
         if (um) um->PopTip("金钱不足！");
         return;
     }
@@ -255,7 +256,7 @@ void ShopPanel::ShopUnLockItem() {
     }
     // The coins, the unlock flag and the selection are one save: a kill keeps all or none.
     const auto save = dm.OneSave();
-    dm.Money(dm.Money() - kUnlockPrice);
+    dm.Money(dm.Money() - economy::kUnlockPrice);
     Button* unlockButton = unLockShopButton ? unLockShopButton->GetComponent<Button>() : nullptr;
     if (unlockButton) unlockButton->interactable = false;
     item->UnLockSkin();
@@ -295,7 +296,7 @@ void ShopPanel::LookRewardVideoShopGetCoin() {
         GameManager* g = p->gm ? p->gm.Get() : p->um ? p->um->gm.Get() : GameDate::gm.Get();
         if (!g) return;
         g->rvForGetCoin = true;
-        g->moneyWinRVGetCoin = kVideoCoins;
+        g->moneyWinRVGetCoin = economy::kVideoCoins;
         g->RVGetCoinFinished();
     });
 }

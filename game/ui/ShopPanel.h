@@ -66,8 +66,6 @@ public:
     // open, and those that were showing come back when it closes.
     std::vector<engine::Ref<engine::Entity>> hiddenWhileOpen;
 
-    static constexpr float kUnlockPrice = 1000;
-    static constexpr float kVideoCoins = 150;
     static constexpr const char* kVideoPlacement = "shop_mfzs";
 
     void Fields(engine::FieldVisitor& v) override;

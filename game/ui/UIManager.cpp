@@ -1,3 +1,4 @@
+#include "game/rules/ChannelPolicy.h"
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/Economy.h"
 #include "game/services/AdsManager.h"
 #include "game/services/NativeAdManger.h"
 #include "game/services/VivoCenterController.h"
@@ -156,16 +158,16 @@ void UIManager::BindButton(Entity* e, void (UIManager::*action)()) {
 }
 
 void UIManager::Awake() {
-    const std::string& channel = GlobalDate::channel;
-    if (btn_yhfk) btn_yhfk->GetEntity()->SetActive(channel == "vivo");
-    if (btn_kf) btn_kf->GetEntity()->SetActive(channel == "oppo");
-    SetActive(btn_moreGame, channel == "oppo");
+    const ChannelPolicy& channel = ChannelPolicy::Of(GlobalDate::channel);
+    if (btn_yhfk) btn_yhfk->GetEntity()->SetActive(channel.gameCentre);
+    if (btn_kf) btn_kf->GetEntity()->SetActive(channel.customerService);
+    SetActive(btn_moreGame, channel.customerService);
     SetActive(btn_gm, GameDate::isDebug);
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     // The weapon panel is offered from the second level on.
     SetActive(btnWeapon, dm.Level() > 0);
     if (vivoButton)
-        vivoButton->SetActive(channel == "vivo" && !OpenedFromVivoCenter() &&
+        vivoButton->SetActive(channel.gameCentre && !OpenedFromVivoCenter() &&
                               !dm.GetValueOfSkinIndex(kGameCentreItem));
     BindButton(exitObj.Get(), "BtnContinue", &UIManager::OnClickClose);
     BindButton(exitObj.Get(), "BtnQuit", &UIManager::OnCloseGame);
@@ -190,9 +192,10 @@ void UIManager::Start() {
     ActivationPushItem(true);
     StartCoroutine(OpenBanner());
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->ClearNativeAd();
-    if (GlobalDate::channel == "vivo" && beginPanel && beginPanel->ActiveInHierarchy() && OpenedFromVivoCenter()) {
+    if (ChannelPolicy::Of(GlobalDate::channel).gameCentre && beginPanel && beginPanel->ActiveInHierarchy() &&
+        OpenedFromVivoCenter()) {
         // The vivo game centre's reward for opening the game from it.
-        DateManager& dm = DateManager::Instance();
+        DateManager& dm = Progress();
         const auto save = dm.OneSave();  // the gift's unlocks and selections together
         if (!dm.GetValueOfSkinIndex(kGameCentreItem)) {
             ActivationPushItem(false);
@@ -233,14 +236,14 @@ void UIManager::Update() {
     NativeAdManger* ads = NativeAdManger::Instance();
     if (ads && beginPanel && beginPanel->ActiveInHierarchy()) ads->ClosePushView();
     SetActive(exitObj, true);
-    const int level = DateManager::Instance().Level();
+    const int level = Progress().Level();
     const GameManager* g = gm.Get();
     const bool justWon = g && g->gameWin;
     if (ads && level >= 2 && !(level == 2 && justWon)) ads->OpenPlaqueAd("exit_game", 0);
     if (!ads) return;
     if (ads->isOpenYs) ads->CloseNativeAd();
     ads->OpenNoYsView();
-    if (GlobalDate::channel != "huawei") ads->CloseBanner();
+    if (!ChannelPolicy::Of(GlobalDate::channel).bannerStays) ads->CloseBanner();
 }
 
 void UIManager::ReleasePushHides() {
@@ -262,7 +265,7 @@ void UIManager::OnClickClose() {
     SetActive(exitObj, false);
     if (!ads) return;
     ads->CloseNoYsView();
-    if (!ads->isOpenYs && GlobalDate::channel != "huawei") ads->OpenBanner();
+    if (!ads->isOpenYs && !ChannelPolicy::Of(GlobalDate::channel).bannerStays) ads->OpenBanner();
 }
 
 void UIManager::OnCloseGame() {
@@ -275,7 +278,7 @@ void UIManager::OnCloseGame() {
 // ---- per level
 
 void UIManager::InitialiseUI() {
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     winSkin = false;
     if (dm.NbrGA() <= 1)
         for (const Ref<Image>& image : tutoImageToFade)
@@ -306,21 +309,23 @@ void UIManager::InitialiseUI() {
 
     LevelManager* lvl = g ? g->currentLvl.Get() : nullptr;
     if (!g || !lvl) return;
-    g->moneyWinForEachKill = std::trunc(g->moneyWinForEachKill);
     const Asset<Sprite>* badge = nullptr;
     const Asset<Sprite>* caption = nullptr;
+    economy::LevelKind kind = economy::LevelKind::Plain;
     if (lvl->isBossLvl || lvl->robotBossOfLvl) {
-        g->moneyWinForEachKill *= 1.5f;
+        kind = economy::LevelKind::Boss;
         badge = &bossLvlImage;
         caption = &bossLvlTxtImage;
     } else if (lvl->isBonusLvl) {
-        g->moneyWinForEachKill *= 3;
+        kind = economy::LevelKind::Bonus;
         badge = &bonusLvlImage;
         caption = &bonusLvlTxtImage;
     } else if (lvl->isMissionLvl) {
+        kind = economy::LevelKind::Mission;
         badge = &missionLvlImage;
         caption = &missionLvTxtImage;
     }
+    g->moneyWinForEachKill = economy::KillRate(g->moneyWinForEachKill, kind);
     LvlBossUI(badge ? 1 : 0);
     if (badge) {
         if (specialLvlImage) specialLvlImage->sprite = *badge;
@@ -354,7 +359,7 @@ void UIManager::LookRewardVideoGetCoin() {
         if (!g) return;
         if (AdsManager* pacing = g->adsManager.Get()) pacing->alreadyShowCoinRV = true;
         g->rvForGetCoin = true;
-        g->moneyWinRVGetCoin = kHomeCoinReward;
+        g->moneyWinRVGetCoin = economy::kVideoCoins;
         SetActive(ui->buttonRVCoin, false);
         ui->buttonRVCoin = nullptr;
         g->RVGetCoinFinished();

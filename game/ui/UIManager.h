@@ -205,7 +205,6 @@ public:
     // where the video offers the triple. The level is the one won, remembered when the screen
     // opened, whatever the index became after it.
     float WinReward() const;
-    static bool TripledForFree(int levelWon) { return levelWon >= 0 && levelWon < 3; }
 
     // ---- skin shop entry points (the shop itself is ShopPanel)
     void ShowShop();

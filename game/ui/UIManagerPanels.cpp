@@ -20,6 +20,7 @@
 #include "game/core/GameManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/ChannelPolicy.h"
 #include "game/services/NativeAdManger.h"
 #include "game/services/VivoCenterController.h"
 #include "game/ui/DrawingPanel.h"
@@ -211,7 +212,7 @@ Routine UIManager::ClickExchageSkin() {
     const std::string typed = input_exchage_code ? input_exchage_code->GetText() : std::string();
     const int s = GameDate::GetSkinIndexForExchageCode(typed);
     const int w = GameDate::GetSwordIndexForExchageCode(typed);
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const auto save = dm.OneSave();  // the unlock and the selection together
     if (s != -1 && !dm.GetValueOfSkinIndex(s)) {
         SetActive(exchagePanel, false);
@@ -243,8 +244,8 @@ void UIManager::OpenVivoGameCenter() {
 
 void UIManager::FromPackageCallBack(const std::string&) {
     // The reward belongs to the vivo build alone.
-    if (GlobalDate::channel != "vivo") return;
-    DateManager& dm = DateManager::Instance();
+    if (!ChannelPolicy::Of(GlobalDate::channel).gameCentre) return;
+    DateManager& dm = Progress();
     const auto save = dm.OneSave();  // the gift's unlocks and selections together
     if (!dm.GetValueOfSkinIndex(kGameCentreItem)) {
         dm.SetValueOfSkinIndex(kGameCentreItem, 1);
@@ -266,7 +267,7 @@ void UIManager::FromPackageCallBack(const std::string&) {
 
 void UIManager::GmAddMoney() {
     if (!GameDate::isDebug) return;
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     dm.Money(dm.Money() + kDebugCoins);
 }
 
@@ -288,7 +289,7 @@ void UIManager::SkipLevel() {
         PopTip("请输入正确关卡！");
         return;
     }
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     dm.Level(*n - 1);
     dm.NbrGA(*n - 1);
     if ((*n - 1) % 4 == 0) dm.NbrPallier(*n);

@@ -13,9 +13,8 @@
 namespace game::uimanager_parts {
 
 inline constexpr int kGameCentreItem = 39;
-// The home panel's coins for a video: the placement and what it pays.
+// The home panel's coins for a video (what it pays is the economy's).
 inline constexpr const char* kHomeCoinVideo = "home_mfzs";
-inline constexpr float kHomeCoinReward = 150;
 
 inline void SetActive(const engine::Ref<engine::Entity>& e, bool active) {
     if (e) e->SetActive(active);

@@ -1,6 +1,7 @@
 // The UI manager's result screens: the win screen and its claims, the skin-unlock bar, the lose
 // screen.
 
+#include "game/rules/ChannelPolicy.h"
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/Economy.h"
 #include "game/services/AdsManager.h"
 #include "game/services/NativeAdManger.h"
 #include "game/services/VivoCenterController.h"
@@ -69,10 +71,11 @@ std::string Whole(float coins) {
 }
 
 int CurrentLevel() {
-    return DateManager::Instance().Level();
+    return Progress().Level();
 }
-bool OnOppo() {
-    return GlobalDate::channel == "oppo";
+// The win and lose interstitials come with the screen rather than with the player's choice.
+bool InterstitialOnOpen() {
+    return ChannelPolicy::Of(GlobalDate::channel).interstitialOnScreenOpen;
 }
 }  // namespace
 
@@ -85,17 +88,13 @@ bool UIManager::AdReady(const std::string& placement) const {
 float UIManager::BaseReward() const {
     const GameManager* g = gm.Get();
     const PlayerController* p = g ? g->currentPlayer.Get() : nullptr;
-    const float rate = g ? g->moneyWinForEachKill : 0;
-    const float kills = p ? static_cast<float>(p->nbrKill) : 0;
-    return std::trunc(10 + rate * kills);
+    return economy::BaseReward(g ? g->moneyWinForEachKill : 0, p ? p->nbrKill : 0);
 }
 
 float UIManager::TripleReward() const {
     const GameManager* g = gm.Get();
     const PlayerController* p = g ? g->currentPlayer.Get() : nullptr;
-    const float rate = g ? g->moneyWinForEachKill : 0;
-    const float kills = p ? static_cast<float>(p->nbrKill) : 0;
-    return std::trunc(3 * (10 + rate * kills));
+    return economy::TripleReward(g ? g->moneyWinForEachKill : 0, p ? p->nbrKill : 0);
 }
 
 void UIManager::FreezePlayer() {
@@ -118,7 +117,7 @@ Routine UIManager::WinUI() {
     if (ennemiesKill) ennemiesKill->text = std::string("X").append(std::to_string(p ? p->nbrKill : 0));
     if (totalMoneyWinPanel)
         totalMoneyWinPanel->text =
-            FormatEveryThirdPower(shortNotation, DateManager::Instance().Money(), "N0");
+            FormatEveryThirdPower(shortNotation, Progress().Money(), "N0");
     if (uiAnim) uiAnim->Play("Win");
     co_await WaitForSecondsRealtime(2);
 
@@ -136,7 +135,7 @@ Routine UIManager::WinUI() {
         });
     }
     NativeAdManger* ads = NativeAdManger::Instance();
-    if (ads && level > 1 && OnOppo()) ads->OpenPlaqueAd("level_win", 0);
+    if (ads && level > 1 && InterstitialOnOpen()) ads->OpenPlaqueAd("level_win", 0);
     if (ads) ads->OpenNativeAd(0);
 }
 
@@ -148,7 +147,7 @@ void UIManager::ChangechooseLookAdWin() {
 
 float UIManager::WinReward() const {
     const int won = levelWon_ >= 0 ? levelWon_ : CurrentLevel();
-    return TripledForFree(won) ? TripleReward() : BaseReward();
+    return economy::TripledForFree(won) ? TripleReward() : BaseReward();
 }
 
 void UIManager::LookRewardVideoDoubleCoin() {
@@ -175,8 +174,7 @@ void UIManager::OnClickDoubleDraw() {
         ui->winClaimed_ = true;
         g->rvForDoubleCoin = true;
         g->moneyWinRVDoubleCoin = ui->TripleReward();
-        const std::string& channel = GlobalDate::channel;
-        if (channel == "TapTap" || channel == "ad4399") {
+        if (ChannelPolicy::Of(GlobalDate::channel).videoClaimHidesAdPair) {
             SetActive(ui->doubleCoinButton_AD, false);
             SetActive(ui->noThanksButton, false);
         } else {
@@ -190,14 +188,14 @@ void UIManager::OnClickDoubleDraw() {
 void UIManager::OnClickNormalDraw() {
     if (winClaimed_) return;
     winClaimed_ = true;
-    DateManager& dm = DateManager::Instance();
+    DateManager& dm = Progress();
     const auto save = dm.OneSave();  // the claim is one save, whatever else it comes to touch
     const int level = dm.Level();
     dm.Money(dm.Money() + WinReward());
     sounds::Play(sounds::kCoin);
     NoThanksWin();
     NativeAdManger* ads = NativeAdManger::Instance();
-    if (ads && level >= 2 && !OnOppo()) ads->OpenPlaqueAd("level_win", 0);
+    if (ads && level >= 2 && !InterstitialOnOpen()) ads->OpenPlaqueAd("level_win", 0);
 }
 
 void UIManager::NoThanksWin() {
@@ -317,7 +315,7 @@ void UIManager::LoseUI() {
         FreezePlayer();
     }
     NativeAdManger* ads = NativeAdManger::Instance();
-    if (ads && CurrentLevel() > 1 && OnOppo()) ads->OpenPlaqueAd("level_fail", 0);
+    if (ads && CurrentLevel() > 1 && InterstitialOnOpen()) ads->OpenPlaqueAd("level_fail", 0);
     if (ads) ads->OpenNativeAd(0);
     if (uiAnim) uiAnim->Play("Lose");
 }
@@ -327,7 +325,7 @@ void UIManager::LoseRestart() {
     NativeAdManger* ads = NativeAdManger::Instance();
     if (ads) ads->CloseNativeAd();
     Restart();
-    if (ads && CurrentLevel() > 1 && !OnOppo()) ads->OpenPlaqueAd("level_fail", 0);
+    if (ads && CurrentLevel() > 1 && !InterstitialOnOpen()) ads->OpenPlaqueAd("level_fail", 0);
 }
 
 void UIManager::LookRewardVideoSkipLvl() {

@@ -38,7 +38,7 @@ void UIPlayer::LateUpdate() {
 }
 
 void UIPlayer::ShowSelectedSkin() {
-    int a = DateManager::Instance().GetSkinSelect();
+    int a = Progress().GetSkinSelect();
     if (a < 0 || a >= static_cast<int>(skinChose.size()) || !skinChose[static_cast<size_t>(a)]) {
         Log::Error("UIPlayer on " + GetEntity()->Path() + ": no model for skin " + std::to_string(a) +
                    "; showing skin 0");

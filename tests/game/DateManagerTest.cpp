@@ -228,6 +228,24 @@ TEST_F(DateManagerTest, OneSaveWritesEveryFlushOfItsActionTogether) {
     EXPECT_EQ(disk->GetInt("skinSelect"), 7);
 }
 
+// The game's pieces reach the record through Progress(): it must be the one record, on the store
+// the run handed it, so a purchase made there is what a reload and every other piece see.
+TEST_F(DateManagerTest, ThePiecesAccessIsTheOneRecordOnTheHandedStore) {
+    {
+        const auto save = Progress().OneSave();
+        Progress().Money(75);
+        Progress().SkinSelect(3);
+        EXPECT_FALSE(Reopen()->HasKey("money")) << "still one action";
+    }
+    EXPECT_EQ(&Progress(), &dm());
+    EXPECT_EQ(&Progress().Store(), &store);
+    EXPECT_EQ(dm().money, 75);
+    EXPECT_EQ(dm().skinSelect, 3);
+    auto disk = Reopen();
+    EXPECT_EQ(disk->GetFloat("money", -1), 75);
+    EXPECT_EQ(disk->GetInt("skinSelect"), 3);
+}
+
 TEST_F(DateManagerTest, NonFiniteMoneyReadsAsZero) {
     store.SetFloat("money", std::numeric_limits<float>::infinity());
     dm().LoadDate();

@@ -34,11 +34,6 @@ TEST(GameManagerRules, UpdateDatabaseMovesOldInstallsToADerivedLevel) {
         EXPECT_EQ(GameManager::MigratedLevelIndex(c.stored, c.nbrGa), c.expected) << c.nbrGa;
 }
 
-TEST(GameManagerRules, CoinsPerKillTiers) {
-    const std::pair<int, float> cases[] = {{1, 20}, {49, 20}, {50, 30}, {99, 30}, {100, 40}, {129, 40}, {130, 50}};
-    for (auto [n, coins] : cases) EXPECT_EQ(GameManager::CoinsPerKill(n), coins) << n;
-}
-
 // A game scene built in code around fixture level templates.
 class GameSceneTest : public ::testing::Test {
 protected:

@@ -91,34 +91,81 @@ void SdlInput::Poll(RawInput& input) {
     while (SDL_PollEvent(&event)) Handle(event, input);
 }
 
-void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
-    State& s = *state;
-    auto pointer = [&](PointerPhase phase, int id, glm::vec2 windowPoint) {
-        input.pointerEvents.push_back({phase, window.ToCanvas(windowPoint), id});
-    };
-    auto releaseAll = [&] {
-        // Pointers held while the window loses focus would never see their release.
-        if (s.mouseHeld) {
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            pointer(PointerPhase::Up, 0, {float(x), float(y)});
-            s.mouseHeld = false;
-        }
-        for (auto& [finger, f] : s.fingers) input.pointerEvents.push_back({PointerPhase::Up, f.canvas, f.id});
-        s.fingers.clear();
-        s.held = 0;
-    };
-    auto updateHeld = [&] {
-        input.left = s.held & (kArrowLeft | kKeyA);
-        input.right = s.held & (kArrowRight | kKeyD);
-        input.up = s.held & (kArrowUp | kKeyW);
-        input.down = s.held & (kArrowDown | kKeyS);
-    };
+void SdlInput::Pointer(RawInput& input, PointerPhase phase, int id, glm::vec2 windowPoint) const {
+    input.pointerEvents.push_back({phase, window.ToCanvas(windowPoint), id});
+}
 
+void SdlInput::UpdateHeld(RawInput& input) const {
+    const std::uint32_t held = state->held;
+    input.left = held & (kArrowLeft | kKeyA);
+    input.right = held & (kArrowRight | kKeyD);
+    input.up = held & (kArrowUp | kKeyW);
+    input.down = held & (kArrowDown | kKeyS);
+}
+
+void SdlInput::LoseFocus(RawInput& input) {
+    State& s = *state;
+    input.focused = false;
+    // Pointers held while the window loses focus would never see their release.
+    if (s.mouseHeld) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        Pointer(input, PointerPhase::Up, 0, {float(x), float(y)});
+        s.mouseHeld = false;
+    }
+    for (auto& [finger, f] : s.fingers) input.pointerEvents.push_back({PointerPhase::Up, f.canvas, f.id});
+    s.fingers.clear();
+    s.held = 0;
+    UpdateHeld(input);
+}
+
+void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+        case SDL_WINDOWEVENT:
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            HandleWindow(event, input);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONUP:
+            HandleMouse(event, input);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            HandleFinger(event, input);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+            HandleKey(event, input);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            HandleController(event, input);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInput::HandleWindow(const SDL_Event& event, RawInput& input) {
     switch (event.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
             input.quitRequested = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            LoseFocus(input);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            input.focused = true;
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -127,9 +174,7 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    input.focused = false;
-                    releaseAll();
-                    updateHeld();
+                    LoseFocus(input);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
@@ -139,76 +184,82 @@ void SdlInput::Handle(const SDL_Event& event, RawInput& input) {
                     break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            input.focused = false;
-            releaseAll();
-            updateHeld();
+        default:
             break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            input.focused = true;
-            break;
+    }
+}
 
+// The left button is pointer 0; the right and middle buttons are keys. Touches SDL also reports
+// as mouse events are read as touches only.
+void SdlInput::HandleMouse(const SDL_Event& event, RawInput& input) {
+    State& s = *state;
+    switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID) break;
             if (event.button.button == SDL_BUTTON_RIGHT) input.keysPressed.push_back(keys::kMouseRight);
             if (event.button.button == SDL_BUTTON_MIDDLE) input.keysPressed.push_back(keys::kMouseMiddle);
             if (event.button.button != SDL_BUTTON_LEFT) break;
             s.mouseHeld = true;
-            pointer(PointerPhase::Down, 0, {float(event.button.x), float(event.button.y)});
+            Pointer(input, PointerPhase::Down, 0, {float(event.button.x), float(event.button.y)});
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !s.mouseHeld) break;
-            pointer(PointerPhase::Move, 0, {float(event.motion.x), float(event.motion.y)});
+            Pointer(input, PointerPhase::Move, 0, {float(event.motion.x), float(event.motion.y)});
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
                 !s.mouseHeld)
                 break;
             s.mouseHeld = false;
-            pointer(PointerPhase::Up, 0, {float(event.button.x), float(event.button.y)});
+            Pointer(input, PointerPhase::Up, 0, {float(event.button.x), float(event.button.y)});
             break;
+        default:
+            break;
+    }
+}
 
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const glm::vec2 size(window.WindowSize());
-            const glm::vec2 at{event.tfinger.x * size.x, event.tfinger.y * size.y};
-            auto it = s.fingers.find(event.tfinger.fingerId);
-            if (event.type == SDL_FINGERDOWN) {
-                if (it != s.fingers.end()) break;
-                // The smallest id not in use, so a lone finger is always pointer 1.
-                int id = 1;
-                while (std::any_of(s.fingers.begin(), s.fingers.end(),
-                                   [&](auto& f) { return f.second.id == id; }))
-                    ++id;
-                s.fingers.emplace(event.tfinger.fingerId, State::Finger{id, window.ToCanvas(at)});
-                pointer(PointerPhase::Down, id, at);
-            } else if (it != s.fingers.end()) {
-                it->second.canvas = window.ToCanvas(at);
-                pointer(event.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move, it->second.id,
-                        at);
-                if (event.type == SDL_FINGERUP) s.fingers.erase(it);
-            }
-            break;
-        }
+void SdlInput::HandleFinger(const SDL_Event& event, RawInput& input) {
+    State& s = *state;
+    const glm::vec2 size(window.WindowSize());
+    const glm::vec2 at{event.tfinger.x * size.x, event.tfinger.y * size.y};
+    auto it = s.fingers.find(event.tfinger.fingerId);
+    if (event.type == SDL_FINGERDOWN) {
+        if (it != s.fingers.end()) return;
+        // The smallest id not in use, so a lone finger is always pointer 1.
+        int id = 1;
+        while (std::any_of(s.fingers.begin(), s.fingers.end(), [&](auto& f) { return f.second.id == id; }))
+            ++id;
+        s.fingers.emplace(event.tfinger.fingerId, State::Finger{id, window.ToCanvas(at)});
+        Pointer(input, PointerPhase::Down, id, at);
+    } else if (it != s.fingers.end()) {
+        it->second.canvas = window.ToCanvas(at);
+        Pointer(input, event.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move, it->second.id, at);
+        if (event.type == SDL_FINGERUP) s.fingers.erase(it);
+    }
+}
 
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const bool down = event.type == SDL_KEYDOWN;
-            if (const std::uint32_t bit = HeldBit(event.key.keysym.scancode)) {
-                s.held = down ? (s.held | bit) : (s.held & ~bit);
-                updateHeld();
-            }
-            if (down && event.key.repeat) break;
-            std::string name = KeyName(event.key.keysym.sym);
-            if (name.empty()) break;
-            (down ? input.keysPressed : input.keysReleased).push_back(std::move(name));
-            break;
-        }
-        case SDL_TEXTINPUT:
-            input.text += event.text.text;
-            break;
+void SdlInput::HandleKey(const SDL_Event& event, RawInput& input) {
+    if (event.type == SDL_TEXTINPUT) {
+        input.text += event.text.text;
+        return;
+    }
+    State& s = *state;
+    const bool down = event.type == SDL_KEYDOWN;
+    if (const std::uint32_t bit = HeldBit(event.key.keysym.scancode)) {
+        s.held = down ? (s.held | bit) : (s.held & ~bit);
+        UpdateHeld(input);
+    }
+    if (down && event.key.repeat) return;
+    std::string name = KeyName(event.key.keysym.sym);
+    if (name.empty()) return;
+    (down ? input.keysPressed : input.keysReleased).push_back(std::move(name));
+}
 
+// The first controller connected drives the stick until it goes; B and back are "escape", A and
+// start "return".
+void SdlInput::HandleController(const SDL_Event& event, RawInput& input) {
+    State& s = *state;
+    switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
                 const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));

@@ -28,6 +28,17 @@ public:
 
 private:
     struct State;
+    // One device each: the window and the app's life, the mouse, touches, the keyboard (with
+    // typed text), game controllers.
+    void HandleWindow(const SDL_Event& event, RawInput& input);
+    void HandleMouse(const SDL_Event& event, RawInput& input);
+    void HandleFinger(const SDL_Event& event, RawInput& input);
+    void HandleKey(const SDL_Event& event, RawInput& input);
+    void HandleController(const SDL_Event& event, RawInput& input);
+    void Pointer(RawInput& input, PointerPhase phase, int id, glm::vec2 windowPoint) const;
+    // Focus lost: every pointer and held direction is let go.
+    void LoseFocus(RawInput& input);
+    void UpdateHeld(RawInput& input) const;
     const DesktopWindow& window;
     std::unique_ptr<State> state;
 };

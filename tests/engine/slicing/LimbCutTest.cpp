@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/geometry/PieceBake.h"
 #include "engine/slicing/LimbCutter.h"
 #include "tests/engine/slicing/LimbFixture.h"
 
@@ -50,6 +51,7 @@ TEST_F(LimbTest, PiecesKeepTheCharactersWorldShapeWhereverItStands) {
         vec3 planeNormal;
         bool ragdoll;
         size_t pieces;  // 0: not checked
+        bool underMovedParent = false;  // the character below a moved, turned, unevenly scaled parent
     };
     const Case cases[] = {
         {"upright, waist cut", vec3(1), vec3(0), vec3(0, 1.1f, 0), vec3(0, 1, 0), false, 2},
@@ -59,6 +61,10 @@ TEST_F(LimbTest, PiecesKeepTheCharactersWorldShapeWhereverItStands) {
         {"mirrored and leaning", vec3(-1, 1, 1), vec3(10, 0, 5), vec3(0, 1.3f, 0), vec3(0.2f, 1, -0.4f), true,
          0},
         {"plane above the head", vec3(1), vec3(0), vec3(0, 5, 0), vec3(0, 1, 0), false, 1},
+        {"under a moved, scaled parent, one piece a side", vec3(1), vec3(0, 20, 0), vec3(4, 2.8f, -6),
+         vec3(0.2f, 1, 0), false, 2, true},
+        {"under a moved, scaled parent, loose parts", vec3(1), vec3(0, 20, 0), vec3(4, 2.8f, -6),
+         vec3(0.2f, 1, 0), true, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +72,14 @@ TEST_F(LimbTest, PiecesKeepTheCharactersWorldShapeWhereverItStands) {
         character->transform.SetLocalScale(c.scale);
         character->transform.SetEulerAngles(c.euler);
         if (c.ragdoll) character->AddComponent<LimbRagdoll>();
+        Entity* parent = nullptr;
+        if (c.underMovedParent) {
+            parent = world.CreateEntity("Carrier");
+            parent->transform.SetLocalPosition(vec3(4, 1, -6));
+            parent->transform.SetEulerAngles(vec3(0, 35, 0));
+            parent->transform.SetLocalScale(vec3(1.5f, 2, 0.75f));
+            character->SetParent(parent, false);
+        }
         double partsVolume = 0;
         std::vector<vec3> partPoints;
         for (LimbPart* part : character->GetComponentsInChildren<LimbPart>()) {
@@ -97,7 +111,7 @@ TEST_F(LimbTest, PiecesKeepTheCharactersWorldShapeWhereverItStands) {
         const Bounds want = BoundsOf(partPoints), got = BoundsOf(piecePoints);
         EXPECT_NEAR(glm::length(got.Min() - want.Min()), 0, 1e-4f);
         EXPECT_NEAR(glm::length(got.Max() - want.Max()), 0, 1e-4f);
-        world.DestroyImmediate(character);
+        world.DestroyImmediate(parent ? parent : character);
         for (Entity* piece : pieces) world.DestroyImmediate(piece);
     }
 }
@@ -277,7 +291,7 @@ TEST(LimbCutter, BakingKeepsFacesOutwardAndRefusesAFlatScale) {
     const auto cube = MakePrimitive("cube");
     const glm::mat4 mirror =
         glm::translate(glm::mat4(1), vec3(1, 2, 3)) * glm::scale(glm::mat4(1), vec3(-2, 1, 1));
-    auto baked = LimbCutter::Bake(*cube, mirror);
+    auto baked = BakeMesh(*cube, mirror);
     ASSERT_TRUE(baked);
     EXPECT_NEAR(baked->SignedVolume(), 2, 1e-5);
     EXPECT_NEAR(glm::length(baked->GetBounds().center - vec3(1, 2, 3)), 0, 1e-5f);
@@ -290,7 +304,7 @@ TEST(LimbCutter, BakingKeepsFacesOutwardAndRefusesAFlatScale) {
                 << "vertex normals agree with the winding";
             EXPECT_NEAR(glm::length(baked->normals[sub.indices[i]]), 1, 1e-5f);
         }
-    EXPECT_FALSE(LimbCutter::Bake(*cube, glm::scale(glm::mat4(1), vec3(1, 0, 1))));
+    EXPECT_FALSE(BakeMesh(*cube, glm::scale(glm::mat4(1), vec3(1, 0, 1))));
 }
 
 }  // namespace
