@@ -81,11 +81,11 @@ def scorch_picture():
             alpha = edge * edge * (3 - 2 * edge)
             # Soot to ash from the middle out; the grain breaks the bands into blotches.
             burnt = min(1.0, max(0.0, r / reach * 1.15 - 0.35 + 0.5 * (grain - 0.5)))
-            soot, ash = (30, 26, 24), (118, 112, 104)
+            soot, ash = (22, 19, 17), (108, 102, 95)
             colour = [int(round(s + (a - s) * burnt)) for s, a in zip(soot, ash)]
             # Pale flecks of ash, sparse, mostly towards the rim.
             fleck = smokegen.noise(u * 22 + 1, v * 22 + 2, 9)
-            if fleck > 0.86 - 0.1 * burnt:
+            if fleck > 0.93 - 0.08 * burnt:
                 colour = [176, 170, 160]
             row += bytes(colour + [int(round(255 * alpha * 0.92))])
         rows.append(bytes(row))
