@@ -18,7 +18,7 @@ class DebrisFade : public engine::Component {
 public:
     float restSpeed = 0.15f;  // units per second
     float restSpin = 0.6f;    // radians per second
-    float restTime = 7;       // scaled seconds at rest before the sink starts
+    float restTime = 8;       // scaled seconds at rest before the sink starts
     float sinkTime = 1.2f;    // scaled seconds from the start of the sink to the removal
 
     void Fields(engine::FieldVisitor& v) override;

@@ -1,13 +1,17 @@
 // Cut pieces and limbs leave the floor once they have lain still a while: a piece at rest sinks
 // out of sight and is removed after its time, one still moving stays, frozen time keeps them all,
-// and the limb slicer's pieces get the same fade as the mesh slicer's.
+// and every way a game makes debris (cuts, limbs, dropped weapons, fallen helmets) gives it the fade.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/physics/Collider.h"
 #include "engine/slicing/LimbPart.h"
 #include "engine/slicing/LimbSliceable.h"
+#include "game/effects/AddRigidbodyOnDestroy.h"
 #include "game/effects/DebrisFade.h"
+#include "game/player/WeaponFollowPosAndRot.h"
 #include "tests/game/SliceTestScene.h"
 
 namespace game {
@@ -104,7 +108,39 @@ TEST_F(DebrisFadeTest, AKinematicPieceIsHeldAndASliverWithoutABodyGetsNoFade) {
     EXPECT_FALSE(sliver->GetComponent<DebrisFade>());
 }
 
-TEST_F(DebrisFadeTest, LimbsCutFromACharacterFadeLikeOtherPieces) {
+TEST_F(DebrisFadeTest, EveryWayOfMakingDebrisGivesItTheFade) {
+    const Asset<engine::Material> red(std::string("Materials/CutRed"));
+    // The mesh slicer's variants, a weapon dropped from a hand, what a removed entity lets fall.
+    struct Case {
+        const char* name;
+        std::function<void(Entity&)> make;
+    };
+    const Case cases[] = {
+        {"generic", [&](Entity& e) { player->AddHullComponents(&e); }},
+        {"mass", [&](Entity& e) { player->AddHullComponentsAddMass(&e, 3); }},
+        {"material", [&](Entity& e) { player->AddHullComponentsAndMaterial(&e, red); }},
+        {"grass", [&](Entity& e) { player->AddHullGrassComponents(&e); }},
+        {"missile", [&](Entity& e) { player->AddHullComponentsMissile(&e, vec3(0, 0, 1)); }},
+        {"dropped weapon", [&](Entity& e) { WeaponFollowPosAndRot::MakeLooseDebris(e, 0.01f, false); }},
+        {"fallen helmet",
+         [&](Entity& e) {
+             Entity* owner = world->CreateEntity("Owner");
+             owner->AddComponent<AddRigidbodyOnDestroy>()->objectAddRb = &e;
+             world->DestroyImmediate(owner);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entity* piece = world->CreateEntity(c.name);
+        piece->transform.SetLocalScale(vec3(0.8f));
+        piece->AddComponent<MeshFilter>()->SetMesh(MakePrimitive("cube"));
+        piece->AddComponent<MeshRenderer>();
+        c.make(*piece);
+        ASSERT_TRUE(piece->GetComponent<Rigidbody>());
+        EXPECT_EQ(piece->GetComponents<DebrisFade>().size(), 1u);
+    }
+
+    // The limb slicer's pieces, through the hook the game wires with the edge.
     Entity* root = world->CreateEntity("Runner");
     root->AddComponent<LimbSliceable>();
     for (const char* name : {"Body", "Legs"}) {
