@@ -87,7 +87,7 @@ def button(name, caption, pos, size, anchor=(0.5, 0.5), sprite="UI/Button", font
 # banners share one strip at the very top edge instead, where only the far end of the ground shows,
 # clear of the hint line below it (anchored at 0.85 of the height, 60 high) and of every button: none
 # shows at the top during play.
-BANNER_TOP_MARGIN = 20
+BANNER_TOP_MARGIN = 12
 BANNER_SIZE = (460, 140)
 HINT_ANCHOR_Y = 0.85
 HINT_HEIGHT = 60
