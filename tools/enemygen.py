@@ -634,18 +634,22 @@ def hostage_and_robot_files():
     return out
 
 
+# Each enemy's body colour (the material covering most of it) stands apart from the ground of every
+# level palette: tools/contrast.py checks it (the ctest contrast_enemies_on_grounds). The browns are
+# deep enough to read on the boss levels' tan, the robot is steel blue rather than a grey that
+# vanished on a grey floor.
 MATERIALS = {
     "Missile": "#D84315", "HomingMissile": "#8E24AA", "Rock": "#8D8D8D", "Helmet": "#9E9E9E",
     "Cap": "#5D4037", "Crown": "#FFD54F", "EnemyHoming": "#4E5B31", "Ninja": "#1C1C1C", "SpinTop": "#00838F",
-    "Thrower": "#7B4B2A",
+    "Thrower": "#61341B",
     "Shuriken": "#CFD8DC", "ShurikenHub": "#37474F", "ShurikenThrower": "#283593", "Ball": "#C62828",
-    "BallBand": "#212121", "Tank": "#556B2F", "TankDark": "#33401C", "Trap": "#6D4C41", "TrapDark": "#3E2723",
+    "BallBand": "#212121", "Tank": "#556B2F", "TankDark": "#33401C", "Trap": "#65463D", "TrapDark": "#3E2723",
     "Rifle": "#455A64", "RifleDark": "#263238", "BallThrower": "#AD1457", "BallThrowerDark": "#560027",
     "Billet": "#A1887F", "BilletBody": "#5D4037", "BilletNinja": "#311B92", "BilletFire": "#BF360C",
-    "Base": "#795548", "BaseDoor": "#3E2723", "BaseFlag": "#D32F2F", "ArenaWall": "#90A4AE",
+    "Base": "#6A4741", "BaseDoor": "#3E2723", "BaseFlag": "#D32F2F", "ArenaWall": "#90A4AE",
     "HostageSkin": "#FFCC99", "HostageShirt": "#FF9800", "SafeMarker": "#FFB300", "EmojiFace": "#FFD54F",
     "EmojiDark": "#3E2723", "EmojiTear": "#4FC3F7", "EmojiCheek": "#FF8A80", "EmojiMouth": "#C62828",
-    "RobotBody": "#90A4AE", "RobotDark": "#455A64", "RobotTrim": "#FFB300", "RobotLauncher": "#37474F",
+    "RobotBody": "#4A697E", "RobotDark": "#263238", "RobotTrim": "#FFB300", "RobotLauncher": "#37474F",
     "RobotEye": "#FF1744", "Cage": "#6D4C41", "SafeFloor": "#66BB6A", "DangerFloor": "#E53935",
 }
 

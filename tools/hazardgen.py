@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Builds the hazard, button and platform templates assets/Hazards/*.json, the finish-line hint
+"""Builds the hazard, button and platform templates assets/Hazards/*.json, the picture of the patch
+a fire leaves on the floor (assets/Effects/Scorch.png, made from value noise like the smoke), the finish-line hint
 assets/Finish/FinishLineHint.json (with its pulsing marker), the effects the floor buttons spawn,
 the jetpack pickup assets/Pickups/Jetpack.json and the crane that holds a hostage's cage by a rope,
 assets/Props/CageCrane.json.
@@ -13,12 +14,16 @@ finish line's width) with overrides.
 """
 
 import json
+import math
 import os
+import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import genfiles  # noqa: E402
 from genfiles import comp, entity  # noqa: E402
+import smokegen  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -49,12 +54,57 @@ def flames(rate=30, radius=0.6):
 HAZARD_LAYER = "Hazard"
 
 
+# The patch a fire leaves: soot and ash with a ragged edge, flat on the floor. A round red pad is
+# what a trap button looks like; a spent fire must not pass for one, so the patch has no rim, no
+# height and no round edge, and its colours are the greys and blacks of something burnt out.
+SCORCH_PICTURE = "Effects/Scorch"
+SCORCH_SIZE = 128
+SCORCH_MATERIAL = "Materials/Scorch"
+
+
+def scorch_picture():
+    """The raw RGBA scanlines of the scorch: black soot in the middle, ash grey towards a ragged
+    rim, flecks of pale ash, and the alpha falling to nothing over the rim."""
+    rows = []
+    for y in range(SCORCH_SIZE):
+        row = bytearray([0])  # PNG filter: none
+        for x in range(SCORCH_SIZE):
+            u, v = (x + 0.5) / SCORCH_SIZE * 2 - 1, (y + 0.5) / SCORCH_SIZE * 2 - 1
+            r = math.hypot(u, v)
+            angle = math.atan2(v, u)
+            # The rim's reach wanders with the angle (a noise loop round the centre) and with
+            # finer noise over the picture, so no part of the edge is a circle's.
+            wander = smokegen.noise(math.cos(angle) * 1.6 + 11, math.sin(angle) * 1.6 + 5, 5)
+            grain = sum(smokegen.noise(u * 6 * 2 ** o + 3, v * 6 * 2 ** o + 9, 6 + o) / 2 ** o for o in range(3)) / 1.75
+            reach = 0.62 + 0.3 * wander + 0.12 * (grain - 0.5)
+            edge = min(1.0, max(0.0, (reach - r) / 0.12))
+            alpha = edge * edge * (3 - 2 * edge)
+            # Soot to ash from the middle out; the grain breaks the bands into blotches.
+            burnt = min(1.0, max(0.0, r / reach * 1.15 - 0.35 + 0.5 * (grain - 0.5)))
+            soot, ash = (22, 19, 17), (108, 102, 95)
+            colour = [int(round(s + (a - s) * burnt)) for s, a in zip(soot, ash)]
+            # Pale flecks of ash, sparse, mostly towards the rim.
+            fleck = smokegen.noise(u * 22 + 1, v * 22 + 2, 9)
+            if fleck > 0.93 - 0.08 * burnt:
+                colour = [176, 170, 160]
+            row += bytes(colour + [int(round(255 * alpha * 0.92))])
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
 def fire_floor():
+    # The floor keeps its scorch when the fire goes out; its embers and flames stop with it.
+    embers = entity("Embers", [0, 0.03, 0], rotation=[-90, 0, 0], components=[comp(
+        "ParticleSystem", looping=True, startLifetime=0.9, startSpeed=0.25, startSize=0.22,
+        sizeOverLifetime=[[0, 1], [1, 0.4]], startColor="#FF7A1AFF", endColor="#B0200000",
+        rateOverTime=26, coneAngle=60, shapeRadius=0.45, simulationSpace="World", additive=True)])
     return entity("FireFloor", scale=[0.2, 0.2, 0.2], layer=HAZARD_LAYER, components=[
         comp("FireFloor", timeFire=FIRE_PATCH_SECONDS),
         comp("BoxCollider", isTrigger=True, center=[0, 0.3, 0], size=[1.1, 0.6, 1.1]),
     ], children=[
-        mesh("Scorch", "cylinder", "Materials/Fire", [0, 0.01, 0], [1.1, 0.01, 1.1]),
+        # The plane is 10 across: the patch spans 1.3, its ragged rim inside that.
+        mesh("Scorch", "plane", SCORCH_MATERIAL, [0, 0.012, 0], [0.13, 1, 0.13]),
+        embers,
         flames(24, 0.4),
     ])
 
@@ -250,9 +300,29 @@ def render(doc):
 def main():
     args = genfiles.parse_args(__doc__)
     out = {path: render(doc) for path, doc in files().items()}
-    out["Materials/Fire"] = render({"name": "Fire", "color": "#7A1F0E"})
+    # The colour's alpha under 1 draws the patch blended, so the picture's own alpha makes its rim.
+    out[SCORCH_MATERIAL] = render({"name": "Scorch", "color": "#FFFFFFFE", "texture": SCORCH_PICTURE})
     out = {os.path.join(ASSETS, path + ".json"): text for path, text in out.items()}
-    return genfiles.write_or_check(out, args.check, "hazardgen.py")
+    status = genfiles.write_or_check(out, args.check, "hazardgen.py")
+    return max(status, write_or_check_picture(os.path.join(ASSETS, SCORCH_PICTURE + ".png"), args.check))
+
+
+def write_or_check_picture(path, check):
+    raw = scorch_picture()
+    if check:
+        try:
+            with open(path, "rb") as f:
+                same = smokegen.scanlines(f.read()) == raw
+        except (OSError, zlib.error, struct.error):
+            same = False
+        if not same:
+            print("out of date (run tools/hazardgen.py):\n  " + path, file=sys.stderr)
+            return 1
+        return 0
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(smokegen.png(SCORCH_SIZE, SCORCH_SIZE, raw))
+    return 0
 
 
 if __name__ == "__main__":

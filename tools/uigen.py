@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Builds the shop, settings and exchange-code panel templates and the shop's character preview under assets/UI/ from a few
-layout helpers, so their many entries stay consistent (the canvas, assets/UI/GameCanvas.json,
-includes them).
+"""Builds the in-play HUD banners, the shop, settings and exchange-code panel templates and the shop's character
+preview under assets/UI/ from a few layout helpers, so their many entries stay consistent (the canvas,
+assets/UI/GameCanvas.json, includes them).
 
     tools/uigen.py            write the panels
     tools/uigen.py --check    exit 1 when a committed panel differs from what would be written
@@ -77,6 +77,39 @@ def button(name, caption, pos, size, anchor=(0.5, 0.5), sprite="UI/Button", font
            active=True):
     kids = [entity("Text", [fill(), text(caption, font)])] + list(children)
     return entity(name, [rect(pos, size, anchor), image(color, sprite), {"type": "Button"}], kids, active)
+
+
+# ---- the HUD banners (wave number, kill praise, fever mode, hostage saved)
+
+# During play the camera looks ahead from behind the player: the player stands at about two thirds
+# of the height, the ground the enemies come over fills the screen above, and new waves grow in
+# from 20 to 35 % of the height down from the top. A banner there would hide what is coming. The
+# banners share one strip at the very top edge instead, where only the far end of the ground shows,
+# clear of the hint line below it (anchored at 0.85 of the height, 60 high) and of every button: none
+# shows at the top during play.
+BANNER_TOP_MARGIN = 12
+BANNER_SIZE = (460, 140)
+HINT_ANCHOR_Y = 0.85
+HINT_HEIGHT = 60
+
+
+def hud():
+    w, h = BANNER_SIZE
+    assert 1280 - BANNER_TOP_MARGIN - h >= 1280 * HINT_ANCHOR_Y + HINT_HEIGHT / 2, "the banners would cover the hint"
+    kids = [
+        entity("BonusImage", [rect((0, 0), (360, 110)), image(None, "UI/Bonus/Great", raycast=False)]),
+        entity("HostageSaved", [rect((0, 0), (420, 110)), image(None, "UI/HostageSaved", raycast=False)]),
+        entity("FeverModeText", [fill(), text("狂暴模式！", 64, color="#FF3D00", style="Bold")], active=False),
+        entity("WavePanel", [rect((0, 0), (400, 110)), image("#00000088", "UI/Panel", raycast=False)], [
+            entity("Text", [fill(), text("", 52, color="#FFFFFF", style="Bold")]),
+        ], active=False),
+    ]
+    # Both pictures start hidden: only a banner call shows one.
+    for k in kids[:2]:
+        k["components"][1]["enabled"] = False
+    # Pivot at the top: the banner grows down from the edge when its animation swells it.
+    banner = entity("Banner", [rect((0, -BANNER_TOP_MARGIN), (w, h), (0.5, 1), pivot=(0.5, 1))], kids)
+    return entity("HUD", [fill()], [banner])
 
 
 # ---- the skin shop
@@ -263,6 +296,7 @@ def main():
     args = genfiles.parse_args(__doc__)
     entry, shown = exchange_panels()
     out = {
+        os.path.join(UI, "Hud.json"): render(hud()),
         os.path.join(UI, "ShopPanel.json"): render(shop_panel()),
         os.path.join(UI, "SettingsPanel.json"): render(settings_panel()),
         os.path.join(UI, "ExchagePanel.json"): render(entry),

@@ -13,6 +13,15 @@ namespace engine {
 
 STILLCUT_REGISTER_COMPONENT(LimbSliceable);
 
+namespace {
+LimbSliceable::PieceHook& GlobalPieceHook() {
+    static LimbSliceable::PieceHook hook;
+    return hook;
+}
+}  // namespace
+
+void LimbSliceable::SetPieceHook(PieceHook hook) { GlobalPieceHook() = std::move(hook); }
+
 void LimbSliceable::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("cutMaterial", cutMaterial);
@@ -72,6 +81,9 @@ std::vector<Entity*> LimbSliceable::Cut(vec3 planePoint, vec3 planeNormal,
                      "pieces");
 
     std::vector<Entity*> pieces = LimbCutter::Cut(root, parts, planePoint, planeNormal / length, settings);
+    if (const PieceHook& hook = GlobalPieceHook())
+        for (Entity* piece : pieces)
+            if (piece) hook(*piece);
     GetWorld().Destroy(&root);
     return pieces;
 }

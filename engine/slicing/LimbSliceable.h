@@ -4,6 +4,7 @@
 // (deferred, so its destroy handlers run at the end of the frame). Destroying or disabling this
 // component makes the character uncuttable; a corpse keeps its shape that way.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     // is the cut face used when `cutMaterial` is empty. Nothing happens when CanBeCut() is false.
     std::vector<Entity*> Cut(vec3 planePoint, vec3 planeNormal,
                              std::shared_ptr<Material> fallbackCut = nullptr);
+
+    // Runs on every piece a cut builds, once it is complete (body, collider, lifetime): the game
+    // gives its pieces what it wants debris to have. Empty: the pieces stay as built.
+    using PieceHook = std::function<void(Entity& piece)>;
+    static void SetPieceHook(PieceHook hook);
 
 private:
     bool cut_ = false;

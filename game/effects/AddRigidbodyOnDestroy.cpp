@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/effects/DebrisFade.h"
 
 namespace game {
 
@@ -17,7 +18,10 @@ void AddRigidbodyOnDestroy::Fields(FieldVisitor& v) {
 void AddRigidbodyOnDestroy::OnDestroy() {
     Entity* e = objectAddRb.Get();
     // One body per entity: a second would fight the first for the same colliders.
-    if (e && !e->GetComponent<Rigidbody>()) e->AddComponent<Rigidbody>();
+    if (!e || e->GetComponent<Rigidbody>()) return;
+    e->AddComponent<Rigidbody>();
+    // What falls off (a helmet) lies with the limbs and leaves the floor with them.
+    DebrisFade::AddTo(*e);
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameDate.h"
+#include "game/effects/DebrisFade.h"
 #include "game/effects/GameSounds.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/AddMassOnDestroy.h"
@@ -149,6 +150,8 @@ Rigidbody* PlayerController::MakeDebris(Entity& piece, bool blast) {
     rb->interpolate = true;
     // Shaped by the piece's own mesh when it joins the physics world.
     piece.AddComponent<MeshCollider>()->convex = true;
+    // Flies and lands as cut, then sinks away once it has lain still a while.
+    DebrisFade::AddTo(piece);
     if (blast)
         rb->AddExplosionForce(kBlastForce, GetTransform().Position(), kBlastRadius, 0, ForceMode::Force);
     return rb;

@@ -6,8 +6,10 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/slicing/LimbSliceEdge.h"
+#include "engine/slicing/LimbSliceable.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/effects/DebrisFade.h"
 #include "game/effects/PunchScale.h"
 #include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
@@ -81,6 +83,8 @@ void SliceDetection::WireLimbSlicer() {
     LimbSliceEdge::SetHitHook([](LimbSliceEdge& edge, Entity&, vec3 closestPoint) {
         PlayHitFeedback(*edge.GetEntity(), dynamic_cast<PlayerController*>(edge.player.Get()), closestPoint);
     });
+    // Limbs lie where they land for a while, then sink away like the other cut pieces.
+    LimbSliceable::SetPieceHook([](Entity& piece) { DebrisFade::AddTo(piece); });
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/effects/DebrisFade.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/player/PlayerController.h"
 
@@ -41,6 +42,8 @@ void WeaponFollowPosAndRot::MakeLooseDebris(Entity& e, float mass, bool interpol
         rb->interpolate = interpolate;
     }
     rb->isKinematic = false;
+    // A dropped weapon lies with the limbs and leaves the floor with them.
+    DebrisFade::AddTo(e);
     for (MeshCollider* mc : e.GetComponents<MeshCollider>())
         if (mc->convex && !mc->isTrigger) return;
     // Shaped by the entity's mesh filter when it joins the physics world.

@@ -1,11 +1,13 @@
 #include "tests/game/HudFixture.h"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/animation/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/services/AdsManager.h"
 
@@ -141,6 +143,53 @@ TEST_F(UIManagerTest, TheBannersShareTheirPlaceTheLatestAlone) {
             for (const auto& [other, otherName] : banners)
                 EXPECT_EQ(shown(other), other == second) << otherName;
         }
+}
+
+TEST_F(UIManagerTest, EveryBannerStaysInTheTopStripWhileItSwells) {
+    // The camera looks ahead over the ground the waves grow in on (20-35 % of the height from the
+    // top, canvas y 832-1024): a banner there hides them. Each banner, over its whole animation,
+    // keeps above that band and inside the screen, and at rest above the hint line under it.
+    Start();
+    player->joystick = ui->GetEntity()->GetComponentInChildren<Joystick>(true);
+    ASSERT_TRUE(player->joystick);
+    ui->StartGame();
+    gm->gameStart = true;
+    // The thumb drags: the banners swell in the level's own time.
+    Input::SetJoystickOverride(vec2(0, 1));
+    Frames(2);
+    ASSERT_GT(world->time.timeScale, 0.9f);
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+        std::function<Entity*()> shown;
+    };
+    const Case cases[] = {
+        {"kill praise", [&] { ui->PlayBonus(); }, [&] { return ui->bonusImage->GetEntity(); }},
+        {"fever", [&] { ui->PlayFeverMode(); }, [&] { return ui->feverModeText->GetEntity(); }},
+        {"wave", [&] { ui->PlayWave(); }, [&] { return ui->wavePanel.Get(); }},
+        {"hostage saved", [&] { ui->PlayHostageSaved(); }, [&] { return ui->hostageSaved->GetEntity(); }},
+    };
+    const Rect hint = RectTransform::LayoutOf(*ui->txt_hint->GetEntity()).CanvasRect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frames(40);  // the last banner has played out
+        c.play();
+        float lowest = 1e9f, highest = -1e9f;
+        for (int i = 0; i < 40; ++i) {  // 1.33 s: the whole swell in and out
+            Frames(1);
+            const Rect r = RectTransform::LayoutOf(*c.shown()).CanvasRect();
+            if (r.size.y <= 0) continue;
+            lowest = std::min(lowest, r.min.y);
+            highest = std::max(highest, r.min.y + r.size.y);
+            if (i == 15) {  // 0.5 s in: at rest, full size
+                EXPECT_GE(r.min.y, hint.min.y + hint.size.y) << "over the hint line";
+            }
+        }
+        ASSERT_LT(lowest, 1e9f) << "the banner never showed";
+        EXPECT_GT(lowest, 1024) << "reaches down into the band where waves grow in";
+        EXPECT_LE(highest, 1280) << "leaves the screen";
+    }
+    Input::SetJoystickOverride(std::nullopt);
 }
 
 TEST_F(UIManagerTest, BackKeyPausesOpensTheExitPanelAndAsksForTheInterstitial) {

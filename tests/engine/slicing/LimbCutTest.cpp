@@ -208,10 +208,19 @@ TEST_F(LimbTest, SettingsShapeThePieces) {
     Steps(2);  // 0.12 s
     for (const auto& p : pieces) EXPECT_FALSE(p) << "gone after their lifetime";
 
+    // The piece hook sees every piece once it is complete: its body already has its mass.
+    std::vector<Entity*> hooked;
+    LimbSliceable::SetPieceHook([&hooked](Entity& piece) {
+        EXPECT_TRUE(piece.GetComponent<Collider>() && piece.GetComponent<Rigidbody>()) << piece.Name();
+        EXPECT_FLOAT_EQ(piece.GetComponent<Rigidbody>()->mass, 1);
+        hooked.push_back(&piece);
+    });
     Entity* other = Character();
     other->GetComponent<LimbSliceable>()->pieceLayer = 9;
-    for (Entity* piece : other->GetComponent<LimbSliceable>()->Cut(vec3(0, 1.1f, 0), vec3(0, 1, 0)))
-        EXPECT_EQ(piece->Layer(), 9);
+    const std::vector<Entity*> more = other->GetComponent<LimbSliceable>()->Cut(vec3(0, 1.1f, 0), vec3(0, 1, 0));
+    ASSERT_FALSE(more.empty());
+    EXPECT_EQ(hooked, more);
+    for (Entity* piece : more) EXPECT_EQ(piece->Layer(), 9);
 }
 
 TEST_F(LimbTest, BadPartsAndSettingsAreReportedAndTheRestIsCut) {

@@ -56,8 +56,10 @@ protected:
             hits.push_back({edge.GetEntity()->Name(), character.Name(), closest});
         });
         LimbSliceEdge::SetOwnerType<Wielder>();
+        LimbSliceable::SetPieceHook(nullptr);  // a game's hook left by an earlier test
     }
     void TearDown() override {
+        LimbSliceable::SetPieceHook(nullptr);
         LimbSliceEdge::SetHitHook(nullptr);
         LimbSliceEdge::SetOwnerFilter(nullptr);
     }
