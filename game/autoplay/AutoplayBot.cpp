@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
+#include "game/autoplay/GroundRoute.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "engine/physics/SphereCollider.h"
@@ -639,6 +640,7 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         const bool inTheWay = s.hasTarget && glm::length(Flat(s.target - s.player)) < kCourseFightRange;
         if (!inTheWay) s.target = vec3(at.x + std::clamp(s.player.x - at.x, -5.f, 5.f), at.y, at.z + 1.5f);
         s.hasTarget = true;
+        s.target = GroundRoute::Toward(s.player, s.target, s.standable);
         const BotPlan plan = AutoplayPlanner::Choose(s);
         lastStick_ = plan.stick;
         Input::SetJoystickOverride(plan.stick);
@@ -653,6 +655,8 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         Input::SetJoystickOverride(std::nullopt);
         return;
     }
+    // A gap or a pit between the player and its target: head round it.
+    if (s.hasTarget) s.target = GroundRoute::Toward(s.player, s.target, s.standable);
     const BotPlan plan = AutoplayPlanner::Choose(s);
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);
