@@ -40,6 +40,7 @@ ENEMY_TEMPLATES = [
 # Each generated level's layout, by index, for the checks after it is built.
 LAYOUTS = {}
 ENEMY_ROOM = 1.8        # enemies of a group stand at least this far apart
+ENEMY_EDGE = 2.6        # and this far inside the ground's edges, where there is room for it
 START_LANE = 1.8        # the start lane: |x| under this, up to START_LANE_END ahead of the start
 START_LANE_END = 12
 BILLET_FIRE_FIRST = 80  # the billet fire breather among the second family from here
@@ -155,7 +156,9 @@ def enemy_spot(lay, rng, z0, z1, taken, side=0, room=ENEMY_ROOM):
         if side and attempt < 50:
             lo, hi = (0.5, hi) if side > 0 else (lo, -0.5)
         x, z = rng.uniform(lo, hi), rng.uniform(z0, z1)
-        if lay.free(x, z) and all(levellayout.distance((x, z), t) >= room for t in taken):
+        # Fights are fought away from the ground's edges (ENEMY_EDGE): a step aside there is a fall.
+        if lay.free(x, z, ENEMY_EDGE if attempt < 60 else levellayout.MARGIN) and all(
+                levellayout.distance((x, z), t) >= room for t in taken):
             taken.append((x, z))
             return round(x, 2), round(z, 2)
     return None
@@ -227,8 +230,8 @@ def build_level(index, rng):
         # the last: a new wave never grows in where the player finished the one before.
         shares = (0.27, 0.33, 0.40)
         bands = ((10, 10 + 0.38 * span), (10 + 0.3 * span, 10 + 0.68 * span), (10 + 0.55 * span, far - 3))
-        if hostage:
-            bands = bands[:2] + ((10 + 0.45 * span, far - 7),)
+        if hostage:  # the last wave keeps off the cages at the far end: the blade must miss them
+            bands = bands[:2] + ((10 + 0.45 * span, far - 12),)
         most = 10 if is_bonus else 7
         names = ("Wave1", "Wave2", "Wave3")
         for k, (share, (z0, z1), name) in enumerate(zip(shares, bands, names)):
@@ -394,11 +397,11 @@ def hazards(index, lay, course, children, money):
         return None
 
     if index >= FIRE_FIRST:
-        for k in range(4):
+        for k in range(min(4, 1 + (index - FIRE_FIRST) // 40 + course)):
             if left < levellayout.COST["fire"] and k:
                 break
             # Only where the ground is wide: a fire on a bridge or at a neck would close the way.
-            p = ground_spot(7, far, 3.5, wide=FIRE_ROOM)
+            p = ground_spot(12, far, 5.0, wide=FIRE_ROOM)
             if p:
                 out.append(laid_fire("FireFloor%d" % k, *p))
                 pay("fire")
@@ -751,6 +754,7 @@ def add_pads_and_portals(doc, index):
         p = free_spot(rng, taken, sorted((side * 2.5, side * 4.5)), (4, 7))
         if p:
             group.append(place("Hazards/JumpPad", "JumpPad", (p[0], 0, p[1])))
+            taken.append(p)
     if (is_course_level(index, False) and index >= PORTAL_FIRST and (index - PORTAL_FIRST) % PORTAL_EVERY == 0) or (
             lay and lay.family in PORTAL_FAMILIES and index >= PORTAL_FIRST and not manager.get("isBossLvl")
             and not manager.get("isBossLvlRobot")):
