@@ -164,7 +164,7 @@ def fork(lay, rng, z0, z1):
     pw = rng.uniform(2.5, 3.5)
     px = rng.uniform(-1, 1)
     a = z0 + rng.uniform(3, 6)
-    b = z1 - rng.uniform(3, 6)
+    b = min(z1 - rng.uniform(3, 6), a + rng.uniform(16, 24))
     lay.box(-w / 2, w / 2, z0, a)
     lay.box(-w / 2, px - pw / 2, a, b)
     lay.box(px + pw / 2, w / 2, a, b)

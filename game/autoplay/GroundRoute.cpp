@@ -14,8 +14,8 @@ using engine::vec3;
 namespace {
 constexpr float kCell = 0.5f;      // the grid the way round is searched on
 constexpr float kRoom = 0.5f;      // ground kept either side of the body
-constexpr float kReach = 14.f;     // how far beyond the two ends the way round may go
-constexpr int kMostCells = 40000;  // a search bounded whatever the level
+constexpr float kReach = 26.f;     // how far beyond the two ends the way round may go
+constexpr int kMostCells = 60000;  // a search bounded whatever the level
 
 bool Stand(const vec3& p, const GroundRoute::Standable& standable) {
     for (const vec3& d : {vec3(0), vec3(kRoom, 0, 0), vec3(-kRoom, 0, 0), vec3(0, 0, kRoom), vec3(0, 0, -kRoom)})
