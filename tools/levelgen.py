@@ -5,7 +5,9 @@ Deterministic: the same seed and the same code give the same files, byte for byt
 is committed and `tools/levelgen.py --check` tells whether the committed files are up to date.
 Levels listed in tools/levels/hand/ (Level<N>.json) are hand-made and copied as they are, with a
 kill zone added below their ground: today levels 1-12, the opening every new player sees
-(docs/autoplay.md says what each teaches).
+(docs/autoplay.md says what each teaches), and level 13 as it was generated before the layouts (a
+recorded walk plays on it). The layouts and the threat budget are in tools/levellayout.py
+(docs/levels.md).
 
     tools/levelgen.py            write every level
     tools/levelgen.py --check    exit 1 when a committed level differs from what would be written

@@ -20,6 +20,8 @@
 #include "game/level/FireFloor.h"
 #include "game/level/Hostage.h"
 #include "game/level/Jail.h"
+#include "game/level/MoveOnPath.h"
+#include "game/level/MovingPlatform.h"
 #include "game/level/Trap.h"
 
 namespace game {
@@ -242,6 +244,48 @@ TEST(LevelPlacement, EveryLevelKeepsEveryRule) {
         for (const NamedRule& r : Rules())
             for (const std::string& fault : r.check(l)) ADD_FAILURE() << path << ": " << r.name << ": " << fault;
     }
+}
+
+// Every course piece and kind has a job in several levels, not one showcase: a piece found in
+// fewer than this many levels is as good as missing.
+TEST(LevelPlacement, EveryPieceStandsInSeveralLevels) {
+    constexpr int kLevelsEach = 5;
+    using Has = std::function<bool(const Entity&)>;
+    auto button = [](bool ButtonActivate::*mode) {
+        return Has([mode](const Entity& e) {
+            const auto* b = e.GetComponent<ButtonActivate>();
+            return b && b->*mode;
+        });
+    };
+    const std::vector<std::pair<const char*, Has>> pieces = {
+        {"jump pad", button(&ButtonActivate::jumpPlatform)},
+        {"portal", button(&ButtonActivate::portalMode)},
+        {"fever pad", button(&ButtonActivate::activateFeverMode)},
+        {"sonic pad", button(&ButtonActivate::accelerateMode)},
+        {"moving platform", [](const Entity& e) { return e.GetComponent<MovingPlatform>() != nullptr; }},
+        {"patrol", [](const Entity& e) { return e.GetComponent<MoveOnPath>() != nullptr; }},
+        {"billet fire breather",
+         [](const Entity& e) {
+             const auto* b = e.GetComponent<BilletEnnemy>();
+             return b && b->flammeEnnemy;
+         }},
+        {"enemy base", [](const Entity& e) { return e.GetComponent<EnemyBase>() != nullptr; }},
+        {"finish line", [](const Entity& e) { return e.GetComponent<FinishLine>() != nullptr; }},
+        {"jetpack", [](const Entity& e) { return e.Name() == "JetpackPickup"; }},
+    };
+    std::vector<int> levels(pieces.size(), 0);
+    for (int n = 1; n <= 188; ++n) {
+        auto tpl = Template::Load("Levels/Level" + std::to_string(n));
+        ASSERT_TRUE(tpl && tpl->Root());
+        std::vector<bool> found(pieces.size(), false);
+        std::function<void(const Entity&)> walk = [&](const Entity& e) {
+            for (std::size_t i = 0; i < pieces.size(); ++i) found[i] = found[i] || pieces[i].second(e);
+            for (const auto& c : e.Children()) walk(*c);
+        };
+        walk(*tpl->Root());
+        for (std::size_t i = 0; i < pieces.size(); ++i) levels[i] += found[i];
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) EXPECT_GE(levels[i], kLevelsEach) << pieces[i].first;
 }
 
 }  // namespace
