@@ -134,11 +134,11 @@ def enemy_pool(index, bonus=False):
     return pool
 
 
-def spend(rng, pool, money, factor, cap_count, index):
+def spend(rng, pool, money, factor, cap_count, index, late_caps=True):
     """Enemies drawn for a wave until its share of the budget is spent: the dangerous kinds drawn
-    less often and at most once a wave (twice late on)."""
+    less often and at most once a wave (twice late on, but never among a boss's escorts)."""
     picks = []
-    caps = {t: c + (index >= 110) for t, c in levellayout.CAPS.items()}
+    caps = {t: c + (late_caps and index >= 110) for t, c in levellayout.CAPS.items()}
     caps["Enemies/FireBreather"] = 1
     while len(picks) < cap_count:
         choices = [t for t in pool if picks.count(t) < caps.get(t, 99) and levellayout.COST[t] * factor <= money + 0.3]
@@ -254,7 +254,7 @@ def build_level(index, rng):
         money -= levellayout.COST["Enemies/GiantBoss"]
         count = 1 + (index >= 8)
         for g in range(count):
-            picks = spend(rng, pool, max(1.0, money) / count, 1.0, 8, index)
+            picks = spend(rng, pool, max(1.0, money) / count, 1.0, 8, index, late_caps=False)
             z0 = 10 + g * 0.4 * span
             children.append(group("Group%d" % g, picks, z0, z0 + 0.35 * span, side * (-1) ** g))
 

@@ -294,9 +294,9 @@ WAVE_FACTOR = (1.0, 1.1, 1.2)
 # Per wave at most this many of the two that kill the bot and careless players most.
 CAPS = {"Enemies/Ninja": 1, "Enemies/SpinTop": 1}
 WEIGHT = {"Enemies/Ninja": 0.45, "Enemies/SpinTop": 0.5}
-REST_CYCLE = (0.92, 1.0, 1.08, 1.16, 1.22, 0.78)   # four levels climbing, a peak, a rest
+REST_CYCLE = (0.92, 1.0, 1.06, 1.12, 1.17, 0.8)   # four levels climbing, a peak, a rest
 FAST_FIRST = 120        # from here the shooters' attacks come faster
-FAST_MOST = 0.82        # at the last level they wait this much of their time between attacks
+FAST_MOST = 0.88        # at the last level they wait this much of their time between attacks
 
 
 def budget(index):

@@ -71,6 +71,9 @@ vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
 // Frames after which a spot found without ground is looked at again.
 constexpr long kGroundRecheck = 30;
+// A fever pad this close is taken on the way to an enemy farther off, for so many frames at most.
+constexpr float kFeverDetour = 6.f;
+constexpr long kFeverPatience = 60;
 // A player lost this far below the ground's top fell off it.
 constexpr float kFallDepth = -1.f;
 
@@ -670,6 +673,22 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         // (that tween runs on real time): only then can its weapons be read.
         Input::SetJoystickOverride(std::nullopt);
         return;
+    }
+    // A fever pad a step away, nearer than the enemy: its doubled blade is worth the detour, for
+    // a moment (a pad not reached soon is left alone).
+    if (s.hasTarget && gm.gameStart && !player.feverMode) {
+        const float toTarget = glm::length(Flat(s.target - s.player));
+        for (ButtonActivate* b : field_.Of<ButtonActivate>()) {
+            if (!b->activateFeverMode) continue;
+            long& spent = feverTried_[Key(*b)];
+            const vec3 at = b->GetTransform().Position();
+            const float d = glm::length(Flat(at - s.player));
+            if (spent < kFeverPatience && d < kFeverDetour && d + 2.f < toTarget) {
+                ++spent;
+                s.target = at;
+                break;
+            }
+        }
     }
     // A gap or a pit between the player and its target: head round it.
     if (s.hasTarget) s.target = GroundRoute::Toward(s.player, s.target, s.standable);
