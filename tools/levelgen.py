@@ -519,8 +519,6 @@ SECOND_FAMILY = [
     (52, "Enemies/BilletGunner", "billet"), (60, "Enemies/BilletShuriken", "shuriken"),
     (70, "Enemies/EnemyBase", "base"),
 ]
-# Levels kept as they were: their hand-played records (tools/levels/played/) replay on them.
-SECOND_FAMILY_SKIP = {128, 173}
 
 
 def second_family(index, lay, is_boss, course):

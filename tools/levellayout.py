@@ -241,7 +241,6 @@ def pillars(lay, rng, z0, z1):
 
 def bays(lay, rng, z0, z1):
     """A lane with bays opening off it, one side then the other."""
-    w = lay.width
     lane = rng.uniform(9, 11)
     lay.box(-lane / 2, lane / 2, z0, z1)
     z, side = z0 + rng.uniform(1, 4), rng.choice((-1, 1))
