@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/setup.sh [test]   (test adds what the test run needs: a virtual display)
+# Usage: scripts/setup.sh [test|docs]   (test adds what the test run needs: a virtual display;
+# docs adds what tools/levelplot.py draws with)
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,6 +13,7 @@ if [[ "${1:-}" == test ]]; then
   # the kill tests stop the game at chosen writes.
   packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool clang libclang-rt-14-dev strace)
 fi
+[[ "${1:-}" == docs ]] && packages+=(python3-matplotlib)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,9 @@ Deterministic: the same seed and the same code give the same files, byte for byt
 is committed and `tools/levelgen.py --check` tells whether the committed files are up to date.
 Levels listed in tools/levels/hand/ (Level<N>.json) are hand-made and copied as they are, with a
 kill zone added below their ground: today levels 1-12, the opening every new player sees
-(docs/autoplay.md says what each teaches).
+(docs/autoplay.md says what each teaches), and level 13 as it was generated before the layouts (a
+recorded walk plays on it). The layouts and the threat budget are in tools/levellayout.py
+(docs/levels.md).
 
     tools/levelgen.py            write every level
     tools/levelgen.py --check    exit 1 when a committed level differs from what would be written
@@ -18,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import genfiles  # noqa: E402
+import levellayout  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LEVELS = os.path.join(ROOT, "assets", "Levels")
@@ -36,7 +39,28 @@ ENEMY_TEMPLATES = [
     (0, "Enemies/SwordRunner"), (0, "Enemies/Gunner"), (5, "Enemies/Watcher"), (8, "Enemies/HomingGunner"),
     (10, "Enemies/Ninja"), (14, "Enemies/Thrower"), (18, "Enemies/SpinTop"),
 ]
+# Each generated level's layout, by index, for the checks after it is built.
+LAYOUTS = {}
+ENEMY_ROOM = 1.8        # enemies of a group stand at least this far apart
+ENEMY_EDGE = 2.6        # and this far inside the ground's edges, where there is room for it
+START_LANE = 1.8        # the start lane: |x| under this, up to START_LANE_END ahead of the start
+START_LANE_END = 12
+BILLET_FIRE_FIRST = 80  # the billet fire breather among the second family from here
+BILLET_FIRE_EVERY = 13
 PROP_TEMPLATES = ["Props/Crate", "Props/Barrel", "Props/Pillar", "Props/Fence", "Props/Grass01"]
+
+
+def _attack_times():
+    out = {}
+    for t in ("Enemies/Gunner", "Enemies/HomingGunner", "Enemies/Thrower", "Enemies/Ninja"):
+        with open(os.path.join(ROOT, "assets", t + ".json"), encoding="utf-8") as f:
+            for c in json.load(f).get("components", []):
+                if c["type"] == "EnnemyController" and "timeBetweenAttack" in c.get("fields", {}):
+                    out[t] = c["fields"]["timeBetweenAttack"]
+    return out
+
+
+ATTACK_TIMES = _attack_times()
 
 
 def r3(v):
@@ -70,28 +94,102 @@ def place(template, name, pos, yaw=0.0, active=True):
     return e
 
 
-def difficulty(index):
-    """Enemies per group grow slowly with the level index, with a little saw-tooth."""
-    return 1 + min(5, index // 12) + (index % 4 == 3)
+def level_length(doc):
+    """From the ground's near edge (z -4) to its far one, whatever boxes it is made of."""
+    return max(c["position"][2] + c["scale"][2] / 2 for c in doc["children"]
+               if c.get("tag") == "Ground") + 4
 
 
-def enemy_pool(index):
-    if index < 3:
-        return ["Enemies/Gunner"]  # the first levels teach dodging bullets; their gunners reach the start
-    return [t for first, t in ENEMY_TEMPLATES if index >= first]
+def walls_of(lay):
+    """The layout's walls and cover blocks as props, and rails along the outer edges."""
+    out = []
+    for k, (x, z, sx, sz) in enumerate(lay.walls):
+        w = place("Props/ArenaWall", "Wall%d" % k, (x, 0.6, z))
+        w["scale"] = [sx, 1.2, sz]
+        out.append(w)
+    for k, (x, z, sx, sz) in enumerate(lay.blocks):
+        w = place("Props/ArenaWall", "Block%d" % k, (x, 0.9, z))
+        w["scale"] = [sx, 1.8, sz]
+        out.append(w)
+    return out
+
+
+def grounds(lay):
+    out = []
+    for k, (x0, x1, z0, z1) in enumerate(lay.boxes):
+        g = ground(z1 - z0, x1 - x0)
+        g["name"] = "Ground" if k == 0 else "Ground%d" % k
+        g["position"] = [round((x0 + x1) / 2, 2), -0.5, round((z0 + z1) / 2, 2)]
+        g["scale"] = [round(x1 - x0, 2), 1, round(z1 - z0, 2)]
+        out.append(g)
+    return out
+
+
+def enemy_pool(index, bonus=False):
+    if bonus:  # many weak enemies, for the coins each kill brings on a bonus level
+        return ["Enemies/Watcher", "Enemies/SwordRunner"] + (["Enemies/Gunner"] if index >= 40 else [])
+    pool = [t for first, t in ENEMY_TEMPLATES if index >= first]
+    if index >= BREATHER_FIRST:
+        pool.append("Enemies/FireBreather")
+    return pool
+
+
+def spend(rng, pool, money, factor, cap_count, index, late_caps=True):
+    """Enemies drawn for a wave until its share of the budget is spent: the dangerous kinds drawn
+    less often and at most once a wave (twice late on, but never among a boss's escorts)."""
+    picks = []
+    caps = {t: c + (late_caps and index >= 110) for t, c in levellayout.CAPS.items()}
+    caps["Enemies/FireBreather"] = 1
+    while len(picks) < cap_count:
+        choices = [t for t in pool if picks.count(t) < caps.get(t, 99) and levellayout.COST[t] * factor <= money + 0.3]
+        if not choices:
+            break
+        t = rng.choices(choices, [levellayout.WEIGHT.get(c, 1.0) for c in choices])[0]
+        picks.append(t)
+        money -= levellayout.COST[t] * factor
+    return picks or [min(pool, key=lambda t: levellayout.COST[t])]
+
+
+def enemy_spot(lay, rng, z0, z1, taken, side=0, room=ENEMY_ROOM):
+    """A free spot on the layout's ground between z0 and z1 (on `side` of the lane when asked)."""
+    w = lay.width
+    for attempt in range(80):
+        lo, hi = -w / 2 - 4, w / 2 + 4
+        if side and attempt < 50:
+            lo, hi = (0.5, hi) if side > 0 else (lo, -0.5)
+        x, z = rng.uniform(lo, hi), rng.uniform(z0, z1)
+        # Fights are fought away from the ground's edges (ENEMY_EDGE): a step aside there is a fall.
+        if lay.free(x, z, ENEMY_EDGE if attempt < 60 else levellayout.MARGIN) and all(
+                levellayout.distance((x, z), t) >= room for t in taken):
+            taken.append((x, z))
+            return round(x, 2), round(z, 2)
+    return None
+
+
+def faster(template, index):
+    """Late levels shorten the shooters' wait between attacks, as the robots' does."""
+    f = levellayout.attack_factor(index)
+    if f >= 1 or template not in ATTACK_TIMES:
+        return None
+    return {"EnnemyController": {"timeBetweenAttack": round(ATTACK_TIMES[template] * f, 2)}}
 
 
 def build_level(index, rng):
     number = index + 1
     is_boss = index == FIRST_BOSS or (index > FIRST_BOSS and index % BOSS_EVERY == FIRST_BOSS)
     is_bonus = not is_boss and index >= 5 and index % BONUS_EVERY == 9
-    is_mission = not is_boss and not is_bonus and index >= 6 and index % MISSION_EVERY == 6
-    # A level that is neither a boss fight nor a course is won by clearing its three waves.
-    is_course = is_course_level(index, is_boss)
+    is_robot = is_robot_level(index)
+    hostage = hostage_index(index) and not is_boss and not is_robot
+    # A mission is a run to a finish line, or the rescue of the hostages.
+    is_mission = not is_boss and not is_bonus and not is_robot and (hostage or (index >= 6 and index % MISSION_EVERY == 6))
+    is_course = not is_boss and not is_bonus and not hostage and not is_robot and (
+        is_course_level(index, is_boss) or (is_mission and index >= COURSE_FIRST))
     is_wave = not is_boss and not is_course
-    length = 40 + min(40, index // 4 * 2)
-    width = 16
-    children = [ground(length, width)]
+    length = 40 + min(40, index // 4 * 2) + (4 if is_course else 0)
+    lay = levellayout.make_layout(index, length, rng, 16 if is_jetpack_level(index) or is_robot else None)
+    LAYOUTS[index] = lay
+    width = lay.width
+    children = grounds(lay)
     manager = {
         "isBossLvl": is_boss, "isMissionLvl": is_mission, "isBonusLvl": is_bonus,
         "isWaveLevel": is_wave,
@@ -99,43 +197,79 @@ def build_level(index, rng):
         "colorMatCutInThisLvl": ("Materials/CutRed" if is_boss else "Materials/CutPink" if is_bonus
                                  else "Materials/CutGreen" if is_mission else "Materials/CutOrange"),
     }
+    walls = walls_of(lay)
+    if walls:
+        children.append({"name": "Layout", "children": walls})
 
-    # Props scattered along the arena, never on the start.
-    props = []
-    for k in range(6 + index % 7 + (12 if is_bonus else 0)):
-        t = rng.choice(PROP_TEMPLATES)
-        x = rng.uniform(-width / 2 + 1.5, width / 2 - 1.5)
-        z = rng.uniform(5, length - 8)
-        props.append(place(t, "Prop%d" % k, (x, rest_height(t), z), rng.uniform(0, 360)))
-    children.append({"name": "Props", "children": props})
+    money = levellayout.budget(index) * (1.35 if is_bonus else 1.0)
+    extras = second_family(index, lay, is_boss, is_course)
+    for e in extras[0]["children"] if extras else []:
+        money -= levellayout.COST[e["include"]]
+    children.extend(extras)
+    taken = [(0.0, 0.0), (0.0, 3.0), (0.0, 6.0)] + [
+        (e["position"][0], e["position"][2]) for g in extras for e in g["children"]]
+    pool = enemy_pool(index, is_bonus)
+    cheap = 0.7 if is_bonus else 1.0
 
-    # Enemies face the player's start (-Z), in groups further and further along the level.
-    def group(name, count, z0, active=True):
+    def group(name, picks, z0, z1, side, active=True):
         members = []
-        pool = enemy_pool(index)
-        for k in range(count):
-            t = pool[0] if len(pool) == 1 else rng.choice(pool)
-            x = rng.uniform(-width / 2 + 2, width / 2 - 2)
-            z = z0 + rng.uniform(0, 6)
-            members.append(place(t, "%s_%d" % (name, k), (x, 0, z), 180, active))
+        for k, t in enumerate(picks):
+            p = enemy_spot(lay, rng, z0, z1, taken, side)
+            if not p:
+                continue
+            e = place(t, "%s_%d" % (name, k), (p[0], 0, p[1]), 180, active)
+            fast = faster(t, index)
+            if fast:
+                e["overrides"] = fast
+            members.append(e)
         return {"name": name, "children": members}
 
-    n = difficulty(index)
+    far = lay.far
+    span = far - 3 - 10
+    side = rng.choice((-1, 1))
     if is_wave:
-        # The first levels stay short: one enemy a wave, then the difficulty curve takes over.
-        children.append(group("Wave1", n, 10))
-        children.append(group("Wave2", n if index < 8 else n + 1, 14, active=False))
-        children.append(group("Wave3", n + 1, 18, active=False))
+        # The waves spread along the ground, each further on and on the other side of the lane than
+        # the last: a new wave never grows in where the player finished the one before.
+        shares = (0.27, 0.33, 0.40)
+        bands = ((10, 10 + 0.38 * span), (10 + 0.3 * span, 10 + 0.68 * span), (10 + 0.55 * span, far - 3))
+        if hostage:  # the last wave keeps off the cages at the far end: the blade must miss them
+            bands = bands[:2] + ((10 + 0.45 * span, far - 12),)
+        most = 10 if is_bonus else 7
+        names = ("Wave1", "Wave2", "Wave3")
+        for k, (share, (z0, z1), name) in enumerate(zip(shares, bands, names)):
+            picks = spend(rng, pool, money * share, levellayout.WAVE_FACTOR[k] * cheap, most, index)
+            children.append(group(name, picks, z0, z1, side * (1 if k % 2 == 0 else -1) if k < 2 else 0, active=k == 0))
         manager["wave1"] = ["Wave1/%s" % m["name"] for m in children[-3]["children"]]
         manager["wave2"] = ["Wave2/%s" % m["name"] for m in children[-2]["children"]]
         manager["finalWave"] = ["Wave3/%s" % m["name"] for m in children[-1]["children"]]
     elif is_course:
-        children += course_groups(group, index, n, length)
+        # A course is a run past enemies: they stand along the way, all there from the start.
+        bands = ((10, 10 + 0.35 * span), (10 + 0.35 * span, 10 + 0.68 * span), (10 + 0.68 * span, far - 8))
+        for k, (z0, z1) in enumerate(bands):
+            picks = spend(rng, pool, money * 0.22, levellayout.WAVE_FACTOR[k], 4, index)
+            children.append(group("Group%d" % k, picks, z0, z1, side * (-1) ** k))
     else:
-        for g in range(1 + (index >= 8)):
-            children.append(group("Group%d" % g, n, 10 + g * 14))
+        # The boss's escorts: drawn from the budget left once the boss is paid for, in one or two
+        # groups of whatever kinds the level knows.
+        money -= levellayout.COST["Enemies/GiantBoss"]
+        count = 1 + (index >= 8)
+        for g in range(count):
+            picks = spend(rng, pool, max(1.0, money) / count, 1.0, 8, index, late_caps=False)
+            z0 = 10 + g * 0.4 * span
+            children.append(group("Group%d" % g, picks, z0, z0 + 0.35 * span, side * (-1) ** g))
 
-    children.extend(second_family(index, length, width, is_boss))
+    # Props scattered along the arena, off the start, the bridges and the walls.
+    props = []
+    for k in range(6 + index % 7 + (12 if is_bonus else 0)):
+        t = rng.choice(PROP_TEMPLATES)
+        for _ in range(20):
+            x = rng.uniform(-width / 2 - 4, width / 2 + 4)
+            z = rng.uniform(10, length - 8)
+            if (lay.free(x, z, 1.2) and not any(a - 1 <= x <= b + 1 and c - 1 <= z <= d + 1 for a, b, c, d in lay.bridges)
+                    and all(levellayout.distance((x, z), t2) >= 1.6 for t2 in taken)):
+                props.append(place(t, "Prop%d" % k, (x, rest_height(t), z), rng.uniform(0, 360)))
+                break
+    children.append({"name": "Props", "children": props})
 
     if is_boss:
         children.append(place("Enemies/GiantBoss", "Boss", (0, 0, length - 12), 180))
@@ -150,20 +284,21 @@ def build_level(index, rng):
         children.append(place("Props/ExchageCodeArea", "ExchageCodeArea", (0, 0, length - 4)))
         manager["exchageCodeArea"] = "ExchageCodeArea"
 
-    children.append(hazards(index, length, width, is_course, children))
-    fire_breathers(index, length, width, children, manager, is_course)
+    children.append(hazards(index, lay, is_course, children, money))
     if is_course:
         if index >= PATROL_FIRST and index % (2 * COURSE_EVERY) == COURSE_FIRST % (2 * COURSE_EVERY):
-            children.append(patrol(index, length, width))
+            p = patrol(index, lay)
+            if p:
+                children.append(p)
         children.append(finish(length))
-    children.append(kill_zone(length, width))
+    lo_x, hi_x, lo_z, hi_z = lay.extent()
+    children.append(kill_zone(hi_z - lo_z + 8, hi_x - lo_x, (lo_x + hi_x) / 2))
 
     return {
         "name": "Level%d" % number,
         "components": [{"type": "LevelManager", "fields": manager}],
         "children": children,
     }
-
 
 # ---------------------------------------------------------------- hazards and courses
 # Each level draws its hazards from a generator of its own, so they never shift the draws of the
@@ -179,6 +314,7 @@ BALL_FIRST = 30
 BREATHER_FIRST = 22     # fire breathers join the enemies
 PLATFORM_FIRST = 40
 PATROL_FIRST = 52       # a gunner carried round a path, on every other course from here
+FIRE_ROOM = 2.8         # ground all round a laid fire, and that far from a bridge
 LAID_FIRE_SECONDS = 600  # a fire floor of a level burns for the whole run
 
 
@@ -187,10 +323,10 @@ def is_course_level(index, is_boss):
     return not is_boss and index >= COURSE_FIRST and index % COURSE_EVERY == COURSE_FIRST % COURSE_EVERY
 
 
-def kill_zone(length, width):
+def kill_zone(length, width, x=0.0):
     """Below the whole ground and well past its edges: whoever falls off dies there."""
-    return {"include": "Hazards/KillZone", "name": "KillZone", "position": [0, -6, length / 2 - 4],
-            "scale": [width + 80, 2, length + 80]}
+    return {"include": "Hazards/KillZone", "name": "KillZone", "position": [round(x, 2) if x else 0, -6, length / 2 - 4],
+            "scale": [round(width + 80, 2), 2, length + 80]}
 
 
 def ground_of(doc):
@@ -209,27 +345,15 @@ def with_kill_zone(doc):
     return doc
 
 
-def spot(rng, width, z0, z1, taken, room=2.5):
-    """A free spot on the ground between z0 and z1, away from what is already placed."""
-    for _ in range(40):
-        x = rng.uniform(-width / 2 + 2, width / 2 - 2)
-        z = rng.uniform(z0, z1)
-        if all((x - a) ** 2 + (z - b) ** 2 >= room * room for a, b in taken):
-            taken.append((x, z))
-            return x, z
-    return None
-
-
 def laid_fire(name, x, z):
     e = place("Hazards/FireFloor", name, (x, 0, z))
     e["overrides"] = {"FireFloor": {"timeFire": LAID_FIRE_SECONDS}}
     return e
 
 
-def trap_pair(k, rng, width, z, kind):
-    """A trap beside the lane with the button that sends it across."""
-    side = rng.choice((-1, 1))
-    tx = side * (width / 2 - 1.5)
+def trap_pair(k, tx, z, kind, lay):
+    """A trap at the lane's edge with the button that sends it across."""
+    side = 1 if tx > 0 else -1
     trap = place("Hazards/" + kind, "Trap%d" % k, (tx, 0, z))
     trap["overrides"] = {"Trap": {"posToGo": [round(-tx * 2 * 0.8, 2), 0, 0]}}
     button = place("Hazards/TrapButton", "TrapButton%d" % k, (round(side * 2.0, 2), 0, round(z - 3, 2)))
@@ -237,76 +361,139 @@ def trap_pair(k, rng, width, z, kind):
     return [trap, button]
 
 
-def hazards(index, length, width, course, children=()):
-    """The hazards of a level, more and more of them along the difficulty curve. Fire is laid
-    away from the start and from where enemies stand: a fight is not fought on a burning floor."""
+def hazards(index, lay, course, children, money):
+    """The hazards of a level, paid from what its budget has left. Fire is laid away from the
+    start and from where enemies stand (a fight is not fought on a burning floor); spike traps lie
+    where the enemies of a wave walk to the player; pads keep off the start lane."""
     rng = random.Random(SEED * HAZARD_SEED + index)
-    out, taken = [], [(0.0, 0.0), (0.0, 3.0)]
+    width, length = lay.width, lay.length
+    out, taken = [], [(0.0, 0.0), (0.0, 3.0), (0.0, 6.0)]
+    bands = []
     for g in children:
-        for m in g.get("children", []) if g.get("name", "").startswith(("Wave", "Group")) else []:
+        members = g.get("children", []) if g.get("name", "").startswith(("Wave", "Group", "Extras", "Layout")) else []
+        for m in members:
             taken.append((m["position"][0], m["position"][2]))
+        zs = [m["position"][2] for m in members if g.get("name", "").startswith(("Wave", "Group"))]
+        if zs:
+            bands.append((min(zs), max(zs)))
+    for g in children:
+        if g.get("name") == "Props":
+            taken += [(m["position"][0], m["position"][2]) for m in g["children"]]
     far = length - 12
+    left = max(0.0, money * 0.25) + (1.5 if index >= FIRE_FIRST else 0)
+
+    def pay(what):
+        nonlocal left
+        left -= levellayout.COST[what]
+
+    def ground_spot(z0, z1, room, lane=False, wide=1.0):
+        for _ in range(60):
+            x, z = rng.uniform(-width / 2 - 4, width / 2 + 4), rng.uniform(z0, z1)
+            if lane and abs(x) < START_LANE + 0.8 and z < START_LANE_END:
+                continue
+            if wide > 1 and any(a - wide < x < b + wide and c - wide < z < d + wide for a, b, c, d in lay.bridges):
+                continue
+            if lay.free(x, z, wide) and all(levellayout.distance((x, z), t) >= room for t in taken):
+                taken.append((x, z))
+                return round(x, 2), round(z, 2)
+        return None
+
     if index >= FIRE_FIRST:
-        for k in range(min(4, 1 + (index - FIRE_FIRST) // 30 + course)):
-            p = spot(rng, width, 7, far, taken, 3.5)
+        for k in range(min(4, 1 + (index - FIRE_FIRST) // 40 + course)):
+            if left < levellayout.COST["fire"] and k:
+                break
+            # Only where the ground is wide: a fire on a bridge or at a neck would close the way.
+            p = ground_spot(12, far, 5.0, wide=FIRE_ROOM)
             if p:
                 out.append(laid_fire("FireFloor%d" % k, *p))
+                pay("fire")
     if index >= TRAP_FIRST:
+        # A trap beside the lane in front of a wave: its enemies walk over it on their way in.
         for k in range(1 + (index >= 90)):
-            z = rng.uniform(12, far)
-            out += trap_pair(k, rng, width, round(z, 2), "SpikeTrap")
-            taken += [(0.0, z), (0.0, z - 3)]
-    if index >= BALL_FIRST and index % 5 == 2:
-        out += trap_pair(5, rng, width, round(rng.uniform(12, far), 2), "SpikeBall")
-    if index >= FEVER_FIRST and index % 3 == 0:
-        p = spot(rng, width, 5, 10, taken)
+            z0, z1 = bands[k % len(bands)] if bands else (12, far)
+            pair = trap_spot(rng, lay, max(12.0, z0 - 3), max(13.0, min(z1, far)), taken)
+            if pair:
+                out += trap_pair(k, pair[0], pair[1], "SpikeTrap", lay)
+                taken += [(pair[0], pair[1]), ((1 if pair[0] > 0 else -1) * 2.0, pair[1] - 3)]
+                pay("trap")
+    if index >= BALL_FIRST and (index % 5 == 2 or left > 5):
+        pair = trap_spot(rng, lay, 12, far, taken)
+        if pair:
+            out += trap_pair(5, pair[0], pair[1], "SpikeBall", lay)
+            taken += [(pair[0], pair[1]), ((1 if pair[0] > 0 else -1) * 2.0, pair[1] - 3)]
+            pay("spikeball")
+    if index >= FEVER_FIRST and (index % 3 == 0 or left < 0):
+        p = ground_spot(5, 12, 2.5, lane=True)
         if p:
             out.append(place("Hazards/FeverButton", "FeverButton", (p[0], 0, p[1])))
+            pay("fever")
     if index >= SONIC_FIRST and index % 4 == 1:
-        p = spot(rng, width, 5, 12, taken)
+        p = ground_spot(5, 14, 2.5, lane=True)
         if p:
             out.append(place("Hazards/SonicButton", "SonicButton", (p[0], 0, p[1])))
+            pay("sonic")
     if course and index >= PLATFORM_FIRST:
-        x = rng.choice((-1, 1)) * (width / 2 - 2.5)
-        out.append(place("Hazards/MovingPlatform", "MovingPlatform", (round(x, 2), 0, 8)))
+        p = platform_spot(lay, rng, taken)
+        if p:
+            out.append(place("Hazards/MovingPlatform", "MovingPlatform", (p[0], 0, p[1])))
     return {"name": "Hazards", "children": out}
 
 
-def fire_breathers(index, length, width, rng_children, manager, course):
-    """From BREATHER_FIRST on a fire breather joins the last wave (or stands on the course)."""
-    if index < BREATHER_FIRST or index % 3 == 2:
-        return
-    rng = random.Random(SEED * HAZARD_SEED * 3 + index)
-    x = round(rng.uniform(-width / 2 + 3, width / 2 - 3), 2)
-    if course:
-        rng_children.append({"name": "Breathers", "children": [
-            place("Enemies/FireBreather", "FireBreather", (x, 0, round(rng.uniform(18, length - 16), 2)), 180)]})
-        return
-    for group in rng_children:
-        if group.get("name") == "Wave3":
-            group["children"].append(place("Enemies/FireBreather", "FireBreather", (x, 0, 22), 180, False))
-            manager["finalWave"].append("Wave3/FireBreather")
-            return
+def trap_spot(rng, lay, z0, z1, taken):
+    """Where a trap can stand at the lane's edge with its button on the way in, both on ground."""
+    for _ in range(40):
+        side = rng.choice((-1, 1))
+        z = rng.uniform(z0, z1)
+        edge = trap_edge(lay, side, z)
+        if edge is None:
+            continue
+        bx = side * 2.0
+        if (lay.free(bx, z - 3, 0.8) and lay.free(-edge, z, 0.8)
+                and all(levellayout.distance((edge, z), t) >= 2.5 for t in taken)
+                and all(levellayout.distance((bx, z - 3), t) >= 2.5 for t in taken)):
+            return edge, round(z, 2)
+    return None
 
 
-def course_groups(group, index, n, length):
-    """A course's enemies stand in groups along the way, all there from the start. They are drawn
-    as a wave level's three waves are, so the levels after a course draw what they always drew."""
-    sizes = (n, n if index < 8 else n + 1, n + 1)
-    starts = (10, length * 0.42, length * 0.66)
-    groups = [group("Group%d" % g, size, round(z0, 2)) for g, (size, z0) in enumerate(zip(sizes, starts))]
-    # Half of each, kept: a course is a run past enemies, not three waves at once.
-    for g in groups:
-        g["children"] = g["children"][:max(1, (len(g["children"]) + 1) // 2)]
-    return groups
+def trap_edge(lay, side, z):
+    """The x of the ground's edge on `side` at z, less the trap's room, when the way across is ground."""
+    for step in range(int(lay.width) * 2):
+        x = side * (lay.width / 2 + 4 - 0.5 * step)
+        if abs(x) < 3:
+            return None
+        if lay.free(x, z, 1.5):
+            # The trap sweeps across to the other side: ground all the way.
+            if all(lay.on_ground(x - side * d, z, 0.8) for d in range(0, int(abs(x) * 1.6) + 1)):
+                return round(x, 2)
+            return None
+    return None
 
 
-def patrol(index, length, width):
+def platform_spot(lay, rng, taken):
+    """A walkway's track: on a bridge where there is one (the plate carries the player over the
+    gap's way), else beside the start; ground under the whole of it."""
+    tries = [((a + b) / 2, c - 2.5) for a, b, c, d in lay.bridges if b - a >= 4]
+    tries += [(s * (lay.width / 2 - 2.5), 8) for s in (rng.choice((-1, 1)),) for s in (s, -s)]
+    for x, z in tries:
+        if all(lay.on_ground(x + dx, z + dz, 0.2) for dx in (-1.7, 0, 1.7) for dz in (-1.7, 0, 3, 6, 7.7)) \
+                and not any(abs(x - a) < 2.5 and z - 2.5 < b < z + 8.5 for a, b in taken):
+            taken += [(x, z + d) for d in (0, 3, 6)]
+            return round(x, 2), round(z, 2)
+    return None
+
+def patrol(index, lay):
     """A gunner carried round a loop of four waypoints across the middle of a course."""
     rng = random.Random(SEED * HAZARD_SEED * 5 + index)
-    z0 = round(length * 0.5 + rng.uniform(-3, 3), 2)
-    half = width / 2 - 3
-    corners = [(-half, z0), (half, z0), (half, z0 + 6), (-half, z0 + 6)]
+    half = lay.width / 2 - 3
+    for _ in range(40):
+        z0 = round(lay.length * rng.uniform(0.35, 0.6), 2)
+        corners = [(-half, z0), (half, z0), (half, z0 + 6), (-half, z0 + 6)]
+        # The loop runs on ground all the way round.
+        if all(lay.on_ground(a[0] + (b[0] - a[0]) * t / 8, a[1] + (b[1] - a[1]) * t / 8, 1.0)
+               for a, b in zip(corners, corners[1:] + corners[:1]) for t in range(9)):
+            break
+    else:
+        return None
     waypoints = [{"name": "W%d" % k, "position": [round(x, 2), 0, round(z, 2)]} for k, (x, z) in enumerate(corners)]
     path = {"name": "Path", "components": [{"type": "EditorPath", "fields": {
         "path_objs": ["Patrol/Path/W%d" % k for k in range(len(corners))]}}], "children": waypoints}
@@ -332,45 +519,56 @@ SECOND_FAMILY = [
     (52, "Enemies/BilletGunner", "billet"), (60, "Enemies/BilletShuriken", "shuriken"),
     (70, "Enemies/EnemyBase", "base"),
 ]
-# Levels kept as they were: their hand-played records (tools/levels/played/) replay on them.
-SECOND_FAMILY_SKIP = {128, 173}
 
 
-def second_family(index, length, width, is_boss):
+def second_family(index, lay, is_boss, course):
     """Turrets, billet enemies, shuriken throwers and bases, beyond the waves (none of them holds a
-    wave open), with side walls for the shurikens to ricochet off."""
-    if index < SECOND_FAMILY[0][0] or is_boss or index in SECOND_FAMILY_SKIP:
+    wave open), with rails along the outer edges for the shurikens to ricochet off."""
+    if index < SECOND_FAMILY[0][0] or is_boss:
         return []
     rng = random.Random(SEED * 1000 + index)
+    length = lay.length
     pool = [(t, kind) for first, t, kind in SECOND_FAMILY if index >= first]
-    # The newest kind comes first on the level it joins, then any mix of what is known.
+    # The newest kind comes first on the level it joins, then any mix of what is known; the billet
+    # fire breather comes back every few levels, since a draw alone would leave it rare.
     count = 1 + (index >= 60) + (index >= 120 and index % 3 == 0)
     picks = [pool[-1]] if index == max(first for first, _, _ in SECOND_FAMILY if index >= first) else []
+    if index >= BILLET_FIRE_FIRST and index % BILLET_FIRE_EVERY == 0:
+        picks.append(("Enemies/BilletFireBreather", "billet"))
     while len(picks) < count:
         pick = rng.choice(pool)
         if pick[1] == "base" and any(k == "base" for _, k in picks):
             continue
         picks.append(pick)
     members = []
-    lanes = [-width / 2 + 3, 0, width / 2 - 3]
+    lanes = [-lay.width / 2 + 3, 0, lay.width / 2 - 3]
     rng.shuffle(lanes)
+    taken = [(0.0, 0.0)]
     for k, (t, kind) in enumerate(picks):
-        z = rng.uniform(26, max(27, length - 9))
         if kind == "base":
-            x, z = rng.uniform(-2, 2), length - 6
+            # Before a course's finish line, never past it; at the far end of any other level.
+            z1 = length - 14 if course else length - 6
+            spots = [(rng.uniform(-2, 2), z1 - d) for d in (0, 2, 4, 6)]
         else:
-            x = lanes[k % len(lanes)] + rng.uniform(-1, 1)
-        members.append(place(t, "Extra%d" % k, (x, rest_height(t), z), 180))
+            spots = [(lanes[k % len(lanes)] + rng.uniform(-1, 1), rng.uniform(26, max(27, length - 9))) for _ in range(30)]
+        for x, z in spots:
+            if lay.free(x, z) and all(levellayout.distance((x, z), p) >= 3 for p in taken):
+                taken.append((x, z))
+                members.append(place(t, "Extra%d" % k, (x, rest_height(t), z), 180))
+                break
     out = [{"name": "Extras", "children": members}]
     if any(kind == "shuriken" for _, kind in picks):
         walls = []
-        for side, x in (("L", -width / 2 - 0.25), ("R", width / 2 + 0.25)):
-            wall = place("Props/ArenaWall", "Wall" + side, (x, rest_height("Props/ArenaWall"), length / 2 - 4))
-            wall["scale"] = [0.5, 1.2, length]
-            walls.append(wall)
+        lo, hi = min(b[0] for b in lay.boxes), max(b[1] for b in lay.boxes)
+        for k, (x0, x1, z0, z1) in enumerate(lay.boxes):
+            for side, x in (("L", x0 - 0.25), ("R", x1 + 0.25)):
+                if (side == "L" and x0 > lo + 0.01) or (side == "R" and x1 < hi - 0.01):
+                    continue
+                wall = place("Props/ArenaWall", "Wall%s%d" % (side, k), (x, rest_height("Props/ArenaWall"), (z0 + z1) / 2))
+                wall["scale"] = [0.5, 1.2, round(z1 - z0, 2)]
+                walls.append(wall)
         out.append({"name": "Walls", "children": walls})
     return out
-
 
 # Robot-boss levels: the robot at the far end with a few escorts, its intro camera, from index 23
 # on every 16 levels (never a giant-boss level). Hostage levels: index 12 first (its hint says
@@ -386,11 +584,15 @@ def is_robot_level(index):
     return index >= FIRST_ROBOT and (index - FIRST_ROBOT) % ROBOT_EVERY == 0
 
 
+def hostage_index(index):
+    return index == FIRST_HOSTAGE or (index >= 22 and (index - 22) % HOSTAGE_EVERY == 0)
+
+
 def is_hostage_level(index, doc):
     manager = doc["components"][0]["fields"]
     if manager.get("isBossLvl") or is_robot_level(index):
         return False
-    return index == FIRST_HOSTAGE or (index >= 22 and (index - 22) % HOSTAGE_EVERY == 0)
+    return hostage_index(index)
 
 
 def make_robot_level(doc, index):
@@ -399,7 +601,7 @@ def make_robot_level(doc, index):
     levels after it do not change."""
     rng = random.Random(SEED * 31 + index)
     manager = doc["components"][0]["fields"]
-    length = doc["children"][0]["scale"][2]
+    length = level_length(doc)
     for key in ("wave1", "wave2", "finalWave"):
         manager.pop(key, None)
     manager.update({"isWaveLevel": False, "isMissionLvl": False, "isBonusLvl": False, "isBossLvlRobot": True,
@@ -439,7 +641,7 @@ def add_hostages(doc, index):
     From index 60 a second hostage waits alone, calling to the player."""
     rng = random.Random(SEED * 17 + index)
     manager = doc["components"][0]["fields"]
-    length = doc["children"][0]["scale"][2]
+    length = level_length(doc)
     group = []
     count = 1 if index < 60 else 2
     side = rng.choice((-1, 1))
@@ -493,8 +695,12 @@ def placed_spots(doc):
     return out
 
 
+def is_jetpack_level(index):
+    return index >= JETPACK_FIRST and (index - JETPACK_FIRST) % JETPACK_EVERY == 0
+
+
 def add_jetpack(doc, index):
-    if index < JETPACK_FIRST or (index - JETPACK_FIRST) % JETPACK_EVERY:
+    if not is_jetpack_level(index):
         return
     rng = random.Random(SEED * 43 + index)
     taken = placed_spots(doc)
@@ -513,6 +719,7 @@ PAD_FIRST = 30
 PAD_EVERY = 12
 PORTAL_FIRST = 46       # a course: every other course from here, those without a patrol
 PORTAL_EVERY = 12
+PORTAL_FAMILIES = ("fork", "zigzag")  # ways long round: a portal pair cuts them short
 ARRIVAL_AHEAD = 2.2     # where a portal sets the player down: ahead of the other one, off its pad
 
 
@@ -526,18 +733,40 @@ def free_spot(rng, taken, xs, zs, room=2.5):
 
 def add_pads_and_portals(doc, index):
     manager = doc["components"][0]["fields"]
-    length = doc["children"][0]["scale"][2]
+    length = level_length(doc)
+    lay = LAYOUTS.get(index)
     rng = random.Random(SEED * 67 + index)
     taken = placed_spots(doc) + [(0.0, 0.0), (0.0, 3.0)]
     side = rng.choice((-1, 1))
     group = []
-    if manager.get("isWaveLevel") and index >= PAD_FIRST and (index - PAD_FIRST) % PAD_EVERY == 0:
+    # A jump pad at the near edge of a gap, away from its bridges: a throw over it is the short way.
+    edges = [g for g in lay.gaps if g[1] - g[0] >= lay.width - 0.1] if lay and index >= PAD_FIRST else []
+    for g in edges[:1]:
+        for _ in range(40):
+            x = rng.uniform(-lay.width / 2 + 1.5, lay.width / 2 - 1.5)
+            z = g[2] - 1.2
+            if (lay.free(x, z, 1.0) and not any(a - 1.5 < x < b + 1.5 for a, b, _, _ in lay.bridges)
+                    and all((x - a) ** 2 + (z - b) ** 2 >= 2.5 * 2.5 for a, b in taken)):
+                group.append(place("Hazards/JumpPad", "JumpPad", (round(x, 2), 0, round(z, 2))))
+                taken.append((x, z))
+                break
+    if not group and manager.get("isWaveLevel") and index >= PAD_FIRST and (index - PAD_FIRST) % PAD_EVERY == 0:
         p = free_spot(rng, taken, sorted((side * 2.5, side * 4.5)), (4, 7))
         if p:
             group.append(place("Hazards/JumpPad", "JumpPad", (p[0], 0, p[1])))
-    if (is_course_level(index, False) and index >= PORTAL_FIRST and (index - PORTAL_FIRST) % PORTAL_EVERY == 0):
-        a = free_spot(rng, taken, sorted((side * 3.5, side * 5.5)), (5, 8), 3)
-        b = free_spot(rng, taken, sorted((side * 3.5, side * 5.5)), (length - 18, length - 14), 3)
+            taken.append(p)
+    if (is_course_level(index, False) and index >= PORTAL_FIRST and (index - PORTAL_FIRST) % PORTAL_EVERY == 0) or (
+            lay and lay.family in PORTAL_FAMILIES and index >= PORTAL_FIRST and not manager.get("isBossLvl")
+            and not manager.get("isBossLvlRobot")):
+        a = b = None
+        for _ in range(20):
+            a = free_spot(rng, taken, sorted((side * 3.5, side * 5.5)), (5, 8), 3)
+            b = free_spot(rng, taken, sorted((side * 3.5, side * 5.5)), (length - 18, length - 14), 3)
+            if a and b and (not lay or (lay.free(a[0], a[1], 1.0) and lay.free(b[0], b[1], 1.0)
+                                        and lay.free(a[0], a[1] + ARRIVAL_AHEAD, 0.8)
+                                        and lay.free(b[0], b[1] + ARRIVAL_AHEAD, 0.8))):
+                break
+            a = b = None
         if a and b:
             for name, at, other in (("PortalIn", a, "PortalOut"), ("PortalOut", b, "PortalIn")):
                 portal = place("Hazards/Portal", name, (at[0], 0, at[1]))
@@ -701,31 +930,193 @@ def clear_tracks(doc):
 
 
 def clear_hazards(doc, index):
-    """Moves every hazard that reaches someone's starting spot along the lane to a free one (a
-    trap with its button), or takes it away when there is none. Its own random draws: a level
-    without such a hazard stays as it was."""
-    rng = random.Random(SEED * 59 + index)
-    length = doc["children"][0]["scale"][2]
-    for _ in range(8):
+    """Takes away every hazard that reaches someone's starting spot (a trap with its button), and
+    every prop or laid fire in the way: a level keeps a clear way from the start to every enemy
+    and to its finish line, and nothing stands on laid fire."""
+    group = next(c for c in doc["children"] if c.get("name") == "Hazards")
+
+    def drop(hazard):
+        button = [b for b in group["children"]
+                  if b.get("overrides", {}).get("ButtonActivate", {}).get("trapToActivate") == "Hazards/" + hazard["name"]]
+        group["children"] = [c for c in group["children"] if c is not hazard and all(c is not b for b in button)]
+
+    for _ in range(12):
         conflicts = reach_conflicts(doc)
         if not conflicts:
+            break
+        drop(conflicts[0][0])
+    props = next((c for c in doc["children"] if c.get("name") == "Props"), {"children": []})
+    for fp, fire in laid_fires(doc):
+        for t, p, e in placed(doc):
+            if e is fire or t in ("Hazards/KillZone", "Hazards/FinishLine", "Props/ExchageCodeArea") or t == "Props/ArenaWall":
+                continue
+            if levellayout.distance(fp, p) < HAZARD_REACH["Hazards/FireFloor"] + footprint(t) + CLEARANCE:
+                if any(e is q for q in props["children"]):
+                    props["children"] = [q for q in props["children"] if q is not e]
+                else:
+                    drop(fire)
+                    break
+    # A blocked way: take away the prop or fire nearest to what cannot be reached, on the start's
+    # side of it, until the way is clear.
+    for _ in range(30):
+        things = placed(doc)
+        lost = unreachable(doc, things, ground_boxes(doc))
+        if not lost:
             return
-        hazard = conflicts[0][0]
-        group = next(c for c in doc["children"] if c.get("name") == "Hazards")
-        button = next((b for b in group["children"]
-                       if b.get("overrides", {}).get("ButtonActivate", {}).get("trapToActivate") == "Hazards/" + hazard["name"]), None)
-        start = list(hazard["position"])
-        for _ in range(60):
-            dz = rng.uniform(7, length - 12) - start[2]
-            dx = 0.0 if button else rng.uniform(-5, 5) - start[0]
-            hazard["position"] = r3((start[0] + dx, start[1], start[2] + dz))
-            if not any(h is hazard for h, _ in reach_conflicts(doc)):
-                break
+        target = next(p for t, p, e in things if e["name"] == lost[0])
+        blockers = [(p, e) for t, p, e in things if t.startswith("Props/") and t not in NOT_BLOCKING and t != "Props/ArenaWall"
+                    and any(e is q for q in props["children"])]
+        blockers += [(p, e) for p, e in laid_fires(doc)]
+        blockers = [(levellayout.distance(p, target), p, e) for p, e in blockers if p[1] <= target[1] + 1]
+        if not blockers:
+            return
+        _, _, e = min(blockers, key=lambda b: b[0])
+        if any(e is q for q in props["children"]):
+            props["children"] = [q for q in props["children"] if q is not e]
         else:
-            group["children"] = [c for c in group["children"] if c is not hazard and c is not button]
-            continue
-        if button:
-            button["position"] = r3((button["position"][0], button["position"][1], button["position"][2] + dz))
+            drop(e)
+
+
+# ---------------------------------------------------------------- placement rules
+# Checked on every level, hand-made ones included (tests/game/LevelPlacementTest.cpp checks the
+# same rules on the loaded templates).
+SPACING = 1.5           # enemies standing together at least this far apart
+PAD_APART = 2.5         # pads (trap, fever, sonic, jump buttons, portals) at least this far apart
+FINISH_CLEAR = 3.0      # cages and bases at least this far before a finish line
+PADS = ("Hazards/TrapButton", "Hazards/FeverButton", "Hazards/SonicButton", "Hazards/JumpPad", "Hazards/Portal")
+CELL = 0.5              # the grid the clear path is searched on
+BODY = 0.45             # the player's half width, kept off walls, props and fire
+NOT_BLOCKING = ("Props/SafeArea", "Props/Grass01", "Props/ExchageCodeArea", "Props/CageCrane")
+
+
+def ground_boxes(doc):
+    return [(c["position"][0] - c["scale"][0] / 2, c["position"][0] + c["scale"][0] / 2,
+             c["position"][2] - c["scale"][2] / 2, c["position"][2] + c["scale"][2] / 2)
+            for c in doc["children"] if c.get("tag") == "Ground"]
+
+
+def over_ground(boxes, x, z, margin=0.0):
+    """Ground below the spot and `margin` round it (the ground's boxes taken together)."""
+    return all(any(a <= px <= b and c <= pz <= d for a, b, c, d in boxes)
+               for px, pz in ((x, z), (x + margin, z), (x - margin, z), (x, z + margin), (x, z - margin)))
+
+
+def laid_fires(doc):
+    return [(p, e) for t, p, e in placed(doc)
+            if t == "Hazards/FireFloor" and e.get("overrides", {}).get("FireFloor", {}).get("timeFire", 0) > 10]
+
+
+def placement_faults(doc):
+    things = placed(doc)
+    boxes = ground_boxes(doc)
+    faults = []
+    # Enemies of one group (or of the second family, there all along) keep their distance.
+    groups = {}
+    for c in doc["children"]:
+        for t, p, e in placed({"children": [c]}):
+            if t.startswith("Enemies/"):
+                groups.setdefault(c.get("name"), []).append((p, e))
+    extras = groups.get("Extras", [])
+    for name, members in groups.items():
+        others = members if name == "Extras" else members + extras
+        for i, (p, e) in enumerate(members):
+            for q, f in others[i + 1:] if name == "Extras" else others[i + 1:]:
+                if levellayout.distance(p, q) < SPACING:
+                    faults.append("%s stands %.2f from %s" % (e["name"], levellayout.distance(p, q), f["name"]))
+    # Nothing stands on laid fire (its largest size, the thing's own reach and half a unit).
+    for (fp, fire) in laid_fires(doc):
+        for t, p, e in things:
+            if e is fire or t in ("Hazards/KillZone", "Hazards/FinishLine", "Props/ExchageCodeArea") or t == "Props/ArenaWall":
+                continue
+            if levellayout.distance(fp, p) < HAZARD_REACH["Hazards/FireFloor"] + footprint(t) + CLEARANCE:
+                faults.append("%s stands on the fire %s" % (e["name"], fire["name"]))
+    # Pads keep off the start lane and apart.
+    pads = [(p, e) for t, p, e in things if t in PADS]
+    for i, (p, e) in enumerate(pads):
+        if abs(p[0]) < START_LANE and -4 < p[1] < START_LANE_END:
+            faults.append("%s lies on the start lane" % e["name"])
+        for q, f in pads[i + 1:]:
+            if levellayout.distance(p, q) < PAD_APART:
+                faults.append("%s lies %.2f from %s" % (e["name"], levellayout.distance(p, q), f["name"]))
+    # Cages and bases stand clear before a finish line.
+    lines = [p[1] for t, p, _ in things if t == "Hazards/FinishLine"]
+    for t, p, e in things:
+        if t in ("Props/Cage", "Enemies/EnemyBase") and any(p[1] > z - FINISH_CLEAR for z in lines):
+            faults.append("%s stands by or past the finish line" % e["name"])
+    # Whoever stands, stands on ground.
+    for t, p, e in things:
+        if (t.startswith(("Enemies/", "Hostages/")) or t in PADS or t == "Props/Cage") and not over_ground(boxes, *p):
+            faults.append("%s stands off the ground" % e["name"])
+    faults += ["no clear way to %s" % name for name in unreachable(doc, things, boxes)]
+    return faults
+
+
+def unreachable(doc, things, boxes):
+    """What the player cannot walk to from the start: the grid of ground cells, less walls, props,
+    laid fire and the pads the bot keeps off, searched from the start."""
+    lo_x = min(b[0] for b in boxes)
+    lo_z = min(b[2] for b in boxes)
+    nx = int((max(b[1] for b in boxes) - lo_x) / CELL) + 1
+    nz = int((max(b[3] for b in boxes) - lo_z) / CELL) + 1
+    blocked = []
+    for t, p, e in things:
+        if t.startswith("Props/") and t not in NOT_BLOCKING:
+            if t == "Props/ArenaWall":
+                s = e.get("scale", [0.5, 1.2, 1])
+                blocked.append(("box", p, s[0] / 2 + BODY, s[2] / 2 + BODY))
+            else:
+                blocked.append(("disc", p, footprint(t) * 0.8 + BODY))
+    for (fp, _) in laid_fires(doc):
+        blocked.append(("disc", fp, HAZARD_REACH["Hazards/FireFloor"] + BODY))
+    for t, p, _ in things:
+        if t in ("Hazards/JumpPad", "Hazards/Portal"):
+            blocked.append(("disc", p, 0.92 + BODY))
+
+    def free(i, k):
+        x, z = lo_x + (i + 0.5) * CELL, lo_z + (k + 0.5) * CELL
+        if not over_ground(boxes, x, z, 0.3):
+            return False
+        for b in blocked:
+            if b[0] == "disc" and (x - b[1][0]) ** 2 + (z - b[1][1]) ** 2 < b[2] ** 2:
+                return False
+            if b[0] == "box" and abs(x - b[1][0]) < b[2] and abs(z - b[1][1]) < b[3]:
+                return False
+        return True
+
+    start = (int((0 - lo_x) / CELL), int((0 - lo_z) / CELL))
+    seen = {start}
+    todo = [start]
+    while todo:
+        i, k = todo.pop()
+        for di, dk in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            c = (i + di, k + dk)
+            if c not in seen and 0 <= c[0] < nx and 0 <= c[1] < nz and free(*c):
+                seen.add(c)
+                todo.append(c)
+
+    def near(p, r):
+        ci, ck = int((p[0] - lo_x) / CELL), int((p[1] - lo_z) / CELL)
+        n = int(r / CELL) + 1
+        return any((ci + a, ck + b) in seen for a in range(-n, n + 1) for b in range(-n, n + 1)
+                   if (a * CELL) ** 2 + (b * CELL) ** 2 <= r * r)
+
+    out = []
+    for t, p, e in things:
+        if t == "Hazards/FinishLine":
+            if not any(lo_z + (k + 0.5) * CELL > p[1] for _, k in seen):
+                out.append(e["name"])
+        elif t.startswith("Enemies/") and not near(p, 1.6 + footprint(t)):
+            out.append(e["name"])
+    return out
+
+
+def signature(doc, index):
+    """What tells two levels apart: layout, kind, group sizes, hazards."""
+    manager = doc["components"][0]["fields"]
+    kind = tuple(k for k in ("isBossLvl", "isBossLvlRobot", "isWaveLevel", "isMissionLvl", "isBonusLvl") if manager.get(k))
+    groups = tuple(len(c.get("children", [])) for c in doc["children"] if c.get("name", "").startswith(("Wave", "Group", "Escort", "Extras")))
+    hazards = tuple(sorted(t for t, _, _ in placed(doc) if t.startswith("Hazards/") and t != "Hazards/KillZone"))
+    return (LAYOUTS[index].family if index in LAYOUTS else "hand", kind, groups, hazards)
 
 
 def render(doc):
@@ -735,7 +1126,7 @@ def render(doc):
 def main():
     args = genfiles.parse_args(__doc__)
     rng = random.Random(SEED)
-    out, faults = {}, []
+    out, faults, signatures = {}, [], {}
     for index in range(COUNT):
         number = index + 1
         doc = build_level(index, rng)  # drawn for every level so hand-made ones don't shift the rest
@@ -752,7 +1143,12 @@ def main():
         if os.path.exists(hand):
             with open(hand, encoding="utf-8") as f:
                 doc = with_kill_zone(json.loads(f.read()))
-        faults += ["Level%d: %s" % (number, fault) for fault in clearance_faults(doc)]
+        faults += ["Level%d: %s" % (number, fault) for fault in clearance_faults(doc) + placement_faults(doc)]
+        if not os.path.exists(hand):
+            sig = signature(doc, index)
+            if sig in signatures:
+                faults.append("Level%d: the same layout, kind, groups and hazards as Level%d" % (number, signatures[sig]))
+            signatures[sig] = number
         out[os.path.join(LEVELS, "Level%d.json" % number)] = render(doc)
     # Whatever the generator or a hand-made file holds: nobody starts inside a hazard's reach, no
     # prop stands on a platform's track, nothing stands in the robot's way.

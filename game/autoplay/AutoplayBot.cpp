@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
+#include "game/autoplay/GroundRoute.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "engine/physics/SphereCollider.h"
@@ -68,6 +69,14 @@ constexpr float kThrowWindUp = 2.5f;
 
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
+// Frames after which a spot found without ground is looked at again.
+constexpr long kGroundRecheck = 30;
+// A fever pad this close is taken on the way to an enemy farther off, for so many frames at most.
+constexpr float kFeverDetour = 6.f;
+constexpr long kFeverPatience = 60;
+// A player lost this far below the ground's top fell off it.
+constexpr float kFallDepth = -1.f;
+
 // On a course, an enemy this close is fought before running on.
 constexpr float kCourseFightRange = 9.f;
 // Between waves the bot waits within this distance of where it started.
@@ -99,10 +108,15 @@ const char* Kind(const EnnemyController& e) {
     return "watcher";
 }
 
-// A point is standable when ground lies below it.
+// A point is standable when ground lies below it, and no wall or pillar stands on it: a still
+// collider rising higher than this above the feet is not walked through (crates, barrels and
+// fences are lower, and cut; whatever moves, an enemy or a piece, is no wall).
+constexpr float kWallHeight = 1.1f;
 bool GroundBelow(const vec3& p) {
-    return Physics::Raycast(p + vec3(0, 1, 0), vec3(0, -1, 0), 3.f, LayerMask::Layer(0),
-                            QueryTriggerInteraction::Ignore);
+    RaycastHit hit;
+    return Physics::Raycast(p + vec3(0, 4, 0), vec3(0, -1, 0), hit, 6.f, LayerMask::Layer(0),
+                            QueryTriggerInteraction::Ignore) &&
+           (hit.rigidbody || hit.point.y < p.y + kWallHeight);
 }
 }  // namespace
 
@@ -258,8 +272,11 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         const int x = int(std::floor(p.x * 4)), z = int(std::floor(p.z * 4));
         const std::uint64_t cell = (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
         auto it = ground_.find(cell);
-        if (it == ground_.end()) it = ground_.emplace(cell, GroundBelow(vec3((x + 0.5f) / 4, p.y, (z + 0.5f) / 4))).first;
-        return it->second;
+        if (it == ground_.end() || (it->second > 0 && frames_ - it->second > kGroundRecheck)) {
+            const long seen = GroundBelow(vec3((x + 0.5f) / 4, p.y, (z + 0.5f) / 4)) ? 0 : std::max(1L, frames_);
+            it = ground_.insert_or_assign(cell, seen).first;
+        }
+        return it->second == 0;
     };
     float closest = std::numeric_limits<float>::max();
     closest_.clear();
@@ -599,8 +616,11 @@ void AutoplayBot::FrameStart(World& world) {
     if (outcomeFrame_ < 0) {
         kills_ = player->nbrKill;  // the kill that ends a level still counts; none after it
         // A boss level with a waiting character is won only after the walk to it and the thanks.
-        if ((gm->gameWin && !WaitingCharacter(*gm)) || gm->gameLose)
+        if ((gm->gameWin && !WaitingCharacter(*gm)) || gm->gameLose) {
             outcomeFrame_ = frames_;
+            // Dead below the ground: the player fell off it (into the kill zone), whatever flew by.
+            if (gm->gameLose && player->GetTransform().Position().y < kFallDepth) closest_ = "fall";
+        }
         else  // a win advances the progress to the next level at the end of the frame that decides it
             level_ = Progress().Level() + 1;
     }
@@ -639,6 +659,7 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         const bool inTheWay = s.hasTarget && glm::length(Flat(s.target - s.player)) < kCourseFightRange;
         if (!inTheWay) s.target = vec3(at.x + std::clamp(s.player.x - at.x, -5.f, 5.f), at.y, at.z + 1.5f);
         s.hasTarget = true;
+        s.target = GroundRoute::Toward(s.player, s.target, s.standable);
         const BotPlan plan = AutoplayPlanner::Choose(s);
         lastStick_ = plan.stick;
         Input::SetJoystickOverride(plan.stick);
@@ -653,6 +674,24 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         Input::SetJoystickOverride(std::nullopt);
         return;
     }
+    // A fever pad a step away, nearer than the enemy: its doubled blade is worth the detour, for
+    // a moment (a pad not reached soon is left alone).
+    if (s.hasTarget && gm.gameStart && !player.feverMode) {
+        const float toTarget = glm::length(Flat(s.target - s.player));
+        for (ButtonActivate* b : field_.Of<ButtonActivate>()) {
+            if (!b->activateFeverMode) continue;
+            long& spent = feverTried_[Key(*b)];
+            const vec3 at = b->GetTransform().Position();
+            const float d = glm::length(Flat(at - s.player));
+            if (spent < kFeverPatience && d < kFeverDetour && d + 2.f < toTarget) {
+                ++spent;
+                s.target = at;
+                break;
+            }
+        }
+    }
+    // A gap or a pit between the player and its target: head round it.
+    if (s.hasTarget) s.target = GroundRoute::Toward(s.player, s.target, s.standable);
     const BotPlan plan = AutoplayPlanner::Choose(s);
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);

@@ -115,8 +115,12 @@ private:
     double thinkSeconds_ = 0;
     std::optional<std::chrono::steady_clock::time_point> playStart_;
     long playStartFrame_ = 0;
-    engine::vec3 start_{0};
-    std::unordered_map<std::uint64_t, bool> ground_;  // ground below each quarter-unit cell  // where the player stood when the level started
+    engine::vec3 start_{0};  // where the player stood when the level started
+    // Frames spent heading for each fever pad: one not reached soon is left alone.
+    std::unordered_map<std::uint64_t, long> feverTried_;
+    // Ground below each quarter-unit cell: 0 when there is, else the frame it was found missing
+    // (looked at again a second later: at the level's first frames its ground may not be there yet).
+    std::unordered_map<std::uint64_t, long> ground_;
     bool bridgeSeen_ = false;
     bool copied_ = false;  // the handed-out code has been copied; thank next
     // What came closest to the player on the last frame: the likely cause of a loss.

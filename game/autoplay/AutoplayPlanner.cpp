@@ -530,7 +530,8 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             r.cut = firstCut;
             v += 10 - 4 * firstCut;
         }
-        if (edge >= 0) v -= 200 - 50 * edge;
+        // A fall is sure where a predicted hit may not be: worse than any hit.
+        if (edge >= 0) v -= 1300 - 50 * edge;
         v -= burnt;
         if (r.hit >= 0) v -= 1000 - 200 * r.hit;
         // Predictions are rough: of two safe lines, the one that passes further off is better.

@@ -69,6 +69,34 @@ TEST_F(AutoplayOutcome, EndOfLevelIsKeptAsPrintedAndTheRunQuits) {
     }
 }
 
+// A loss below the ground is a fall, whatever was nearest; a loss on it names the nearest thing.
+TEST_F(AutoplayOutcome, ALossBelowTheGroundIsReportedAsAFall) {
+    struct Case {
+        float y;
+        bool fall;
+    };
+    for (const Case& c : {Case{-5.f, true}, Case{0.f, false}}) {
+        SCOPED_TRACE(c.y);
+        AutoplayBot::ForgetLastOutcome();
+        world.reset();
+        world = std::make_unique<engine::World>();
+        Progress(6, 7);
+        BuildLevel();
+        GameDate::gm = gm;
+        Frames(2);
+        player->GetTransform().SetPosition(engine::vec3(0, c.y, 2));
+        gm->gameLose = true;
+        ::testing::internal::CaptureStdout();
+        Frames(8);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const auto& outcome = AutoplayBot::LastOutcome();
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->result, "lose");
+        EXPECT_EQ(outcome->cause == "fall", c.fall) << outcome->cause;
+        EXPECT_EQ(nlohmann::json::parse(printed).value("cause", "") == "fall", c.fall) << printed;
+    }
+}
+
 // A level whose win has begun but not run to its end (a boss's two-second win sequence, here
 // never finished) is no win yet: the run that stops there reports a timeout.
 TEST_F(AutoplayOutcome, AWinIsReportedOnlyOnceItHasMovedTheProgressOn) {

@@ -25,6 +25,21 @@ namespace {
 
 using namespace engine;
 
+// A level's ground is one box or several (tagged "Ground", children of the level's root): a spot
+// is on it when ground lies below it and `margin` round it, whichever box that ground belongs to.
+bool OnGround(const Entity& root, vec3 p, float margin) {
+    auto below = [&](float x, float z) {
+        for (const auto& c : root.Children()) {
+            if (!c->CompareTag("Ground")) continue;
+            const vec3 g = c->transform.Position(), gs = c->transform.LocalScale();
+            if (std::abs(x - g.x) <= gs.x / 2 && std::abs(z - g.z) <= gs.z / 2) return true;
+        }
+        return false;
+    };
+    return below(p.x, p.z) && below(p.x + margin, p.z) && below(p.x - margin, p.z) && below(p.x, p.z + margin) &&
+           below(p.x, p.z - margin);
+}
+
 TEST(CourseContent, EveryLevelHasAKillZoneBelowAndPastItsGroundAndCoursesHaveAFinishLine) {
     int courses = 0;
     for (int n = 1; n <= 188; ++n) {
@@ -38,18 +53,21 @@ TEST(CourseContent, EveryLevelHasAKillZoneBelowAndPastItsGroundAndCoursesHaveAFi
         ASSERT_TRUE(zone->GetComponent<KillZon>()) << path;
         auto* box = zone->GetComponent<BoxCollider>();
         ASSERT_TRUE(box && box->isTrigger) << path;
-        const vec3 g = ground->transform.Position(), gs = ground->transform.LocalScale();
         const vec3 z = zone->transform.Position(), zs = zone->transform.LocalScale() * box->size;
-        EXPECT_LT(z.y + zs.y / 2, g.y - gs.y / 2) << path << ": the zone must lie below the ground";
+        for (const auto& c : root->Children()) {
+            if (!c->CompareTag("Ground")) continue;
+            const vec3 g = c->transform.Position(), gs = c->transform.LocalScale();
+            EXPECT_LT(z.y + zs.y / 2, g.y - gs.y / 2) << path << ": the zone must lie below the ground";
+            EXPECT_GE(zs.x / 2, std::abs(z.x - g.x) + gs.x / 2 + 10) << path << " " << c->Name();
+            EXPECT_GE(zs.z / 2, std::abs(z.z - g.z) + gs.z / 2 + 10) << path << " " << c->Name();
+        }
         EXPECT_GT(z.y - zs.y / 2, -20.f) << path << ": and close enough to end a fall soon";
-        EXPECT_GE(zs.x / 2, std::abs(z.x - g.x) + gs.x / 2 + 10) << path;
-        EXPECT_GE(zs.z / 2, std::abs(z.z - g.z) + gs.z / 2 + 10) << path;
         const auto* lvl = root->GetComponent<LevelManager>();
         Entity* finish = root->Find("FinishLine");
         if (!lvl->isWaveLevel && !lvl->isBossLvl && !lvl->isBossLvlRobot) {
             ++courses;
             ASSERT_TRUE(finish && finish->GetComponent<FinishLine>()) << path << ": a course needs its finish line";
-            EXPECT_LT(finish->transform.Position().z, g.z + gs.z / 2) << path << ": on the ground";
+            EXPECT_TRUE(OnGround(*root, finish->transform.Position(), 0)) << path << ": on the ground";
         }
         if (n <= 12) {
             EXPECT_TRUE(lvl->isWaveLevel || lvl->isBossLvl) << path << ": the opening stays as it is";
@@ -67,11 +85,7 @@ TEST(CourseContent, JumpPadsAndPortalsLeadSomewhereOnTheGround) {
         auto tpl = Template::Load(path);
         ASSERT_TRUE(tpl && tpl->Root()) << path;
         Entity* root = tpl->Root();
-        const Entity* ground = root->Find("Ground");
-        const vec3 g = ground->transform.Position(), gs = ground->transform.LocalScale();
-        auto onGround = [&](vec3 p) {
-            return std::abs(p.x - g.x) < gs.x / 2 - 0.5f && std::abs(p.z - g.z) < gs.z / 2 - 0.5f;
-        };
+        auto onGround = [&](vec3 p) { return OnGround(*root, p, 0.5f); };
         std::vector<const ButtonActivate*> pads;
         std::function<void(const Entity&)> walk = [&](const Entity& e) {
             if (const auto* b = e.GetComponent<ButtonActivate>(); b && (b->jumpPlatform || b->portalMode)) pads.push_back(b);
