@@ -19,7 +19,7 @@
 #include "engine/ui/Joystick.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
-#include "game/core/TimePolicy.h"
+#include "game/rules/TimePolicy.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/effects/GameSounds.h"
 #include "game/player/SliceDetection.h"

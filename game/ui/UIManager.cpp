@@ -23,7 +23,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
-#include "game/core/TimePolicy.h"
+#include "game/rules/TimePolicy.h"
 #include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
