@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
@@ -19,10 +21,10 @@ namespace {
 
 using namespace engine;
 
-const Field* FieldOf(Component& c, const char* name) {
-    static std::vector<Field> fields;
-    fields = ListFields(c);
-    return FindField(fields, name);
+std::optional<Field> FieldOf(Component& c, const char* name) {
+    const std::vector<Field> fields = ListFields(c);
+    const Field* f = FindField(fields, name);
+    return f ? std::optional<Field>(*f) : std::nullopt;
 }
 
 TEST(UiSeamTest, FieldsPointingUpTheLayersKeepTheirTypeNamesAndTakeOnlyThatClass) {
@@ -52,8 +54,8 @@ TEST(UiSeamTest, FieldsPointingUpTheLayersKeepTheirTypeNamesAndTakeOnlyThatClass
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.holder->TypeName()) + "." + c.field);
-        const Field* f = FieldOf(*c.holder, c.field);
-        ASSERT_NE(f, nullptr);
+        const std::optional<Field> f = FieldOf(*c.holder, c.field);
+        ASSERT_TRUE(f);
         ASSERT_EQ(f->type->kind, FieldKind::ComponentRef);
         EXPECT_EQ(f->type->typeName, c.typeName);
         EXPECT_TRUE(f->type->accepts(c.target));
