@@ -603,7 +603,7 @@ void AutoplayBot::FrameStart(World& world) {
         playStartFrame_ = frames_;
     }
     // A boss level's waiting character hands out a code: copy it, then thank, as a player does.
-    UIManager* ui = gm->uiManager.Get();
+    UIManager* ui = UIManager::Of(gm);
     Entity* codePanel = ui ? ui->exchageCodePanel.Get() : nullptr;
     const bool handingOut = codePanel && codePanel->ActiveInHierarchy();
     if (handingOut && outcomeFrame_ < 0) {

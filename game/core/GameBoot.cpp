@@ -32,6 +32,21 @@ const bool kBoot = [] {
     engine::AddDumpSection("GlobalDate", [] {
         return nlohmann::ordered_json{{"channel", GlobalDate::channel}, {"isOpenBanner", GlobalDate::isOpenBanner}};
     });
+    // The progress store cannot see the scenes: the scene's game manager shows what it changes.
+    DateManager::Hooks& progress = DateManager::OnChange();
+    progress.weaponSelected = [] {
+        GameDate::homeMadeWeaponChange = false;
+        if (GameManager* gm = GameDate::gm.Get()) {
+            gm->ClearWeaponDrawing();
+            gm->UpdateSkinAndWeapon();
+        }
+    };
+    progress.skinSelected = [] {
+        if (GameManager* gm = GameDate::gm.Get()) gm->UpdateSkinAndWeapon();
+    };
+    progress.moneyChanged = [](float coins) {
+        if (GameManager* gm = GameDate::gm.Get()) gm->ShowMoney(DateManager::FormatGeneral(coins));
+    };
     engine::AddBootHook([](const engine::Options& options) {
         if (options.scene == 0) return;
         Progress().LoadDate();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentRegistry.h"
@@ -13,8 +12,9 @@
 #include "engine/platform/PublisherSdk.h"
 #include "engine/platform/Services.h"
 #include "engine/ui/Joystick.h"
-#include "engine/ui/Text.h"
+#include "game/core/AdPacing.h"
 #include "game/core/GameDate.h"
+#include "game/core/GameUi.h"
 #include "game/effects/DestorySelf.h"
 #include "game/effects/GameSounds.h"
 #include "game/effects/SimpleRotation.h"
@@ -24,8 +24,6 @@
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/rules/Economy.h"
-#include "game/services/AdsManager.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -122,7 +120,7 @@ std::shared_ptr<Template> GameManager::LoadLevelTemplate(int levelIndex) {
 
 void GameManager::InitialiseGame() {
     World& world = GetWorld();
-    if (AdsManager* ads = world.FindObjectOfType<AdsManager>()) {
+    if (AdPacing* ads = world.FindObjectOfType<AdPacing>()) {
         adsManager = ads;
         ads->gm = this;
     }
@@ -238,14 +236,6 @@ void GameManager::ClearWeaponDrawing() {
 
 namespace game {
 
-namespace {
-void ClearHintLabels(UIManager* ui) {
-    if (!ui) return;
-    if (ui->txt_hint) ui->txt_hint->text.clear();
-    if (ui->txt_pause) ui->txt_pause->text.clear();
-}
-}  // namespace
-
 Routine GameManager::StartLvl() {
     DateManager& dm = Progress();
     if (AnalyticsSdk* a = Services::Analytics())
@@ -280,14 +270,13 @@ Routine GameManager::StartLvl() {
     gameStart = true;
     co_await WaitForSecondsRealtime(1);
     const int index = dm.Level();
-    Text* hint = uiManager ? uiManager->txt_hint.Get() : nullptr;
-    if (hint) {
+    if (GameUi* ui = uiManager.Get()) {
         if (index < 3)
-            hint->text = "注意躲避子弹";
+            ui->ShowHint("注意躲避子弹");
         else if (index == 3)
-            hint->text = "击败大魔王";
+            ui->ShowHint("击败大魔王");
         else if (index == 12)
-            hint->text = "注意躲开人质";
+            ui->ShowHint("注意躲开人质");
     }
 }
 
@@ -325,7 +314,7 @@ Routine GameManager::Win() {
     FaceWinCamera();
     SwitchCamera(vcamWin.Get());
     gameWin = true;
-    ClearHintLabels(uiManager.Get());
+    if (uiManager) uiManager->ClearHints();
     if (vcamWin)
         if (auto* rotation = vcamWin->GetEntity()->GetComponent<SimpleRotation>()) rotation->SetEnabled(true);
     co_await WaitForEndOfFrame{};
@@ -349,7 +338,7 @@ Routine GameManager::Lose() {
         a->ProgressionEvent(ProgressionStatus::Fail, "lvl" + std::to_string(Progress().NbrGA()));
     gameLose = true;
     if (vcamIG) vcamIG->follow = nullptr;
-    ClearHintLabels(uiManager.Get());
+    if (uiManager) uiManager->ClearHints();
     co_await WaitForEndOfFrame{};
     if (uiManager) uiManager->LoseUI();
 }
@@ -361,13 +350,9 @@ Routine GameManager::HostageKilled() {
     gameLose = true;
     if (currentPlayer) currentPlayer->HostageKilled();
     if (vcamIG) vcamIG->follow = nullptr;
-    ClearHintLabels(uiManager.Get());
+    if (uiManager) uiManager->ClearHints();
     co_await WaitForEndOfFrame{};
-    if (UIManager* ui = uiManager.Get()) {
-        if (ui->restartLoseObj) ui->restartLoseObj->SetActive(true);
-        if (ui->panelHostageKilled) ui->panelHostageKilled->SetActive(true);
-        if (ui->uiAnim) ui->uiAnim->Play("Lose");
-    }
+    if (uiManager) uiManager->ShowHostageKilled();
 }
 
 void GameManager::HostageSaved() {

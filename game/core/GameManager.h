@@ -15,8 +15,8 @@ class AudioSource;
 
 namespace game {
 
-class AdsManager;
-class UIManager;
+class AdPacing;
+class GameUi;
 class LevelManager;
 class PlayerController;
 
@@ -24,8 +24,8 @@ class GameManager : public engine::Component {
     STILLCUT_COMPONENT(GameManager)
 public:
     bool quitting = false;
-    engine::Ref<AdsManager> adsManager;
-    engine::Ref<UIManager> uiManager;
+    engine::Ref<AdPacing> adsManager;
+    engine::Ref<GameUi> uiManager;
     engine::Ref<LevelManager> currentLvl;
     engine::Ref<PlayerController> currentPlayer;
     engine::Asset<engine::Template> hitParticleSword;

@@ -15,10 +15,10 @@
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/drawing/DrawnWeaponStore.h"
 #include "game/drawing/RopeSolver.h"
 #include "game/progress/DateManager.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -146,7 +146,7 @@ void DrawingArea::ChooseLine(int value) {
 
 void DrawingArea::PopTip(const std::string& text) {
     GameManager* g = Gm();
-    if (UIManager* ui = g ? g->uiManager.Get() : nullptr) ui->PopTip(text);
+    if (GameUi* ui = g ? g->uiManager.Get() : nullptr) ui->PopTip(text);
 }
 
 void DrawingArea::Ink(float value) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/progress/DateManager.h"
 
 namespace engine {
 class PreferenceStore;
@@ -18,7 +19,7 @@ namespace game::drawn_weapon {
 
 // The preference key: JSON text, {"strokes": [{"material": name, "color": [r, g, b, a],
 // "points": [[x, y, z], ...]}, ...]}.
-inline constexpr const char* kKey = "drawnWeapon";
+inline constexpr const char* kKey = DateManager::kDrawnWeaponKey;
 
 // Beyond these a stored value is taken as damaged: a full gauge draws about a thousand points.
 inline constexpr size_t kMaxStrokes = 1000;

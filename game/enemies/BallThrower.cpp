@@ -6,12 +6,12 @@
 #include "engine/effects/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/core/Teardown.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
 #include "game/player/WeaponFollowPosAndRot.h"
 #include "game/projectiles/BounceBall.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 

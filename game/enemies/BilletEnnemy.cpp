@@ -15,13 +15,13 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
 #include "game/player/WeaponFollowPosAndRot.h"
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 

@@ -21,6 +21,7 @@
 #include "engine/slicing/LimbRagdoll.h"
 #include "engine/slicing/LimbSliceable.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/effects/GameSounds.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
@@ -28,7 +29,6 @@
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 

@@ -8,11 +8,11 @@
 #include "engine/effects/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/player/PlayerController.h"
 #include "game/player/WeaponFollowPosAndRot.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -159,7 +159,7 @@ void RobotController::Die() {
     Wreck();
     DropWeapon();
     if (GameManager* g = gm.Get())
-        if (UIManager* ui = g->uiManager.Get()) ui->PlayBonus();
+        if (GameUi* ui = g->uiManager.Get()) ui->PlayBonus();
     isDie = true;
     GetWorld().Destroy(GetEntity());
 }

@@ -5,11 +5,11 @@
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/core/Teardown.h"
 #include "game/effects/PunchScale.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include "engine/physics/Collision.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/player/PlayerController.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -25,7 +25,7 @@ void ExchageCodePlayer::Fields(FieldVisitor& v) {
 
 void ExchageCodePlayer::Start() {
     World& world = GetWorld();
-    uiManager = world.FindObjectOfType<UIManager>();
+    uiManager = world.FindObjectOfType<GameUi>();
     gameManager = world.FindObjectOfType<GameManager>();
     if (anim) anim->Play("Praying");
 }
@@ -39,7 +39,7 @@ void ExchageCodePlayer::OnCollisionEnter(const Collision& collision) {
     const bool won = g && g->gameWin;
     if (player && !isOpen && won) {
         isOpen = true;
-        UIManager* ui = uiManager.Get();
+        GameUi* ui = uiManager.Get();
         // No code left to give: the character's thanks are the win.
         if (!ui || !ui->OpenExchageCodePanel()) player->Win();
         SetEnabled(false);

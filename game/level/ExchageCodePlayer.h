@@ -12,12 +12,12 @@ class Animator;
 namespace game {
 
 class GameManager;
-class UIManager;
+class GameUi;
 
 class ExchageCodePlayer : public engine::Component {
     STILLCUT_COMPONENT(ExchageCodePlayer)
 public:
-    engine::Ref<UIManager> uiManager;
+    engine::Ref<GameUi> uiManager;
     engine::Ref<GameManager> gameManager;
     bool isOpen = false;
     engine::Ref<engine::Animator> anim;

@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
-#include "game/ui/UIManager.h"
+#include "game/core/GameUi.h"
 
 namespace game {
 
@@ -25,8 +25,8 @@ constexpr float kBannerMargin = 16;
 // nothing once its animation is over.
 Rect ShownBanner() {
     const GameManager* g = GameDate::gm.Get();
-    const UIManager* ui = g ? g->uiManager.Get() : nullptr;
-    const Image* banner = ui ? ui->hostageSaved.Get() : nullptr;
+    const GameUi* ui = g ? g->uiManager.Get() : nullptr;
+    const Image* banner = ui ? ui->HostageSavedBanner() : nullptr;
     if (!banner || !banner->Enabled() || !banner->GetEntity()->ActiveInHierarchy()) return {};
     const auto* rect = banner->GetEntity()->GetComponent<RectTransform>();
     return rect ? rect->CanvasRect() : Rect{};

@@ -19,12 +19,12 @@
 #include "engine/ui/Joystick.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
-#include "game/core/TimePolicy.h"
+#include "game/core/GameUi.h"
+#include "game/rules/TimePolicy.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/effects/GameSounds.h"
 #include "game/player/SliceDetection.h"
 #include "game/progress/DateManager.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -245,9 +245,7 @@ void PlayerController::Die() {
     if (g && g->gameWin) {
         // A hit after the level is won wins instead of losing, unless the exchange-code panel is
         // holding the win back.
-        UIManager* ui = uIManager.Get();
-        Entity* panel = ui ? ui->exchageCodePanel.Get() : nullptr;
-        if (panel && panel->ActiveInHierarchy()) return;
+        if (const GameUi* ui = uIManager.Get(); ui && ui->ExchageCodePanelShown()) return;
         Win();
         isDie = true;
         return;

@@ -23,16 +23,16 @@ class Rigidbody;
 namespace game {
 
 class GameManager;
+class GameUi;
 class SliceDetection;
 class SwordMesh;
-class UIManager;
 
 class PlayerController : public engine::Component {
     STILLCUT_COMPONENT(PlayerController)
 public:
     engine::Ref<engine::Animator> playerAnimator;
     engine::Ref<GameManager> gm;
-    engine::Ref<UIManager> uIManager;
+    engine::Ref<GameUi> uIManager;
     float speed = 1;
     float rotationSpeed = 50;
     engine::Ref<engine::Camera> cam;

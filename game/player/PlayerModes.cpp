@@ -11,10 +11,10 @@
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/effects/PunchScale.h"
 #include "game/player/PlayerController.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 

@@ -7,9 +7,6 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
-#include "game/drawing/DrawnWeaponStore.h"
 
 namespace game {
 
@@ -49,6 +46,11 @@ DateManager& DateManager::Instance() {
 }
 
 DateManager& Progress() { return DateManager::Instance(); }
+
+DateManager::Hooks& DateManager::OnChange() {
+    static Hooks hooks;  // filled once at start-up, kept across Reset()
+    return hooks;
+}
 
 engine::PreferenceStore& DateManager::Store() const {
     return store_ ? *store_ : engine::PreferenceStore::Main();
@@ -195,25 +197,21 @@ int DateManager::GetValueOfSkin(int skinIndice) const { return Store().GetInt(Sk
 
 void DateManager::SetWeaponSelect(int v) {
     Store().SetInt(kWeaponSelect, v);
-    Store().DeleteKey(drawn_weapon::kKey);  // the choice ends the drawn weapon: in the same save
+    Store().DeleteKey(kDrawnWeaponKey);  // the choice ends the drawn weapon: in the same save
     Flush();  // the player saw the choice made: a killed app must keep it
-    GameDate::homeMadeWeaponChange = false;
-    if (GameManager* gm = GameDate::gm.Get()) {
-        gm->ClearWeaponDrawing();
-        gm->UpdateSkinAndWeapon();
-    }
+    if (OnChange().weaponSelected) OnChange().weaponSelected();
 }
 
 void DateManager::SetSkinSelect(int v) {
     Store().SetInt(kSkinSelect, v);
     Flush();
     Store().AfterSave([v] { Log::Info("设置选中的皮肤：" + std::to_string(v)); });
-    if (GameManager* gm = GameDate::gm.Get()) gm->UpdateSkinAndWeapon();
+    if (OnChange().skinSelected) OnChange().skinSelected();
 }
 
 void DateManager::SetMoney(float v) {
     Store().SetFloat(kMoney, v);
-    if (GameManager* gm = GameDate::gm.Get()) gm->ShowMoney(FormatGeneral(v));
+    if (OnChange().moneyChanged) OnChange().moneyChanged(v);
     Flush();
 }
 

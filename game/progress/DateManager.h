@@ -6,6 +6,7 @@
 // changes: the whole action reaches the disk in one transaction and a killed app never keeps half
 // of it. One shared instance outlives every scene reload.
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -83,6 +84,16 @@ public:
     void SetValueOfWeaponIndex(int index, int value);
     void SetValueOfSkinIndex(int index, int value);
 
+    // What the scenes do when the progress changes under them. The progress is a layer below the
+    // scenes and never calls them: the game fills these once at start-up (game/core/GameBoot.cpp).
+    // Each runs after the change is stored; an empty one is skipped.
+    struct Hooks {
+        std::function<void()> weaponSelected;     // a catalogue weapon was chosen
+        std::function<void()> skinSelected;       // a skin was chosen
+        std::function<void(float)> moneyChanged;  // the coin total changed (before the flush)
+    };
+    static Hooks& OnChange();
+
     // The coin total as the labels show it: up to seven significant digits, no separators.
     static std::string FormatGeneral(float value);
 
@@ -103,6 +114,10 @@ public:
     int levelFinish = 0;
     std::map<int, bool> valueOfWeapon;
     std::map<int, bool> valueOfSkin;
+
+    // The key of the drawn weapon (game/drawing/DrawnWeaponStore.h): choosing a catalogue weapon
+    // removes it in the same save.
+    static constexpr const char* kDrawnWeaponKey = "drawnWeapon";
 
     static constexpr int kLevelCount = 188;
     static constexpr int kItemCount = 40;

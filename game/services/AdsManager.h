@@ -7,19 +7,13 @@
 // The game scene holds one; the first lives on across reloads and the copies that come with
 // later loads of the scene remove themselves at creation, so the counters span the run.
 
-#include "engine/core/Component.h"
+#include "game/core/AdPacing.h"
 
 namespace game {
 
-class GameManager;
-
-class AdsManager : public engine::Component {
+class AdsManager : public AdPacing {
     STILLCUT_COMPONENT(AdsManager)
 public:
-    engine::Ref<GameManager> gm;
-    int trackingNbrLvl = 0;
-    bool alreadyShowCoinRV = false;
-
     void Fields(engine::FieldVisitor& v) override;
 
     void Awake() override;

@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameDate.h"
-#include "game/core/TimePolicy.h"
+#include "game/rules/TimePolicy.h"
 #include "game/progress/DateManager.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/platform/ChannelSdk.h"
 #include "engine/platform/Services.h"
-#include "game/ui/UIManager.h"
+#include "game/core/GameUi.h"
 
 namespace game {
 
@@ -58,8 +58,8 @@ std::string VivoCenterController::Printable(const std::string& str) {
 
 void VivoCenterController::FromPackageCallBack(const std::string& str) {
     Log::Error("FromPackageCallBack:" + Printable(str));
-    UIManager* ui = um.Get();
-    if (!ui) ui = GetWorld().FindObjectOfType<UIManager>();
+    GameUi* ui = um.Get();
+    if (!ui) ui = GetWorld().FindObjectOfType<GameUi>();
     if (ui) ui->FromPackageCallBack(str);
 }
 

@@ -9,12 +9,12 @@
 
 namespace game {
 
-class UIManager;
+class GameUi;
 
 class VivoCenterController : public SingletonBehaviour<VivoCenterController> {
     STILLCUT_COMPONENT(VivoCenterController)
 public:
-    engine::Ref<UIManager> um;
+    engine::Ref<GameUi> um;
 
     // Longest part of an incoming text that reaches the log.
     static constexpr size_t kLoggedLength = 120;

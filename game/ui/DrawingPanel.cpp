@@ -62,7 +62,7 @@ void DrawingPanel::Fields(FieldVisitor& v) {
 void DrawingPanel::LateUpdate() {
     Text* label = coinsText.Get();
     GameManager* g = Gm();
-    UIManager* ui = g ? g->uiManager.Get() : nullptr;
+    UIManager* ui = UIManager::Of(g);
     if (!label || !ui) return;
     label->text = UIManager::FormatEveryThirdPower(ui->shortNotation, Progress().money, "N0");
 }
@@ -90,14 +90,14 @@ void DrawingPanel::Awake() {
             b->onClick.AddListener([self, page] {
                 DrawingPanel* p = self.Get();
                 GameManager* g = p ? p->Gm() : nullptr;
-                if (UIManager* ui = g ? g->uiManager.Get() : nullptr) ui->NextPanelSword(page);
+                if (UIManager* ui = UIManager::Of(g)) ui->NextPanelSword(page);
             });
         }
 }
 
 void DrawingPanel::Tip(const std::string& text) {
     GameManager* g = Gm();
-    if (UIManager* ui = g ? g->uiManager.Get() : nullptr) ui->PopTip(text);
+    if (UIManager* ui = UIManager::Of(g)) ui->PopTip(text);
 }
 
 ShopWeaponItem* DrawingPanel::EntryOf(int weaponIndex) const {
@@ -110,7 +110,7 @@ void DrawingPanel::ShowWeaponPanel() {
     ShowPanelDraw();
     GetEntity()->SetActive(true);
     GameManager* g = Gm();
-    if (UIManager* ui = g ? g->uiManager.Get() : nullptr) ui->ActivationPushItem(false);
+    if (UIManager* ui = UIManager::Of(g)) ui->ActivationPushItem(false);
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->CloseBanner();
 }
 
@@ -118,7 +118,7 @@ void DrawingPanel::CloseWeaponPanel() {
     if (DrawingArea* area = drawingArea.Get(); area && area->canDraw) area->ResetLine();
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->OpenBanner();
     GameManager* g = Gm();
-    if (UIManager* ui = g ? g->uiManager.Get() : nullptr) ui->ActivationPushItem(true);
+    if (UIManager* ui = UIManager::Of(g)) ui->ActivationPushItem(true);
     GetEntity()->SetActive(false);
 }
 
@@ -129,7 +129,7 @@ void DrawingPanel::ShowPanelDraw() {
 
 void DrawingPanel::ShowPageOf(const ShopWeaponItem* item) {
     GameManager* g = Gm();
-    UIManager* ui = g ? g->uiManager.Get() : nullptr;
+    UIManager* ui = UIManager::Of(g);
     if (!item || !ui) return;
     // The catalogue is split into pages: the entry brought into view must be on the page shown.
     for (size_t i = 0; i < ui->panelsSwords.size(); ++i) {

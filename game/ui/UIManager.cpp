@@ -24,7 +24,7 @@
 #include "engine/ui/Toggle.h"
 #include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
-#include "game/core/TimePolicy.h"
+#include "game/rules/TimePolicy.h"
 #include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
@@ -299,7 +299,7 @@ void UIManager::InitialiseUI() {
 
     GameManager* g = gm.Get();
     if (Entity* coinOffer = buttonRVCoin.Get()) {
-        const AdsManager* pacing = g ? g->adsManager.Get() : nullptr;
+        const AdPacing* pacing = g ? g->adsManager.Get() : nullptr;
         NativeAdManger* ads = NativeAdManger::Instance();
         const bool offer = ads && ads->IsAdReady("home_mfzs") && pacing && !pacing->alreadyShowCoinRV &&
                            dm.NbrGA() >= 6 && pacing->trackingNbrLvl >= 2;
@@ -357,7 +357,7 @@ void UIManager::LookRewardVideoGetCoin() {
         UIManager* ui = self.Get();
         GameManager* g = ui ? ui->gm.Get() : nullptr;
         if (!g) return;
-        if (AdsManager* pacing = g->adsManager.Get()) pacing->alreadyShowCoinRV = true;
+        if (AdPacing* pacing = g->adsManager.Get()) pacing->alreadyShowCoinRV = true;
         g->rvForGetCoin = true;
         g->moneyWinRVGetCoin = economy::kVideoCoins;
         SetActive(ui->buttonRVCoin, false);

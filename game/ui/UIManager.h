@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/ui/Sprite.h"
+#include "game/core/GameUi.h"
 
 namespace engine {
 class Animator;
@@ -30,9 +30,12 @@ class ShopPanel;
 class SkinUnlockable;
 class UIPlayer;
 
-class UIManager : public engine::Component {
+class UIManager : public GameUi {
     STILLCUT_COMPONENT(UIManager)
 public:
+    // The canvas behaviour the game manager `g` holds (null without one).
+    static UIManager* Of(const GameManager* g);
+
     engine::Ref<GameManager> gm;
     engine::Ref<engine::Animator> uiAnim;
     bool winSkin = false;
@@ -124,21 +127,21 @@ public:
     void OnDestroy() override;
 
     // Sets up the home panel for the level (every level but the first).
-    void InitialiseUI();
+    void InitialiseUI() override;
     void LvlBossUI(int isBossLvl);
     // Hides the home panel and starts the game manager's level-start sequence.
-    void StartGame();
+    void StartGame() override;
 
     // HUD banners; each does nothing once the player has died or won.
-    void PlayBonus();
-    void PlayFeverMode();
-    void PlayWave();
-    void PlayHostageSaved();
+    void PlayBonus() override;
+    void PlayFeverMode() override;
+    void PlayWave() override;
+    void PlayHostageSaved() override;
 
     void ShowPanel(engine::Entity* panelToShow);
     void ClosePanel(engine::Entity* panelToClose);
     // A tip floating up the screen; dropped while another one is showing.
-    void PopTip(const std::string& txt_tip);
+    void PopTip(const std::string& txt_tip) override;
     // Shows (true) or hides (false) the cross-promotion view; hides nest.
     void ActivationPushItem(bool enabled);
     // A panel over the home panel hides the cross-promotion view while it shows (the view's
@@ -161,7 +164,7 @@ public:
     // ---- win screen: the kills, the reward and its claim, plain or tripled for a video. The
     // win sequence starts it before it advances the level index, so its first step still sees
     // the level just won and everything after it the next one. Every way out reloads the scene.
-    engine::Routine WinUI();
+    engine::Routine WinUI() override;
     // The reward label: what the plain claim pays (WinReward).
     void ChangechooseLookAdWin();
     // The claim button: the video claim when the toggle asks for it (from the fifth level on),
@@ -169,27 +172,27 @@ public:
     void LookRewardVideoDoubleCoin();
     void OnClickDoubleDraw();
     void OnClickNormalDraw();
-    void NoThanksWin();
+    void NoThanksWin() override;
     // Reloads the game scene and counts the restart for the ad pacing; the level index is left
     // as it is (already advanced after a win, the same level after a loss).
     void Restart();
 
     // The win screen's skin-unlock bar: one step of 20 %.
-    void Get10PercentSkin();
+    void Get10PercentSkin() override;
     engine::Routine Get10Percent();
     void NoThanks10Percent();
     void LoseItSkin();
-    void PickUpSkin();
+    void PickUpSkin() override;
     // Reward requests: they only note the pending reward (an advertising service's rewarded
     // event grants it through the ad pacing component).
     void LookRewardVideoGet10Percent();
     void LookRewardVideoGetSkin();
     void LookRewardVideoBuySkin(int indice);
     // The skin bought with a video: nothing more to do.
-    void BuySkinSuccess() {}
+    void BuySkinSuccess() override {}
 
     // ---- lose screen: restart the level, or skip it for a video.
-    void LoseUI();
+    void LoseUI() override;
     void LoseRestart();
     void LookRewardVideoSkipLvl();
 
@@ -230,7 +233,7 @@ public:
     void OpenKfQQ();
     // The waiting character's panel: a code for an item still obtainable. False (and nothing
     // shown) when there is no code to give.
-    bool OpenExchageCodePanel();
+    bool OpenExchageCodePanel() override;
     void OnClickCopy();
     // Closes the code panel and wins the level (once).
     void OnClickThank();
@@ -239,7 +242,7 @@ public:
     engine::Routine ClickExchageSkin();
     void OpenVivoGameCenter();
     // The game centre's reward: skin 39 and sword 39, and the game-centre buttons.
-    void FromPackageCallBack(const std::string& str);
+    void FromPackageCallBack(const std::string& str) override;
     // Debug controls: they act only while GameDate::isDebug is set.
     void GmAddMoney();
     void SkipLevel();
@@ -253,9 +256,16 @@ public:
     void ShowWeaponPanel();
 
     // Hooks of the progress store and the game manager.
-    void ShowMoneyLabels(const std::string& text);
-    void ClearWeaponDrawing();
-    void RefreshPlayerPreview();
+    void ShowMoneyLabels(const std::string& text) override;
+    void ClearWeaponDrawing() override;
+    void RefreshPlayerPreview() override;
+
+    // What the scene asks of its labels and panels (UIManagerScene.cpp).
+    void ShowHint(const std::string& text) override;
+    void ClearHints() override;
+    const engine::Image* HostageSavedBanner() const override;
+    void ShowHostageKilled() override;
+    bool ExchageCodePanelShown() const override;
 
 private:
     // Binds the buttons of the settings, exchange-code and shop panels (UIManagerPanels.cpp).

@@ -210,7 +210,7 @@ void UIManager::Restart() {
     restarting_ = true;
     GameManager* g = gm.Get();
     // Held at its top: the pacing only asks whether two restarts have been made.
-    if (AdsManager* pacing = g ? g->adsManager.Get() : nullptr)
+    if (AdPacing* pacing = g ? g->adsManager.Get() : nullptr)
         pacing->trackingNbrLvl = DateManager::AddCounted(pacing->trackingNbrLvl, 1);
     GetWorld().LoadScene(1);
 }

@@ -58,7 +58,7 @@ protected:
         Frames(1);
         gm = GameDate::gm.Get();
         ASSERT_TRUE(gm);
-        ui = gm->uiManager.Get();
+        ui = UIManager::Of(gm);
         player = gm->currentPlayer.Get();
         ASSERT_TRUE(ui && player);
     }

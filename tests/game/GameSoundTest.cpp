@@ -36,7 +36,7 @@ protected:
         Frames(1);
         gm = GameDate::gm.Get();
         ASSERT_TRUE(gm);
-        ui = gm->uiManager.Get();
+        ui = UIManager::Of(gm);
     }
     int Count(const std::string& clip) const {
         return static_cast<int>(std::count_if(backend.voices.begin(), backend.voices.end(),

@@ -20,7 +20,7 @@ protected:
         Frames(2);
         gm = world->FindObjectOfType<GameManager>();
         ASSERT_TRUE(gm);
-        ui = gm->uiManager.Get();
+        ui = UIManager::Of(gm);
         player = gm->currentPlayer.Get();
         ASSERT_TRUE(ui && player && gm->currentLvl);
     }

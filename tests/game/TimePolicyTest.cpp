@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "game/core/TimePolicy.h"
+#include "game/rules/TimePolicy.h"
 
 namespace game {
 namespace {

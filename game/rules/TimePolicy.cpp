@@ -1,4 +1,4 @@
-#include "game/core/TimePolicy.h"
+#include "game/rules/TimePolicy.h"
 
 #include <memory>
 
