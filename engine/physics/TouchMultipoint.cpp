@@ -134,32 +134,38 @@ public:
         const bool gauge = skipApart_ && before == 0 && resultOut->m_closestPointDistanceThreshold == 0;
         if (gauge && apart_ && apart_->StillApart(body0, body1, manifold_->getContactBreakingThreshold())) return;
         if (apart_) apart_->Forget();
-        if (gauge) {
-            // The plain test, its points passed on unchanged, reporting how far apart the pair is
-            // when that is within reach of the gauge.
-            DistanceGauge g(*resultOut, body0, body1, kGaugeReach);
-            plain_->processCollision(body0, body1, info, &g);
-            // Bullet stops the test once the shapes' cores are proven farther apart than the reach
-            // plus both margins, and may still report the distance it had then, which is too
-            // large: only distances within the reach come from a finished test.
-            if (manifold_->getNumContacts() == 0 && g.nearest <= kGaugeReach) {
-                if (!apart_) apart_ = std::make_unique<ApartRecord>();
-                apart_->Remember(body0, body1, g.nearest);
-            }
-        } else {
-            plain_->processCollision(body0, body1, info, resultOut);
-        }
-        const int after = manifold_->getNumContacts();
-        // Fewer points than the threshold and something within reach (a new point, or earlier
-        // ones the refresh below will judge): the tilted tests may add points, as Bullet's would.
-        // Only for solid pairs: the extra points are there to rest a face flat, and a trigger
-        // (no contact response) only asks whether the shapes really overlap, which the plain
-        // test answers. A body lying inside a trigger (a head in a fire floor) would otherwise
-        // pay three more penetration searches every step.
+        // The tilted tests add points only for solid pairs: the extra points are there to rest a
+        // face flat, and a trigger (no contact response) only asks whether the shapes really
+        // overlap, which the plain test answers. A body lying inside a trigger (a head in a fire
+        // floor) would otherwise pay three more penetration searches every step.
         const bool solid = body0->getCollisionObject()->hasContactResponse() &&
                            body1->getCollisionObject()->hasContactResponse();
-        if (solid && after < threshold_ && (after > 0 || before > 0))
+        if (solid && before > 0) {
+            // A solid pair that touched: the tilted test begins with the plain query and tilts only
+            // while the manifold stays short of points, which is what the plain test followed by the
+            // rule below would do, without running the plain query twice.
             tilted_->processCollision(body0, body1, info, resultOut);
+        } else {
+            if (gauge) {
+                // The plain test, its points passed on unchanged, reporting how far apart the pair
+                // is when that is within reach of the gauge.
+                DistanceGauge g(*resultOut, body0, body1, kGaugeReach);
+                plain_->processCollision(body0, body1, info, &g);
+                // Bullet stops the test once the shapes' cores are proven farther apart than the
+                // reach plus both margins, and may still report the distance it had then, which is
+                // too large: only distances within the reach come from a finished test.
+                if (manifold_->getNumContacts() == 0 && g.nearest <= kGaugeReach) {
+                    if (!apart_) apart_ = std::make_unique<ApartRecord>();
+                    apart_->Remember(body0, body1, g.nearest);
+                }
+            } else {
+                plain_->processCollision(body0, body1, info, resultOut);
+            }
+            // Fewer points than the threshold and a new point within reach: the tilted tests may
+            // add points, as Bullet's would.
+            if (solid && manifold_->getNumContacts() > 0 && manifold_->getNumContacts() < threshold_)
+                tilted_->processCollision(body0, body1, info, resultOut);
+        }
         if (ownManifold_) resultOut->refreshContactPoints();
     }
 
