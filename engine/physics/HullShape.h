@@ -21,7 +21,6 @@ public:
     explicit HullShape(const std::vector<btVector3>& points);
 
     btVector3 localGetSupportingVertexWithoutMargin(const btVector3& direction) const override;
-    const char* getName() const override { return "EngineHull"; }
 
     // The index Bullet's scalar search gives for `direction` (already scaled), or 0 when no product
     // is a number; public for the tests that hold it against Bullet's search.
