@@ -13,6 +13,9 @@
 // kSkipFrames (its loading); reported: median, p99 and worst frame, unpaced frames per second,
 // the renderer's share, and with STILLCUT_FRAME_PASSES=1 a run more with every pass timed
 // (the GL work finished after each pass, so that run is slower; it says where the time goes).
+// The slowest 1 % of the frames are taken apart too: `p99_frames_present_ms` and
+// `p99_frames_rest_ms` (the renderer's part and the rest: input, simulation, bot), and in the
+// timed run their passes and how many of them redrew the shadow map.
 
 #include <benchmark/benchmark.h>
 
@@ -46,9 +49,47 @@ struct FrameLog {
     std::vector<double> frameMs;    // from one frame's start to the next
     std::vector<double> presentMs;  // the scene walk, the renderer and the swap
     engine::RenderStats::PassTimes passes;  // summed over the frames, when timed
-    engine::RenderStats last;               // the last frame's counts
+    std::vector<engine::RenderStats> frames;  // every presented frame's stats (and passes, when timed)
+    engine::RenderStats last;                 // the last frame's counts
     bool timePasses = false;
 };
+
+// What the slowest frames of a run are made of: the mean, over the frames at or above the run's
+// p99, of the whole frame, of its present (scene walk, passes, swap) and of the rest (input, the
+// simulation and the bot), and of each pass when they were timed. `frameMs[i]` runs from one
+// pace to the next, so it holds the work of the frame presented after `presentMs[i]`'s.
+struct SlowFrames {
+    int count = 0, shadowRedrawn = 0;
+    double frameMs = 0, presentMs = 0, restMs = 0, triangles = 0;
+    engine::RenderStats::PassTimes passes;
+};
+SlowFrames SlowestFrames(const FrameLog& log) {
+    SlowFrames slow;
+    const double p99 = levelrun::Quantile(log.frameMs, 0.99);
+    const size_t skipped = log.frames.size() - log.presentMs.size();  // the loading's frames
+    for (size_t i = 0; i + 1 < log.presentMs.size() && i < log.frameMs.size(); ++i) {
+        if (log.frameMs[i] < p99) continue;
+        const engine::RenderStats& s = log.frames[skipped + i + 1];
+        ++slow.count;
+        slow.frameMs += log.frameMs[i];
+        slow.presentMs += log.presentMs[i + 1];
+        slow.restMs += log.frameMs[i] - log.presentMs[i + 1];
+        slow.triangles += s.triangles;
+        slow.shadowRedrawn += s.shadowCasters > 0 && !s.shadowMapKept;
+        auto& p = slow.passes;
+        p.shadow += s.passMs.shadow, p.clear += s.passMs.clear, p.sky += s.passMs.sky;
+        p.meshes += s.passMs.meshes, p.lines += s.passMs.lines, p.particles += s.passMs.particles;
+        p.ui += s.passMs.ui, p.overlay += s.passMs.overlay;
+    }
+    if (slow.count > 0) {
+        const double n = slow.count;
+        slow.frameMs /= n, slow.presentMs /= n, slow.restMs /= n, slow.triangles /= n;
+        auto& p = slow.passes;
+        p.shadow /= n, p.clear /= n, p.sky /= n, p.meshes /= n, p.lines /= n, p.particles /= n, p.ui /= n,
+            p.overlay /= n;
+    }
+    return slow;
+}
 FrameLog* gLog = nullptr;
 
 // The desktop host, unpaced and timed.
@@ -67,6 +108,7 @@ public:
         gLog->presentMs.push_back(Ms(start, std::chrono::steady_clock::now()));
         const engine::RenderStats& s = host.Stats();
         gLog->last = s;
+        gLog->frames.push_back(s);
         auto& p = gLog->passes;
         p.shadow += s.passMs.shadow, p.clear += s.passMs.clear, p.sky += s.passMs.sky;
         p.meshes += s.passMs.meshes, p.lines += s.passMs.lines, p.particles += s.passMs.particles;
@@ -143,6 +185,7 @@ std::vector<int> HeaviestToDraw(const std::string& scratch) {
 
 void WindowFrame(benchmark::State& state, int level, const std::string& scratch) {
     std::vector<double> all, present;
+    SlowFrames slowest;
     for (auto _ : state) {
         FrameLog log;
         if (!PlayInWindow(level, kFrames, scratch, log)) {
@@ -158,6 +201,15 @@ void WindowFrame(benchmark::State& state, int level, const std::string& scratch)
         state.counters["draw_calls"] = log.last.drawCalls;
         state.counters["triangles"] = log.last.triangles;
         state.counters["particles"] = log.last.particles;
+        const SlowFrames slow = SlowestFrames(log);
+        slowest.count += slow.count;
+        slowest.presentMs += slow.presentMs * slow.count;
+        slowest.restMs += slow.restMs * slow.count;
+    }
+    if (slowest.count > 0) {
+        // The slowest 1 %: how much of them the renderer is, and how much the rest of the frame.
+        state.counters["p99_frames_present_ms"] = slowest.presentMs / slowest.count;
+        state.counters["p99_frames_rest_ms"] = slowest.restMs / slowest.count;
     }
     const double median = Quantile(all, 0.5);
     state.counters["median_ms"] = median;
@@ -177,6 +229,14 @@ void WindowFrame(benchmark::State& state, int level, const std::string& scratch)
                          "frame median %.2f\n",
                          level, p.shadow / n, p.clear / n, p.sky / n, p.meshes / n, p.lines / n, p.particles / n,
                          p.ui / n, p.overlay / n, Quantile(log.frameMs, 0.5));
+            const SlowFrames slow = SlowestFrames(log);
+            const auto& q = slow.passes;
+            std::fprintf(stderr,
+                         "bench_frame: level %d, its slowest 1%% (%d frames, %.2f ms): present %.2f (shadow %.2f, "
+                         "clear %.2f, sky %.2f, meshes %.2f, particles %.2f, ui %.2f), the rest %.2f; shadow map "
+                         "redrawn in %d of them; %.0f triangles\n",
+                         level, slow.count, slow.frameMs, slow.presentMs, q.shadow, q.clear, q.sky, q.meshes,
+                         q.particles, q.ui, slow.restMs, slow.shadowRedrawn, slow.triangles);
         }
     }
 }

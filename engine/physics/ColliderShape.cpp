@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/geometry/Mesh.h"
+#include "engine/physics/HullShape.h"
 
 namespace engine::physics_detail {
 
@@ -124,9 +125,7 @@ bool BuildHull(const std::vector<vec3>& points, BuiltShape& out, std::string& er
     std::vector<btVector3> centred;
     centred.reserve(hull.vertices.size());
     for (int i = 0; i < hull.vertices.size(); ++i) centred.push_back(hull.vertices[i] - centroid);
-    auto shape = std::make_unique<btConvexHullShape>();
-    for (const btVector3& p : ReducedHullPoints(centred)) shape->addPoint(p, false);
-    shape->recalcLocalAabb();
+    auto shape = std::make_unique<HullShape>(ReducedHullPoints(centred));
     shape->setMargin(kHullMargin);
     out.shape = std::move(shape);
     out.offset = ToGlm(centroid);

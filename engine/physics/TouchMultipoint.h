@@ -19,6 +19,9 @@ namespace engine::physics_detail {
 // at rest, each test finding nothing, step after step. A pair measured apart is left alone while
 // the two shapes cannot have closed the gap (their moves since, turns included, bounded from
 // above), so its result is exactly what the test would have given.
+//
+// A trigger pair only asks whether its shapes overlap now: it holds this step's answer alone, and
+// shapes whose cores intersect are not searched for the depth of their overlap (no EPA).
 class TouchMultipointConfiguration : public btDefaultCollisionConfiguration {
 public:
     // The convex–convex pairs use this many tilted tests while their manifold has fewer than

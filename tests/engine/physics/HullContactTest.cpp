@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "engine/physics/MeshCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -81,6 +83,32 @@ TEST_F(PhysicsTest, BodiesRestingInATriggerStayInsideAndOnesBesideItNeverEnter) 
     Steps(20);
     EXPECT_EQ(zoneLog->Count("trigger-exit Inside"), 1);
     EXPECT_EQ(zoneLog->Count("trigger-exit Ball"), 0);
+}
+
+TEST_F(PhysicsTest, AHullInATriggerIsInsideExactlyWhileTheShapesOverlap) {
+    // A hull carried into a trigger box step by step, through the box's side, to its middle (deep:
+    // the contact test sees the cores intersect) and out again. The trigger must say inside exactly
+    // while the shapes overlap: the hull's faces (plus its 1 cm margin) past the box's face, on the
+    // way in as on the way out, where a point kept from a deeper step must not hold it inside.
+    physics->SetGravity(vec3(0));
+    Entity* zone = Box("Zone", vec3(0), vec3(2));
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    Entity* hull = HullCube(world, "Hull", vec3(-2, 0, 0), 0.6f);
+    const float touchAt = -1 - 0.3f - 0.01f;  // centre x where the rounded hull meets the box face
+    int checked = 0;
+    for (int i = 0; i <= 400; ++i) {
+        const float x = i <= 200 ? -2 + 0.01f * float(i) : -2 + 0.01f * float(400 - i);
+        hull->transform.SetPosition(vec3(x, 0.05f, 0));
+        Steps(1);
+        if (std::abs(x - touchAt) < 0.015f) continue;  // the contact test's own tolerance
+        const bool inside = zoneLog->Count("trigger-enter Hull") > zoneLog->Count("trigger-exit Hull");
+        EXPECT_EQ(inside, x > touchAt) << "step " << i << ", hull centre at x = " << x;
+        ++checked;
+    }
+    EXPECT_EQ(zoneLog->Count("trigger-enter Hull"), 1);
+    EXPECT_EQ(zoneLog->Count("trigger-exit Hull"), 1);
+    EXPECT_GT(checked, 390);
 }
 
 TEST_F(PhysicsTest, CopiesOfAHullShareItsMeshAndOutliveTheOriginal) {
