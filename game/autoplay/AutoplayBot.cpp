@@ -63,18 +63,16 @@ constexpr long kPlanEvery = 45;
 // Frames let run after the outcome at least; a win is reported only once it has run to its end
 // (a boss level's win sequence takes two seconds more), so every "win" has moved the progress on.
 constexpr long kSettleFrames = 5;
-// The thrower's wind-up before its object leaves (seconds of game time); a gun's is the enemy's own.
-constexpr float kThrowWindUp = 2.5f;
-
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
 // On a course, an enemy this close is fought before running on.
 constexpr float kCourseFightRange = 9.f;
 // Between waves the bot waits within this distance of where it started.
 constexpr float kHomeRadius = 2.f;
-// A ninja dashes within this range; its blade then runs between these points of its frame
-// (x to its right, y up, z ahead), as the enemy animator's dash pose holds it.
-constexpr float kDashRange = 10.5f;
+// A ninja dashes within its dash range (and a little beyond, since the player comes on); its blade
+// then runs between these points of its frame (x to its right, y up, z ahead), as the enemy
+// animator's dash pose holds it.
+constexpr float kDashRange = EnnemyController::kNinjaDashRange + 0.5f;
 constexpr vec3 kDashBladeFrom{0.4f, 1.57f, 0.94f};
 constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
 
@@ -143,7 +141,7 @@ BotThreat BladeThreat(const EnnemyController& e, Entity& weapon, const vec3& pla
     if (engaged && (e.ninjaEnnemy || e.spinEnnemy || e.swordEnnemy)) b.ownerSpeed = e.speedRun;
     if (engaged && !e.spinEnnemy) b.ownerTurn = e.speedRotation;
     if (e.swordEnnemy) {
-        b.ownerStopsWithin = 1;
+        b.ownerStopsWithin = EnnemyController::kSwordReach;
         // A runner's blade swings as far ahead as it swings behind: take it at its most forward.
         auto ahead = [&](vec3 p) { return p + f * std::max(0.f, -2 * glm::dot(p - at, f)); };
         b.position = ahead(b.position);
@@ -152,7 +150,7 @@ BotThreat BladeThreat(const EnnemyController& e, Entity& weapon, const vec3& pla
     // A ninja within range dashes at twice its speed as soon as its timer allows, its blade held
     // straight ahead at chest height (the enemy animator's dash pose).
     if (engaged && e.ninjaEnnemy && glm::distance(at, player) <= kDashRange) {
-        b.ownerSpeed = 2 * e.initialSpeed;
+        b.ownerSpeed = EnnemyController::kNinjaDashSpeedFactor * e.initialSpeed;
         const float k = self.LossyScale().y;
         b.position = at + (r * kDashBladeFrom.x + vec3(0, kDashBladeFrom.y, 0) + f * kDashBladeFrom.z) * k;
         b.tip = at + (r * kDashBladeTo.x + vec3(0, kDashBladeTo.y, 0) + f * kDashBladeTo.z) * k;
@@ -199,10 +197,7 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const E& e, double now, bool en
     if (!e.isAttacking) started = -1;
     else if (started < 0) started = now;
     if (!engaged) return std::nullopt;
-    const float windUp = thrower ? kThrowWindUp
-                         : e.firstAttackWithoutWait ? 0.f
-                         : shuriken ? e.timeLaunch
-                                    : EnnemyController::kGunWindUp;
+    const float windUp = e.ShotWindUp();
     const double leaves = e.isAttacking ? started + windUp
                                         : std::max(now, double(e.lastTimeAttack + e.timeBetweenAttack)) + windUp;
     if (leaves < now) return std::nullopt;  // already fired: its projectile is in flight
@@ -426,9 +421,7 @@ void AutoplayBot::ReadTurret(const T& t, double now, BotSituation& s) {
     float range = t.rangeDetectPlayer;
     if constexpr (requires { t.rangeToShoot; }) range = std::min(range, t.rangeToShoot);
     if (d >= t.rangeDetectPlayer || (!t.isAttacking && d > range)) return;
-    float windUp = EnnemyController::kGunWindUp;
-    if constexpr (requires { t.isRifle; }) windUp = t.isRifle ? 0.f : EnnemyController::kGunWindUp;
-    if constexpr (requires { t.firstAttackWithoutWait; }) windUp = t.firstAttackWithoutWait ? 0.f : windUp;
+    const float windUp = t.ShotWindUp();
     const double leaves = t.isAttacking ? started + windUp
                                         : std::max(now, double(t.lastTimeAttack + t.timeBetweenAttack)) + windUp;
     if (leaves < now) return;
