@@ -97,6 +97,9 @@ const char* Kind(const EnnemyController& e) {
     return "watcher";
 }
 
+// The ground cache's key of the quarter-unit cell (x, z).
+std::uint64_t GroundCell(int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); }
+
 // A point is standable when ground lies below it.
 bool GroundBelow(const vec3& p) {
     return Physics::Raycast(p + vec3(0, 1, 0), vec3(0, -1, 0), 3.f, LayerMask::Layer(0),
@@ -251,9 +254,14 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
     // than a step.
     s.standable = [this](const vec3& p) {
         const int x = int(std::floor(p.x * 4)), z = int(std::floor(p.z * 4));
-        const std::uint64_t cell = (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
-        auto it = ground_.find(cell);
-        if (it == ground_.end()) it = ground_.emplace(cell, GroundBelow(vec3((x + 0.5f) / 4, p.y, (z + 0.5f) / 4))).first;
+        auto it = ground_.find(GroundCell(x, z));
+        if (it == ground_.end())
+            it = ground_.emplace(GroundCell(x, z), GroundBelow(vec3((x + 0.5f) / 4, p.y, (z + 0.5f) / 4))).first;
+        return it->second;
+    };
+    s.groundKnown = [this](const vec3& p) -> std::optional<bool> {
+        const auto it = ground_.find(GroundCell(int(std::floor(p.x * 4)), int(std::floor(p.z * 4))));
+        if (it == ground_.end()) return std::nullopt;
         return it->second;
     };
     float closest = std::numeric_limits<float>::max();

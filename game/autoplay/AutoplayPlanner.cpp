@@ -475,37 +475,47 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             threats.push_back(&t);
     }
     Scored best;
+    // Which threats have an enemy the line could cut: only they can bring a line the cut's bonus.
+    // A shot's shooter walks along its velocity, a blade's enemy runs at most its speed from
+    // where it stands; beyond cutting reach of the whole line (as `Answer` bounds it), no step
+    // cuts it.
+    auto mayCut = [&](const BotThreat& t, const BotPath& path) {
+        if (!t.owned) return false;
+        const bool blade = t.kind == BotThreat::Kind::Blade;
+        const float runs = blade ? t.ownerSpeed * (kHorizon + kStep) * 1.001f : 0.f;
+        const float least = LeastFlatApproach(t.owner, blade ? vec3(0) : t.ownerVelocity, s.player, path, s.playerSpeed);
+        return !(least - runs > CutReach(t.ownerRadius) + kBoundSlack);
+    };
+    // Walking off the ground loses the level as surely as a hit, only later.
+    constexpr float kEdgeTimes[] = {0.25f, 0.5f, 0.8f};
+    auto edgeOf = [&](const BotPath& path) {
+        if (s.standable)
+            for (float t : kEdgeTimes)
+                if (!s.standable(path.At(s.player, s.playerSpeed, t))) return t;
+        return -1.f;
+    };
+    // Whether `edgeOf` would look up ground not known yet. A line scored to the end looks its
+    // ground up and one hit first does not; what it finds stays known for later frames, so a line
+    // is dropped early only when that makes no difference.
+    auto edgeLooksUp = [&](const BotPath& path) {
+        if (!s.standable) return false;
+        if (!s.groundKnown) return true;
+        for (float t : kEdgeTimes) {
+            const std::optional<bool> known = s.groundKnown(path.At(s.player, s.playerSpeed, t));
+            if (!known) return true;
+            if (!*known) return false;
+        }
+        return false;
+    };
     // `best` so far is a safe line: one that is hit can no longer beat it, and is dropped at its
-    // first hit (the nearest threats are played first, so that comes early).
+    // first hit (the nearest threats are played first, so that comes early). A line whose score
+    // can no longer rise above the best one's (its threats only take away, but for a cut's bonus)
+    // is dropped as well, before or between its threats: it could not have replaced the best.
     // `firstLegs` (if given): what each threat does on the line's first leg, shared with the other
     // lines that turn at the same time after it.
     auto score = [&](const BotPath& path, std::vector<FirstLeg>* firstLegs = nullptr) {
         Scored r;
         r.path = path;
-        float firstCut = -1;
-        for (std::size_t i = 0; i < threats.size(); ++i) {
-            const BotThreat* t = threats[i];
-            float cut = -1, room = 0;
-            const float when =
-                Answer(*t, s.player, path, s.playerSpeed, &cut, &room, firstLegs ? &(*firstLegs)[i] : nullptr);
-            r.room = std::min(r.room, room);
-            if (when >= 0 && (r.hit < 0 || when < r.hit)) {
-                r.hit = when;
-                r.danger = t->what;
-                if (best.hit < 0 && best.score > -std::numeric_limits<float>::max()) return r;
-            }
-            if (cut >= 0 && (firstCut < 0 || cut < firstCut)) firstCut = cut;
-        }
-        // Walking off the ground loses the level as surely as a hit, only later.
-        float edge = -1;
-        if (s.standable) {
-            for (float t : {0.25f, 0.5f, 0.8f}) {
-                if (!s.standable(path.At(s.player, s.playerSpeed, t))) {
-                    edge = t;
-                    break;
-                }
-            }
-        }
         // Fire and spikes on the way: worse than a predicted hit, the sooner and the longer the
         // worse. Where the player stands now is the same for every line and is not counted: a
         // player already too close is led out by the shortest way.
@@ -526,6 +536,38 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             v = path.first.z;  // onward, into the level
         }
         v += 0.3f * glm::dot(path.first, last);  // keep a line rather than dither between equals
+        // The most the line can score: every term below but the cut's bonus takes away, and the
+        // float sums only keep their order (rounding is monotonic).
+        const bool contest = best.score > -std::numeric_limits<float>::max();
+        float most = v;
+        if (contest) {
+            bool cuts = false;
+            for (std::size_t i = 0; i < threats.size() && !cuts; ++i) cuts = mayCut(*threats[i], path);
+            if (cuts) most += 10;
+            most -= burnt;
+        }
+        auto beaten = [&](float taken) { return contest && most - taken <= best.score && !edgeLooksUp(path); };
+        if (beaten(0)) return r;
+        float firstCut = -1;
+        for (std::size_t i = 0; i < threats.size(); ++i) {
+            const BotThreat* t = threats[i];
+            float cut = -1, room = 0;
+            const float when =
+                Answer(*t, s.player, path, s.playerSpeed, &cut, &room, firstLegs ? &(*firstLegs)[i] : nullptr);
+            r.room = std::min(r.room, room);
+            if (when >= 0 && (r.hit < 0 || when < r.hit)) {
+                r.hit = when;
+                r.danger = t->what;
+                if (best.hit < 0 && contest) return r;
+            }
+            if (cut >= 0 && (firstCut < 0 || cut < firstCut)) firstCut = cut;
+            // A hit to come costs more than any room (it comes within the horizon).
+            const float taken = r.hit >= 0 ? 1000 - 200 * r.hit
+                                           : std::min(kRoomWeight * std::max(0.f, kRoomWanted - r.room),
+                                                      1000 - 200 * (kHorizon + kStep));
+            if (beaten(taken)) return r;
+        }
+        const float edge = edgeOf(path);
         if (firstCut >= 0 && (r.hit < 0 || firstCut < r.hit)) {
             r.cut = firstCut;
             v += 10 - 4 * firstCut;
