@@ -537,16 +537,22 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         }
         v += 0.3f * glm::dot(path.first, last);  // keep a line rather than dither between equals
         // The most the line can score: every term below but the cut's bonus takes away, and the
-        // float sums only keep their order (rounding is monotonic).
+        // float sums only keep their order (rounding is monotonic), with the bonus or without.
+        // Whether a cut's bonus is within reach is asked only when the answer matters.
         const bool contest = best.score > -std::numeric_limits<float>::max();
-        float most = v;
-        if (contest) {
-            bool cuts = false;
-            for (std::size_t i = 0; i < threats.size() && !cuts; ++i) cuts = mayCut(*threats[i], path);
-            if (cuts) most += 10;
-            most -= burnt;
-        }
-        auto beaten = [&](float taken) { return contest && most - taken <= best.score && !edgeLooksUp(path); };
+        const float mostUncut = v - burnt, mostCut = (v + 10) - burnt;
+        int cuts = -1;  // not asked yet
+        auto beaten = [&](float taken) {
+            if (!contest || mostUncut - taken > best.score) return false;
+            if (mostCut - taken > best.score) {
+                if (cuts < 0) {
+                    cuts = 0;
+                    for (std::size_t i = 0; i < threats.size() && !cuts; ++i) cuts = mayCut(*threats[i], path);
+                }
+                if (cuts) return false;
+            }
+            return !edgeLooksUp(path);
+        };
         if (beaten(0)) return r;
         float firstCut = -1;
         for (std::size_t i = 0; i < threats.size(); ++i) {
