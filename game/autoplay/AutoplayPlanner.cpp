@@ -474,6 +474,12 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         if (glm::length(Flat(at - s.player)) < (s.playerSpeed + speed) * kHorizon + extent + kBodyRadius + kMargin)
             threats.push_back(&t);
     }
+    // Only fire within reach of the lines' last point scored (0.8 s on) can be walked into: the
+    // others fail the test below on every line.
+    std::vector<const BotHazard*> hazards;
+    for (const BotHazard& h : s.hazards)
+        if (glm::length(Flat(h.at - s.player)) < h.radius + kBodyRadius + s.playerSpeed * 0.8f * 1.001f + kBoundSlack)
+            hazards.push_back(&h);
     Scored best;
     // Which threats have an enemy the line could cut: only they can bring a line the cut's bonus.
     // A shot's shooter walks along its velocity, a blade's enemy runs at most its speed from
@@ -522,8 +528,8 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         float burnt = 0;
         for (float t : {0.1f, 0.25f, 0.5f, 0.8f}) {
             const vec3 at = path.At(s.player, s.playerSpeed, t);
-            for (const BotHazard& h : s.hazards)
-                if (glm::length(Flat(at - h.at)) < h.radius + kBodyRadius) {
+            for (const BotHazard* h : hazards)
+                if (glm::length(Flat(at - h->at)) < h->radius + kBodyRadius) {
                     burnt += 350 - 100 * t;
                     break;
                 }
