@@ -560,16 +560,17 @@ void AutoplayBot::ReadHazards(BotSituation& s) {
         const vec3 half = box ? box->size * b->GetTransform().LossyScale() * 0.5f : vec3(0.65f);
         s.hazards.push_back({b->GetTransform().Position(), std::hypot(half.x, half.z) + 0.15f, b->GetEntity()->Name()});
     }
-    // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
-    // ground about 4.1 ahead and leaves fire there.
+    // While a fire breather attacks it sweeps its flame `directionTurnFireFirst` degrees either
+    // way; the flame meets the ground about 4.1 ahead and leaves fire there.
     for (EnnemyController* e : field_.Of<EnnemyController>()) {
         if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
         const Transform& t = e->GetTransform();
         const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
-        // The sweep turns the breather itself, 30 degrees either way from where it began: from
-        // its facing now, the flame can still reach 60 degrees to either side.
-        for (float a : {-60.f, -45.f, -30.f, -15.f, 0.f, 15.f, 30.f, 45.f, 60.f}) {
-            const float rad = glm::radians(a);
+        // The sweep turns the breather itself, that far either way from where it began: from its
+        // facing now, the flame can still reach twice as far to either side (in quarters of it).
+        const float quarter = e->directionTurnFireFirst / 2;
+        for (int k = -4; k <= 4; ++k) {
+            const float rad = glm::radians(float(k) * quarter);
             const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
             s.hazards.push_back({t.Position() + dir * 4.1f, 1.5f, e->GetEntity()->Name() + " (fire) flame"});
         }

@@ -23,7 +23,8 @@ struct AttackTimings {
     static constexpr float kFireCatch = 0.2f;
     static constexpr float kFireRecovery = 0.5f;
     static constexpr float kFireTaunt = 1.5f;
-    // A sword runner strikes within this distance of its target and stops running there.
+    // A sword runner strikes within this distance of its target and stops running there; a
+    // spinning top stops its run there (and keeps pressing on).
     static constexpr float kSwordReach = 1;
     // A ninja dashes within this distance of its target, at this many times its own speed.
     static constexpr float kNinjaDashRange = 10;
