@@ -98,7 +98,9 @@ const char* Kind(const EnnemyController& e) {
 }
 
 // The ground cache's key of the quarter-unit cell (x, z).
-std::uint64_t GroundCell(int x, int z) { return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z); }
+std::uint64_t GroundCell(int x, int z) {
+    return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
+}
 
 // A point is standable when ground lies below it.
 bool GroundBelow(const vec3& p) {
@@ -256,7 +258,8 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
         const int x = int(std::floor(p.x * 4)), z = int(std::floor(p.z * 4));
         auto it = ground_.find(GroundCell(x, z));
         if (it == ground_.end())
-            it = ground_.emplace(GroundCell(x, z), GroundBelow(vec3((x + 0.5f) / 4, p.y, (z + 0.5f) / 4))).first;
+            it = ground_.emplace(GroundCell(x, z), GroundBelow(vec3((x + 0.5f) / 4, p.y, (z + 0.5f) / 4)))
+                     .first;
         return it->second;
     };
     s.groundKnown = [this](const vec3& p) -> std::optional<bool> {
@@ -567,7 +570,7 @@ void AutoplayBot::ReadHazards(BotSituation& s) {
         const Transform& t = e->GetTransform();
         const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
         // The sweep turns the breather itself, that far either way from where it began: from its
-        // facing now, the flame can still reach twice as far to either side (in quarters of it).
+        // facing now, the flame can still reach twice as far to either side (taken every half sweep).
         const float quarter = e->directionTurnFireFirst / 2;
         for (int k = -4; k <= 4; ++k) {
             const float rad = glm::radians(float(k) * quarter);

@@ -478,7 +478,8 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
     // others fail the test below on every line.
     std::vector<const BotHazard*> hazards;
     for (const BotHazard& h : s.hazards)
-        if (glm::length(Flat(h.at - s.player)) < h.radius + kBodyRadius + s.playerSpeed * 0.8f * 1.001f + kBoundSlack)
+        if (glm::length(Flat(h.at - s.player)) <
+            h.radius + kBodyRadius + s.playerSpeed * 0.8f * 1.001f + kBoundSlack)
             hazards.push_back(&h);
     Scored best;
     // Which threats have an enemy the line could cut: only they can bring a line the cut's bonus.
@@ -489,7 +490,8 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         if (!t.owned) return false;
         const bool blade = t.kind == BotThreat::Kind::Blade;
         const float runs = blade ? t.ownerSpeed * (kHorizon + kStep) * 1.001f : 0.f;
-        const float least = LeastFlatApproach(t.owner, blade ? vec3(0) : t.ownerVelocity, s.player, path, s.playerSpeed);
+        const float least =
+            LeastFlatApproach(t.owner, blade ? vec3(0) : t.ownerVelocity, s.player, path, s.playerSpeed);
         return !(least - runs > CutReach(t.ownerRadius) + kBoundSlack);
     };
     // Walking off the ground loses the level as surely as a hit, only later.
@@ -553,7 +555,8 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             if (mostCut - taken > best.score) {
                 if (cuts < 0) {
                     cuts = 0;
-                    for (std::size_t i = 0; i < threats.size() && !cuts; ++i) cuts = mayCut(*threats[i], path);
+                    for (std::size_t i = 0; i < threats.size() && !cuts; ++i)
+                        cuts = mayCut(*threats[i], path);
                 }
                 if (cuts) return false;
             }
@@ -564,8 +567,8 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         for (std::size_t i = 0; i < threats.size(); ++i) {
             const BotThreat* t = threats[i];
             float cut = -1, room = 0;
-            const float when =
-                Answer(*t, s.player, path, s.playerSpeed, &cut, &room, firstLegs ? &(*firstLegs)[i] : nullptr);
+            const float when = Answer(*t, s.player, path, s.playerSpeed, &cut, &room,
+                                      firstLegs ? &(*firstLegs)[i] : nullptr);
             r.room = std::min(r.room, room);
             if (when >= 0 && (r.hit < 0 || when < r.hit)) {
                 r.hit = when;

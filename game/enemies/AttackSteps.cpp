@@ -29,17 +29,25 @@ using namespace engine;
 namespace {
 constexpr int kDebrisLayer = 13;
 
-quat Yaw(const quat& r, float degrees) { return r * math::AngleAxis(degrees, math::kUp); }
+quat Yaw(const quat& r, float degrees) {
+    return r * math::AngleAxis(degrees, math::kUp);
+}
 // The straight shot keeps the shooter's rotation exactly.
-quat Turned(const quat& r, float degrees) { return degrees == 0 ? r : Yaw(r, degrees); }
+quat Turned(const quat& r, float degrees) {
+    return degrees == 0 ? r : Yaw(r, degrees);
+}
 }  // namespace
 
 std::vector<float> AttackTimings::VolleyYaws(int count, float pairSpread) {
     switch (count) {
-        case 1: return {0};
-        case 2: return {-pairSpread, pairSpread};
-        case 3: return {0, -20, 20};
-        default: return {};
+        case 1:
+            return {0};
+        case 2:
+            return {-pairSpread, pairSpread};
+        case 3:
+            return {0, -20, 20};
+        default:
+            return {};
     }
 }
 
@@ -100,7 +108,8 @@ bool AttackSteps<Self>::Engage() {
     const bool playerAlive = player && !player->isDie;
     const bool engaged = d < s.rangeDetectPlayer && (playerAlive || s.hostage);
     if (!engaged) {
-        if (!s.gunEnnemy && (s.swordEnnemy || s.ninjaEnnemy || s.spinEnnemy) && s.anim && s.anim->GetBool("run"))
+        if (!s.gunEnnemy && (s.swordEnnemy || s.ninjaEnnemy || s.spinEnnemy) && s.anim &&
+            s.anim->GetBool("run"))
             s.anim->SetBool("run", false);
         return false;
     }
@@ -159,7 +168,8 @@ void AttackSteps<Self>::DropFireFloor() {
                           LayerMask::Layer(defaultLayer < 0 ? 0 : defaultLayer),
                           QueryTriggerInteraction::Ignore))
         return;
-    if (Now() <= s.lastTimeInstantiateFire + s.timeBetweenInstantiateFire || !s.canInstantiateFireFloor) return;
+    if (Now() <= s.lastTimeInstantiateFire + s.timeBetweenInstantiateFire || !s.canInstantiateFireFloor)
+        return;
     const Template* patch = s.fireFXShoot.Get();
     if (!patch || !patch->Root()) return;
     GetWorld().Instantiate(patch, hit.point + vec3(0, 0.1f, 0), patch->Root()->transform.Rotation());

@@ -56,7 +56,9 @@ void BilletEnnemy::Fields(FieldVisitor& v) {
     v("timeTurnFireFirst", timeTurnFireFirst);
 }
 
-void BilletEnnemy::Start() { FindTarget(); }
+void BilletEnnemy::Start() {
+    FindTarget();
+}
 
 void BilletEnnemy::Update() {
     if (Engage()) UpdateVariant();

@@ -62,9 +62,13 @@ bool CutApart(const Component& c, const GameManager* gm) {
     return !Teardown(c, gm);
 }
 
-bool EndsWithTheLevel(const Component& c, const GameManager* gm) { return Teardown(c, gm); }
+bool EndsWithTheLevel(const Component& c, const GameManager* gm) {
+    return Teardown(c, gm);
+}
 
-vec3 PositionOf(const PlayerController& player) { return player.GetTransform().Position(); }
+vec3 PositionOf(const PlayerController& player) {
+    return player.GetTransform().Position();
+}
 
 void CountKill(GameManager* gm) {
     if (gm && gm->uiManager) gm->uiManager->PlayBonus();

@@ -63,11 +63,11 @@ class TurretSteps : public engine::Component {
 public:
     void Update() override {
         Self& s = Me();
-        PlayerController* player =
-            turret::PlayerInReach(*this, s.gm.Get(), s.isDie, s.rangeDetectPlayer, s.attackInstantly, s.lastTimeAttack);
+        PlayerController* player = turret::PlayerInReach(*this, s.gm.Get(), s.isDie, s.rangeDetectPlayer,
+                                                         s.attackInstantly, s.lastTimeAttack);
         if (!player) return;
-        turret::TurnToward(GetTransform(), turret::PositionOf(*player), GetWorld().time.deltaTime, s.speedRotation,
-                           !Self::kLevelAim);
+        turret::TurnToward(GetTransform(), turret::PositionOf(*player), GetWorld().time.deltaTime,
+                           s.speedRotation, !Self::kLevelAim);
         s.UpdateGunEnnemy();
     }
     void OnDisable() override {
@@ -85,7 +85,8 @@ protected:
     // The attack's timer has run out and no attack is under way.
     bool AttackDue() const {
         const Self& s = Me();
-        return static_cast<float>(GetWorld().time.time) > s.lastTimeAttack + s.timeBetweenAttack && !s.isAttacking;
+        return static_cast<float>(GetWorld().time.time) > s.lastTimeAttack + s.timeBetweenAttack &&
+               !s.isAttacking;
     }
     void AfterCut() {}
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <random>
 #include <set>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "game/autoplay/AutoplayPlanner.h"
 

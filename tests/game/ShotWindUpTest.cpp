@@ -37,7 +37,8 @@ std::shared_ptr<Template> Shot() {
     return EnemyScene::ProjectileTemplate<Missile>("Shot", 0, [](Missile& m) { m.speed = 0.01f; });
 }
 
-Shooter Enemy(EnemyScene& s, const std::shared_ptr<Template>& shot, const std::function<void(EnnemyController&)>& kind) {
+Shooter Enemy(EnemyScene& s, const std::shared_ptr<Template>& shot,
+              const std::function<void(EnnemyController&)>& kind) {
     return Of(s.MakeEnemy("Enemy", {0, 0, 0}, 0, [&](EnnemyController& x) {
         x.missileShoot = Asset<Template>(shot);
         x.attackInstantly = true;
@@ -48,7 +49,8 @@ Shooter Enemy(EnemyScene& s, const std::shared_ptr<Template>& shot, const std::f
     }));
 }
 
-Shooter Billet(EnemyScene& s, const std::shared_ptr<Template>& shot, const std::function<void(BilletEnnemy&)>& kind) {
+Shooter Billet(EnemyScene& s, const std::shared_ptr<Template>& shot,
+               const std::function<void(BilletEnnemy&)>& kind) {
     Entity* e = s.world.CreateEntity("Billet");
     e->SetActive(false);
     Entity* muzzle = s.world.CreateEntity("Muzzle", s.world.CreateEntity("Gun", e));
@@ -68,7 +70,8 @@ Shooter Billet(EnemyScene& s, const std::shared_ptr<Template>& shot, const std::
 }
 
 template <class T>
-Shooter Turret(EnemyScene& s, const std::shared_ptr<Template>& shot, const std::function<void(T&)>& kind = {}) {
+Shooter Turret(EnemyScene& s, const std::shared_ptr<Template>& shot,
+               const std::function<void(T&)>& kind = {}) {
     Entity* root = s.world.CreateEntity("Turret");
     root->SetActive(false);
     root->AddComponent<Rigidbody>()->isKinematic = true;
@@ -123,7 +126,8 @@ TEST(ShotWindUps, EveryShootersFirstShotLeavesItsWindUpAfterItsAttackStarts) {
              });
          },
          EnnemyController::kThrowWindUp},
-        {"billet gunner", [](auto& s, auto& t) { return Billet(s, t, [](BilletEnnemy& x) { x.gunEnnemy = true; }); },
+        {"billet gunner",
+         [](auto& s, auto& t) { return Billet(s, t, [](BilletEnnemy& x) { x.gunEnnemy = true; }); },
          BilletEnnemy::kGunWindUp},
         {"billet shuriken thrower",
          [](auto& s, auto& t) {
@@ -141,7 +145,9 @@ TEST(ShotWindUps, EveryShootersFirstShotLeavesItsWindUpAfterItsAttackStarts) {
          0},
         {"missile trap", [](auto& s, auto& t) { return Turret<TrapThrowMissile>(s, t); }, turret::kWindUp},
         {"rifle turret",
-         [](auto& s, auto& t) { return Turret<TrapThrowMissile>(s, t, [](TrapThrowMissile& x) { x.isRifle = true; }); },
+         [](auto& s, auto& t) {
+             return Turret<TrapThrowMissile>(s, t, [](TrapThrowMissile& x) { x.isRifle = true; });
+         },
          0},
         {"ball thrower", [](auto& s, auto& t) { return Turret<BallThrower>(s, t); }, turret::kWindUp},
     };
