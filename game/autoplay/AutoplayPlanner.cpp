@@ -272,7 +272,9 @@ void ThreatSteps::Run(const BotPath& path, float until) {
         const vec3 enemy = blade ? owner_ : threat.owner + threat.ownerVelocity * t;
         // Running into an enemy kills it as a ragdoll, and a ragdoll's attack still runs to its
         // end: only the blade, which removes the enemy, stops a shot on its way.
-        if (threat.owned && AutoplayPlanner::Cuts(me, heading, enemy, threat.ownerRadius, blade)) {
+        // (Most steps are beyond reach: that first test of `Cuts` is asked here without the call.)
+        if (threat.owned && !BeyondCutReach(me, enemy, threat.ownerRadius) &&
+            AutoplayPlanner::Cuts(me, heading, enemy, threat.ownerRadius, blade)) {
             cut_ = t;
             return End(-1);  // the enemy falls before its weapon or its shot gets there
         }
@@ -549,9 +551,9 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         // Whether a cut's bonus is within reach is asked only when the answer matters.
         const bool contest = best.score > -std::numeric_limits<float>::max();
         const float mostUncut = v - burnt, mostCut = (v + 10) - burnt;
-        int cuts = -1;  // not asked yet
+        int cuts = -1, looksUp = -1;  // not asked yet; neither changes while the line is scored
         auto beaten = [&](float taken) {
-            if (!contest || mostUncut - taken > best.score) return false;
+            if (!contest || looksUp == 1 || mostUncut - taken > best.score) return false;
             if (mostCut - taken > best.score) {
                 if (cuts < 0) {
                     cuts = 0;
@@ -560,7 +562,8 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
                 }
                 if (cuts) return false;
             }
-            return !edgeLooksUp(path);
+            if (looksUp < 0) looksUp = edgeLooksUp(path);
+            return !looksUp;
         };
         if (beaten(0)) return r;
         float firstCut = -1;
@@ -595,17 +598,23 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         r.score = v;
         return r;
     };
-    auto direction = [](int k, int n) {
-        const float a = 2 * math::kPi * k / n;
-        return vec3(std::sin(a), 0, std::cos(a));
+    // The lines' directions are the same every frame: worked out once.
+    auto directions = [](int n) {
+        std::vector<vec3> out;
+        for (int k = 0; k < n; ++k) {
+            const float a = 2 * math::kPi * k / n;
+            out.emplace_back(std::sin(a), 0, std::cos(a));
+        }
+        return out;
     };
+    static const std::vector<vec3> kStraight = directions(kHeadings), kTurning = directions(kTurnHeadings);
 
     std::sort(threats.begin(), threats.end(), [&](const BotThreat* x, const BotThreat* y) {
         auto far = [&](const BotThreat* t) { return glm::length(Flat((t->owned ? t->owner : t->position) - s.player)); };
         return far(x) < far(y);
     });
     for (int k = 0; k < kHeadings; ++k) {
-        const vec3 h = direction(k, kHeadings);
+        const vec3 h = kStraight[k];
         Scored r = score(BotPath{h, 1e9f, h});
         if (r.score > best.score) best = std::move(r);
     }
@@ -618,7 +627,7 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
                 std::vector<FirstLeg> firstLegs(threats.size());
                 for (int j = 0; j < kTurnHeadings; ++j) {
                     if (j == k) continue;
-                    Scored r = score(BotPath{direction(k, kTurnHeadings), turn, direction(j, kTurnHeadings)}, &firstLegs);
+                    Scored r = score(BotPath{kTurning[k], turn, kTurning[j]}, &firstLegs);
                     if (r.score > best.score) best = std::move(r);
                 }
             }
