@@ -3,7 +3,8 @@
 // (headless, scene 1, autoplay, at most 2700 frames, prefs lvlV20=N-1 and lvlGA=N) read by the
 // program's own option parser and run by its own App, in a data folder of its own.
 //
-// Counters: `total_s`, the wall time of the 188 levels (aim under 2 minutes); `slowest_ms_frame`,
+// Counters: `total_s`, the wall time of the 188 levels (aim under 30 s; on a shared machine the
+// CPU time beside it is the steadier figure); `slowest_ms_frame`,
 // the largest wall time of a level divided by its frames (aim under 0.5 ms), and `slowest_level`,
 // the level it belongs to (the N of lvlGA=N); `slowest_game_ms_frame` and `slowest_game_level`,
 // the same without the time the bot spends reading the field and planning, and `bot_ms_frame`,

@@ -64,9 +64,6 @@ constexpr long kPlanEvery = 45;
 // Frames let run after the outcome at least; a win is reported only once it has run to its end
 // (a boss level's win sequence takes two seconds more), so every "win" has moved the progress on.
 constexpr long kSettleFrames = 5;
-// The thrower's wind-up before its object leaves (seconds of game time); a gun's is the enemy's own.
-constexpr float kThrowWindUp = 2.5f;
-
 vec3 Flat(vec3 v) { return {v.x, 0, v.z}; }
 
 // Frames after which a spot found without ground is looked at again.
@@ -81,9 +78,10 @@ constexpr float kFallDepth = -1.f;
 constexpr float kCourseFightRange = 9.f;
 // Between waves the bot waits within this distance of where it started.
 constexpr float kHomeRadius = 2.f;
-// A ninja dashes within this range; its blade then runs between these points of its frame
-// (x to its right, y up, z ahead), as the enemy animator's dash pose holds it.
-constexpr float kDashRange = 10.5f;
+// A ninja dashes within its dash range (and a little beyond, since the player comes on); its blade
+// then runs between these points of its frame (x to its right, y up, z ahead), as the enemy
+// animator's dash pose holds it.
+constexpr float kDashRange = EnnemyController::kNinjaDashRange + 0.5f;
 constexpr vec3 kDashBladeFrom{0.4f, 1.57f, 0.94f};
 constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
 
@@ -106,6 +104,11 @@ const char* Kind(const EnnemyController& e) {
     if (e.flammeEnnemy) return "fire";
     if (e.throwObject) return "throw";
     return "watcher";
+}
+
+// The ground cache's key of the quarter-unit cell (x, z).
+std::uint64_t GroundCell(int x, int z) {
+    return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
 }
 
 // A point is standable when ground lies below it, and no wall or pillar stands on it: a still
@@ -157,7 +160,7 @@ BotThreat BladeThreat(const EnnemyController& e, Entity& weapon, const vec3& pla
     if (engaged && (e.ninjaEnnemy || e.spinEnnemy || e.swordEnnemy)) b.ownerSpeed = e.speedRun;
     if (engaged && !e.spinEnnemy) b.ownerTurn = e.speedRotation;
     if (e.swordEnnemy) {
-        b.ownerStopsWithin = 1;
+        b.ownerStopsWithin = EnnemyController::kSwordReach;
         // A runner's blade swings as far ahead as it swings behind: take it at its most forward.
         auto ahead = [&](vec3 p) { return p + f * std::max(0.f, -2 * glm::dot(p - at, f)); };
         b.position = ahead(b.position);
@@ -166,7 +169,7 @@ BotThreat BladeThreat(const EnnemyController& e, Entity& weapon, const vec3& pla
     // A ninja within range dashes at twice its speed as soon as its timer allows, its blade held
     // straight ahead at chest height (the enemy animator's dash pose).
     if (engaged && e.ninjaEnnemy && glm::distance(at, player) <= kDashRange) {
-        b.ownerSpeed = 2 * e.initialSpeed;
+        b.ownerSpeed = EnnemyController::kNinjaDashSpeedFactor * e.initialSpeed;
         const float k = self.LossyScale().y;
         b.position = at + (r * kDashBladeFrom.x + vec3(0, kDashBladeFrom.y, 0) + f * kDashBladeFrom.z) * k;
         b.tip = at + (r * kDashBladeTo.x + vec3(0, kDashBladeTo.y, 0) + f * kDashBladeTo.z) * k;
@@ -213,10 +216,7 @@ std::optional<BotThreat> AutoplayBot::ShotThreat(const E& e, double now, bool en
     if (!e.isAttacking) started = -1;
     else if (started < 0) started = now;
     if (!engaged) return std::nullopt;
-    const float windUp = thrower ? kThrowWindUp
-                         : e.firstAttackWithoutWait ? 0.f
-                         : shuriken ? e.timeLaunch
-                                    : EnnemyController::kGunWindUp;
+    const float windUp = e.ShotWindUp();
     const double leaves = e.isAttacking ? started + windUp
                                         : std::max(now, double(e.lastTimeAttack + e.timeBetweenAttack)) + windUp;
     if (leaves < now) return std::nullopt;  // already fired: its projectile is in flight
@@ -270,12 +270,18 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
     // than a step.
     s.standable = [this](const vec3& p) {
         const int x = int(std::floor(p.x * 4)), z = int(std::floor(p.z * 4));
-        const std::uint64_t cell = (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
+        const std::uint64_t cell = GroundCell(x, z);
         auto it = ground_.find(cell);
         if (it == ground_.end() || (it->second > 0 && frames_ - it->second > kGroundRecheck)) {
             const long seen = GroundBelow(vec3((x + 0.5f) / 4, p.y, (z + 0.5f) / 4)) ? 0 : std::max(1L, frames_);
             it = ground_.insert_or_assign(cell, seen).first;
         }
+        return it->second == 0;
+    };
+    // Known ground only: a cell missing, or a no-ground answer due to be looked at again, is unknown.
+    s.groundKnown = [this](const vec3& p) -> std::optional<bool> {
+        const auto it = ground_.find(GroundCell(int(std::floor(p.x * 4)), int(std::floor(p.z * 4))));
+        if (it == ground_.end() || (it->second > 0 && frames_ - it->second > kGroundRecheck)) return std::nullopt;
         return it->second == 0;
     };
     float closest = std::numeric_limits<float>::max();
@@ -443,9 +449,7 @@ void AutoplayBot::ReadTurret(const T& t, double now, BotSituation& s) {
     float range = t.rangeDetectPlayer;
     if constexpr (requires { t.rangeToShoot; }) range = std::min(range, t.rangeToShoot);
     if (d >= t.rangeDetectPlayer || (!t.isAttacking && d > range)) return;
-    float windUp = EnnemyController::kGunWindUp;
-    if constexpr (requires { t.isRifle; }) windUp = t.isRifle ? 0.f : EnnemyController::kGunWindUp;
-    if constexpr (requires { t.firstAttackWithoutWait; }) windUp = t.firstAttackWithoutWait ? 0.f : windUp;
+    const float windUp = t.ShotWindUp();
     const double leaves = t.isAttacking ? started + windUp
                                         : std::max(now, double(t.lastTimeAttack + t.timeBetweenAttack)) + windUp;
     if (leaves < now) return;
@@ -576,16 +580,17 @@ void AutoplayBot::ReadHazards(BotSituation& s) {
         const vec3 half = box ? box->size * b->GetTransform().LossyScale() * 0.5f : vec3(0.65f);
         s.hazards.push_back({b->GetTransform().Position(), std::hypot(half.x, half.z) + 0.15f, b->GetEntity()->Name()});
     }
-    // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
-    // ground about 4.1 ahead and leaves fire there.
+    // While a fire breather attacks it sweeps its flame `directionTurnFireFirst` degrees either
+    // way; the flame meets the ground about 4.1 ahead and leaves fire there.
     for (EnnemyController* e : field_.Of<EnnemyController>()) {
         if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
         const Transform& t = e->GetTransform();
         const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
-        // The sweep turns the breather itself, 30 degrees either way from where it began: from
-        // its facing now, the flame can still reach 60 degrees to either side.
-        for (float a : {-60.f, -45.f, -30.f, -15.f, 0.f, 15.f, 30.f, 45.f, 60.f}) {
-            const float rad = glm::radians(a);
+        // The sweep turns the breather itself, that far either way from where it began: from its
+        // facing now, the flame can still reach twice as far to either side (taken every half sweep).
+        const float quarter = e->directionTurnFireFirst / 2;
+        for (int k = -4; k <= 4; ++k) {
+            const float rad = glm::radians(float(k) * quarter);
             const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
             s.hazards.push_back({t.Position() + dir * 4.1f, 1.5f, e->GetEntity()->Name() + " (fire) flame"});
         }

@@ -272,7 +272,9 @@ void ThreatSteps::Run(const BotPath& path, float until) {
         const vec3 enemy = blade ? owner_ : threat.owner + threat.ownerVelocity * t;
         // Running into an enemy kills it as a ragdoll, and a ragdoll's attack still runs to its
         // end: only the blade, which removes the enemy, stops a shot on its way.
-        if (threat.owned && AutoplayPlanner::Cuts(me, heading, enemy, threat.ownerRadius, blade)) {
+        // (Most steps are beyond reach: that first test of `Cuts` is asked here without the call.)
+        if (threat.owned && !BeyondCutReach(me, enemy, threat.ownerRadius) &&
+            AutoplayPlanner::Cuts(me, heading, enemy, threat.ownerRadius, blade)) {
             cut_ = t;
             return End(-1);  // the enemy falls before its weapon or its shot gets there
         }
@@ -474,46 +476,64 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         if (glm::length(Flat(at - s.player)) < (s.playerSpeed + speed) * kHorizon + extent + kBodyRadius + kMargin)
             threats.push_back(&t);
     }
+    // Only fire within reach of the lines' last point scored (0.8 s on) can be walked into: the
+    // others fail the test below on every line.
+    std::vector<const BotHazard*> hazards;
+    for (const BotHazard& h : s.hazards)
+        if (glm::length(Flat(h.at - s.player)) <
+            h.radius + kBodyRadius + s.playerSpeed * 0.8f * 1.001f + kBoundSlack)
+            hazards.push_back(&h);
     Scored best;
+    // Which threats have an enemy the line could cut: only they can bring a line the cut's bonus.
+    // A shot's shooter walks along its velocity, a blade's enemy runs at most its speed from
+    // where it stands; beyond cutting reach of the whole line (as `Answer` bounds it), no step
+    // cuts it.
+    auto mayCut = [&](const BotThreat& t, const BotPath& path) {
+        if (!t.owned) return false;
+        const bool blade = t.kind == BotThreat::Kind::Blade;
+        const float runs = blade ? t.ownerSpeed * (kHorizon + kStep) * 1.001f : 0.f;
+        const float least =
+            LeastFlatApproach(t.owner, blade ? vec3(0) : t.ownerVelocity, s.player, path, s.playerSpeed);
+        return !(least - runs > CutReach(t.ownerRadius) + kBoundSlack);
+    };
+    // Walking off the ground loses the level as surely as a hit, only later.
+    constexpr float kEdgeTimes[] = {0.25f, 0.5f, 0.8f};
+    auto edgeOf = [&](const BotPath& path) {
+        if (s.standable)
+            for (float t : kEdgeTimes)
+                if (!s.standable(path.At(s.player, s.playerSpeed, t))) return t;
+        return -1.f;
+    };
+    // Whether `edgeOf` would look up ground not known yet. A line scored to the end looks its
+    // ground up and one hit first does not; what it finds stays known for later frames, so a line
+    // is dropped early only when that makes no difference.
+    auto edgeLooksUp = [&](const BotPath& path) {
+        if (!s.standable) return false;
+        if (!s.groundKnown) return true;
+        for (float t : kEdgeTimes) {
+            const std::optional<bool> known = s.groundKnown(path.At(s.player, s.playerSpeed, t));
+            if (!known) return true;
+            if (!*known) return false;
+        }
+        return false;
+    };
     // `best` so far is a safe line: one that is hit can no longer beat it, and is dropped at its
-    // first hit (the nearest threats are played first, so that comes early).
+    // first hit (the nearest threats are played first, so that comes early). A line whose score
+    // can no longer rise above the best one's (its threats only take away, but for a cut's bonus)
+    // is dropped as well, before or between its threats: it could not have replaced the best.
     // `firstLegs` (if given): what each threat does on the line's first leg, shared with the other
     // lines that turn at the same time after it.
     auto score = [&](const BotPath& path, std::vector<FirstLeg>* firstLegs = nullptr) {
         Scored r;
         r.path = path;
-        float firstCut = -1;
-        for (std::size_t i = 0; i < threats.size(); ++i) {
-            const BotThreat* t = threats[i];
-            float cut = -1, room = 0;
-            const float when =
-                Answer(*t, s.player, path, s.playerSpeed, &cut, &room, firstLegs ? &(*firstLegs)[i] : nullptr);
-            r.room = std::min(r.room, room);
-            if (when >= 0 && (r.hit < 0 || when < r.hit)) {
-                r.hit = when;
-                r.danger = t->what;
-                if (best.hit < 0 && best.score > -std::numeric_limits<float>::max()) return r;
-            }
-            if (cut >= 0 && (firstCut < 0 || cut < firstCut)) firstCut = cut;
-        }
-        // Walking off the ground loses the level as surely as a hit, only later.
-        float edge = -1;
-        if (s.standable) {
-            for (float t : {0.25f, 0.5f, 0.8f}) {
-                if (!s.standable(path.At(s.player, s.playerSpeed, t))) {
-                    edge = t;
-                    break;
-                }
-            }
-        }
         // Fire and spikes on the way: worse than a predicted hit, the sooner and the longer the
         // worse. Where the player stands now is the same for every line and is not counted: a
         // player already too close is led out by the shortest way.
         float burnt = 0;
         for (float t : {0.1f, 0.25f, 0.5f, 0.8f}) {
             const vec3 at = path.At(s.player, s.playerSpeed, t);
-            for (const BotHazard& h : s.hazards)
-                if (glm::length(Flat(at - h.at)) < h.radius + kBodyRadius) {
+            for (const BotHazard* h : hazards)
+                if (glm::length(Flat(at - h->at)) < h->radius + kBodyRadius) {
                     burnt += 350 - 100 * t;
                     break;
                 }
@@ -526,6 +546,46 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
             v = path.first.z;  // onward, into the level
         }
         v += 0.3f * glm::dot(path.first, last);  // keep a line rather than dither between equals
+        // The most the line can score: every term below but the cut's bonus takes away, and the
+        // float sums only keep their order (rounding is monotonic), with the bonus or without.
+        // Whether a cut's bonus is within reach is asked only when the answer matters.
+        const bool contest = best.score > -std::numeric_limits<float>::max();
+        const float mostUncut = v - burnt, mostCut = (v + 10) - burnt;
+        int cuts = -1, looksUp = -1;  // not asked yet; neither changes while the line is scored
+        auto beaten = [&](float taken) {
+            if (!contest || looksUp == 1 || mostUncut - taken > best.score) return false;
+            if (mostCut - taken > best.score) {
+                if (cuts < 0) {
+                    cuts = 0;
+                    for (std::size_t i = 0; i < threats.size() && !cuts; ++i)
+                        cuts = mayCut(*threats[i], path);
+                }
+                if (cuts) return false;
+            }
+            if (looksUp < 0) looksUp = edgeLooksUp(path);
+            return !looksUp;
+        };
+        if (beaten(0)) return r;
+        float firstCut = -1;
+        for (std::size_t i = 0; i < threats.size(); ++i) {
+            const BotThreat* t = threats[i];
+            float cut = -1, room = 0;
+            const float when = Answer(*t, s.player, path, s.playerSpeed, &cut, &room,
+                                      firstLegs ? &(*firstLegs)[i] : nullptr);
+            r.room = std::min(r.room, room);
+            if (when >= 0 && (r.hit < 0 || when < r.hit)) {
+                r.hit = when;
+                r.danger = t->what;
+                if (best.hit < 0 && contest) return r;
+            }
+            if (cut >= 0 && (firstCut < 0 || cut < firstCut)) firstCut = cut;
+            // A hit to come costs more than any room (it comes within the horizon).
+            const float taken = r.hit >= 0 ? 1000 - 200 * r.hit
+                                           : std::min(kRoomWeight * std::max(0.f, kRoomWanted - r.room),
+                                                      1000 - 200 * (kHorizon + kStep));
+            if (beaten(taken)) return r;
+        }
+        const float edge = edgeOf(path);
         if (firstCut >= 0 && (r.hit < 0 || firstCut < r.hit)) {
             r.cut = firstCut;
             v += 10 - 4 * firstCut;
@@ -539,17 +599,23 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
         r.score = v;
         return r;
     };
-    auto direction = [](int k, int n) {
-        const float a = 2 * math::kPi * k / n;
-        return vec3(std::sin(a), 0, std::cos(a));
+    // The lines' directions are the same every frame: worked out once.
+    auto directions = [](int n) {
+        std::vector<vec3> out;
+        for (int k = 0; k < n; ++k) {
+            const float a = 2 * math::kPi * k / n;
+            out.emplace_back(std::sin(a), 0, std::cos(a));
+        }
+        return out;
     };
+    static const std::vector<vec3> kStraight = directions(kHeadings), kTurning = directions(kTurnHeadings);
 
     std::sort(threats.begin(), threats.end(), [&](const BotThreat* x, const BotThreat* y) {
         auto far = [&](const BotThreat* t) { return glm::length(Flat((t->owned ? t->owner : t->position) - s.player)); };
         return far(x) < far(y);
     });
     for (int k = 0; k < kHeadings; ++k) {
-        const vec3 h = direction(k, kHeadings);
+        const vec3 h = kStraight[k];
         Scored r = score(BotPath{h, 1e9f, h});
         if (r.score > best.score) best = std::move(r);
     }
@@ -562,7 +628,7 @@ BotPlan AutoplayPlanner::Choose(const BotSituation& s) {
                 std::vector<FirstLeg> firstLegs(threats.size());
                 for (int j = 0; j < kTurnHeadings; ++j) {
                     if (j == k) continue;
-                    Scored r = score(BotPath{direction(k, kTurnHeadings), turn, direction(j, kTurnHeadings)}, &firstLegs);
+                    Scored r = score(BotPath{kTurning[k], turn, kTurning[j]}, &firstLegs);
                     if (r.score > best.score) best = std::move(r);
                 }
             }

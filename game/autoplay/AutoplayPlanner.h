@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct BotSituation {
     std::vector<BotThreat> threats;
     // Whether the player can stand at a point (ground below it); empty: everywhere.
     std::function<bool(const engine::vec3&)> standable;
+    // What `standable` answers at a point without looking anything up, if it knows already;
+    // empty: nothing is known.
+    std::function<std::optional<bool>(const engine::vec3&)> groundKnown;
     std::vector<BotHazard> hazards;
 };
 

@@ -6,8 +6,6 @@
 #include "engine/effects/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
-#include "game/core/Teardown.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
 #include "game/player/WeaponFollowPosAndRot.h"
@@ -53,29 +51,18 @@ void BallThrower::Fields(FieldVisitor& v) {
 
 void BallThrower::Start() { gm = GetWorld().FindObjectOfType<GameManager>(); }
 
-void BallThrower::Update() {
-    PlayerController* player =
-        turret::PlayerInReach(*this, gm.Get(), isDie, rangeDetectPlayer, attackInstantly, lastTimeAttack);
-    if (!player) return;
-    // Never pitches: a ball is lobbed, not aimed.
-    turret::TurnToward(GetTransform(), player->GetTransform().Position(), GetWorld().time.deltaTime, speedRotation,
-                       false);
-    UpdateGunEnnemy();
-}
-
 void BallThrower::UpdateGunEnnemy() {
     GameManager* g = gm.Get();
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
     if (!player) return;
     if (glm::distance(GetTransform().Position(), player->GetTransform().Position()) > rangeToShoot) return;
-    const float now = static_cast<float>(GetWorld().time.time);
-    if (now > lastTimeAttack + timeBetweenAttack && !isAttacking) StartCoroutine(LaunchMissile());
+    if (AttackDue()) StartCoroutine(LaunchMissile());
 }
 
 Routine BallThrower::LaunchMissile() {
     isAttacking = true;
     if (!firstAttackWithoutWait)
-        co_await WaitForSeconds(0.75f);
+        co_await WaitForSeconds(turret::kWindUp);
     else
         firstAttackWithoutWait = false;
     if (muzzleFlash) muzzleFlash->Play();
@@ -91,7 +78,7 @@ Routine BallThrower::LaunchMissile() {
             if (body) body->AddForce(self.Forward() * forceThrow, ForceMode::Impulse);
         }
     }
-    co_await WaitForSeconds(0.5f);
+    co_await WaitForSeconds(turret::kRecovery);
     lastTimeAttack = static_cast<float>(GetWorld().time.time);
     isAttacking = false;
 }
@@ -106,24 +93,11 @@ void BallThrower::FallWeapon() {
     weaponIsFall = true;
 }
 
-void BallThrower::Died() {
-    if (counted_) return;
-    counted_ = true;
-    GameManager* g = gm.Get();
-    if (g && g->uiManager) g->uiManager->PlayBonus();
+void BallThrower::AfterCut() {
     if (GetEntity()->ActiveInHierarchy())
         FallWeapon();
-    else if (g && !weaponIsFall)
+    else if (GameManager* g = gm.Get(); g && !weaponIsFall)
         g->StartCoroutine(DropWeaponLater(Ref<BallThrower>(this)));
-    isDie = true;
-}
-
-void BallThrower::OnDisable() {
-    if (turret::CutApart(*this, gm.Get())) Died();
-}
-
-void BallThrower::OnDestroy() {
-    if (!Teardown(*this, gm.Get())) Died();
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/enemies/TurretParts.h"
 
 namespace engine {
 class ParticleSystem;
@@ -13,7 +14,7 @@ namespace game {
 
 class GameManager;
 
-class BallThrower : public engine::Component {
+class BallThrower : public TurretSteps<BallThrower> {
     STILLCUT_COMPONENT(BallThrower)
 public:
     engine::Ref<GameManager> gm;
@@ -36,17 +37,18 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
-    void Update() override;
-    void OnDisable() override;
-    void OnDestroy() override;
 
     void UpdateGunEnnemy();
     engine::Routine LaunchMissile();
     void FallWeapon();
 
+    // Never pitches: a ball is lobbed, not aimed.
+    static constexpr bool kLevelAim = true;
+
 private:
-    void Died();
-    bool counted_ = false;
+    friend class TurretSteps<BallThrower>;
+    // Its weapon drops at its cut.
+    void AfterCut();
 };
 
 }  // namespace game

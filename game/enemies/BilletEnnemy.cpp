@@ -1,26 +1,12 @@
 #include "game/enemies/BilletEnnemy.h"
 
-#include <algorithm>
-#include <string>
-
 #include "engine/animation/Animator.h"
-#include "engine/animation/Tween.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/ProjectSettings.h"
-#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
-#include "engine/geometry/MeshFilter.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/Rigidbody.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameUi.h"
 #include "game/level/Hostage.h"
-#include "game/player/PlayerController.h"
-#include "game/player/WeaponFollowPosAndRot.h"
-#include "game/projectiles/BouncyMissile.h"
-#include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
 
 namespace game {
@@ -28,10 +14,6 @@ namespace game {
 using namespace engine;
 
 STILLCUT_REGISTER_COMPONENT(BilletEnnemy);
-
-namespace {
-constexpr int kDebrisLayer = 13;
-}
 
 void BilletEnnemy::Fields(FieldVisitor& v) {
     v("anim", anim);
@@ -74,166 +56,12 @@ void BilletEnnemy::Fields(FieldVisitor& v) {
     v("timeTurnFireFirst", timeTurnFireFirst);
 }
 
-float BilletEnnemy::Now() const {
-    return static_cast<float>(GetWorld().time.time);
-}
-
-bool BilletEnnemy::AttackTimerElapsed() const {
-    return Now() > lastTimeAttack + timeBetweenAttack;
-}
-
-float BilletEnnemy::DistanceToTarget() const {
-    Entity* t = target.Get();
-    return t ? glm::distance(GetTransform().Position(), t->transform.Position()) : 0.f;
-}
-
-// ---------------------------------------------------------------- frame
-
 void BilletEnnemy::Start() {
-    gm = GetWorld().FindObjectOfType<GameManager>();
-    if (Hostage* h = hostage.Get())
-        target = h->GetEntity();
-    else if (GameManager* g = gm.Get(); g && g->currentPlayer)
-        target = g->currentPlayer->GetEntity();
-    if (firstAttackWithoutWait && anim) anim->SetBool("Attack", true);
-    if (shootInstantly) lastTimeAttack = Now() - 50;
-    initialSpeed = speedRun;
+    FindTarget();
 }
 
 void BilletEnnemy::Update() {
-    GameManager* g = gm.Get();
-    if (!g || !g->gameStart) {
-        // Waiting for the level: the attack timer starts when the level does.
-        if (!attackInstantly) lastTimeAttack = Now();
-        return;
-    }
-    Entity* t = target.Get();
-    if (isDie || !t) return;
-    const float d = DistanceToTarget();
-    PlayerController* player = g->currentPlayer.Get();
-    const bool playerAlive = player && !player->isDie;
-    const bool engaged = d < rangeDetectPlayer && (playerAlive || hostage);
-    if (!engaged) {
-        if (!gunEnnemy && (swordEnnemy || ninjaEnnemy || spinEnnemy) && anim && anim->GetBool("run"))
-            anim->SetBool("run", false);
-        return;
-    }
-    const float dt = GetWorld().time.deltaTime;
-    if (spinEnnemy)
-        GetTransform().Rotate(dirr * dt * speeddT, Space::World);
-    else if (flammeEnnemy && isAttacking)
-        DropFireFloor();  // the fire routine turns the enemy itself
-    else
-        TurnTowardTarget(dt);
-
-    if (gunEnnemy)
-        UpdateGunEnnemy();
-    else if (swordEnnemy)
-        UpdateSwordEnnemy();
-    else if (shurikenMode)
-        UpdateShurikenEnnemy();
-    else if (ninjaEnnemy)
-        UpdateNinjaEnnemy();
-    else if (spinEnnemy)
-        UpdateSpinEnnemy();
-    else if (flammeEnnemy)
-        UpdateFlammeEnnemy();
-}
-
-void BilletEnnemy::TurnTowardTarget(float dt) {
-    Transform& self = GetTransform();
-    const vec3 pos = self.Position();
-    const vec3 targetPos = target->transform.Position();
-    // Level ground: stay upright. A target on another floor makes the enemy pitch toward it.
-    vec3 aim(targetPos.x, pos.y, targetPos.z);
-    if (std::abs(pos.y - targetPos.y) > 2) aim = targetPos;
-    const vec3 direction = aim - pos;
-    if (glm::dot(direction, direction) < 1e-12f) return;
-    self.SetRotation(math::Slerp(self.Rotation(), math::LookRotation(direction), dt * speedRotation));
-}
-
-void BilletEnnemy::DropFireFloor() {
-    ParticleSystem* flame = muzzleFlash.Get();
-    if (!flame) return;
-    const Transform& ft = flame->GetTransform();
-    const int defaultLayer = ProjectSettings::Get().LayerFromName("Default");
-    RaycastHit hit;
-    if (!Physics::Raycast(ft.Position(), ft.Forward(), hit, 20,
-                          LayerMask::Layer(defaultLayer < 0 ? 0 : defaultLayer),
-                          QueryTriggerInteraction::Ignore))
-        return;
-    if (Now() <= lastTimeInstantiateFire + timeBetweenInstantiateFire || !canInstantiateFireFloor) return;
-    const Template* patch = fireFXShoot.Get();
-    if (!patch || !patch->Root()) return;
-    GetWorld().Instantiate(patch, hit.point + vec3(0, 0.1f, 0), patch->Root()->transform.Rotation());
-    lastTimeInstantiateFire = Now();
-}
-
-void BilletEnnemy::MoveTowardTarget(float dt) {
-    Transform& self = GetTransform();
-    const vec3 toward = math::Normalized(target->transform.Position() - self.Position());
-    self.Translate(toward * speedRun * dt, Space::World);
-}
-
-// ---------------------------------------------------------------- variants
-
-void BilletEnnemy::UpdateGunEnnemy() {
-    if (AttackTimerElapsed() && !isAttacking) StartCoroutine(LaunchMissile());
-}
-
-void BilletEnnemy::UpdateShurikenEnnemy() {
-    if (AttackTimerElapsed() && !isAttacking) StartCoroutine(LaunchShuriken());
-}
-
-void BilletEnnemy::UpdateFlammeEnnemy() {
-    if (AttackTimerElapsed() && !isAttacking) StartCoroutine(LaunchFire());
-}
-
-void BilletEnnemy::UpdateSwordEnnemy() {
-    Animator* a = anim.Get();
-    const float d = DistanceToTarget();
-    if (d <= 1) {
-        if (a && a->GetBool("run")) a->SetBool("run", false);
-        if (AttackTimerElapsed()) {
-            if (a) a->Play("Attack");
-            lastTimeAttack = Now();
-        }
-        return;
-    }
-    if (a && !a->GetBool("run")) a->SetBool("run", true);
-    if (a) a->SetFloat("Speed", GetWorld().time.timeScale);
-    Transform& self = GetTransform();
-    self.Translate(self.Forward() * speedRun * GetWorld().time.deltaTime, Space::World);
-}
-
-void BilletEnnemy::UpdateSpinEnnemy() {
-    Animator* a = anim.Get();
-    if (DistanceToTarget() > 1) {
-        if (a && !a->GetBool("run")) a->SetBool("run", true);
-        if (a) a->SetFloat("Speed", GetWorld().time.timeScale);
-    } else if (a && a->GetBool("run")) {
-        a->SetBool("run", false);
-    }
-    // The top keeps pressing into its target.
-    MoveTowardTarget(GetWorld().time.deltaTime);
-}
-
-void BilletEnnemy::UpdateNinjaEnnemy() {
-    Animator* a = anim.Get();
-    if (DistanceToTarget() > 10) {
-        if (a && a->GetInteger("attack") > 0) {
-            a->SetInteger("attack", 0);
-            speedRun = initialSpeed;
-        }
-        if (a && !a->GetBool("run")) a->SetBool("run", true);
-        if (a) a->SetFloat("Speed", GetWorld().time.timeScale);
-    } else if (AttackTimerElapsed()) {
-        // The dash lasts until the target is out of reach again.
-        speedRun = initialSpeed * 2;
-        if (a) a->SetInteger("attack", 1);
-        lastTimeAttack = Now();
-    }
-    MoveTowardTarget(GetWorld().time.deltaTime);
+    if (Engage()) UpdateVariant();
 }
 
 // ---------------------------------------------------------------- death
@@ -248,28 +76,6 @@ void BilletEnnemy::DieSliceBillet() {
     GetWorld().Destroy(GetEntity());
 }
 
-void BilletEnnemy::FallWeapon() {
-    if (weaponIsFall) return;
-    if (Entity* weapon = weaponMesh.Get()) {
-        WeaponFollowPosAndRot::MakeLooseDebris(*weapon, 0.01f, false);
-        weapon->SetLayer(kDebrisLayer);
-        weapon->SetParent(nullptr);
-    }
-    for (const Ref<Entity>& ref : objectsToFall) {
-        Entity* part = ref.Get();
-        if (!part) continue;
-        part->SetLayer(kDebrisLayer);
-        if (!part->GetComponent<Rigidbody>()) part->AddComponent<Rigidbody>();
-        auto* box = part->AddComponent<BoxCollider>();
-        if (auto* filter = part->GetComponent<MeshFilter>(); filter && filter->GetMesh()) {
-            box->center = filter->GetMesh()->GetBounds().center;
-            box->size = filter->GetMesh()->GetBounds().Size();
-        }
-        part->SetParent(nullptr);
-    }
-    weaponIsFall = true;
-}
-
 // ---------------------------------------------------------------- attacks
 
 Missile* BilletEnnemy::Spawn(const quat& rotation) {
@@ -278,128 +84,6 @@ Missile* BilletEnnemy::Spawn(const quat& rotation) {
     if (!tpl || !muzzle) return nullptr;
     Entity* e = GetWorld().Instantiate(tpl, muzzle->transform.Position(), rotation);
     return e ? e->GetComponent<Missile>() : nullptr;
-}
-
-void BilletEnnemy::RecoilPunch() {
-    Entity* muzzle = launchProj.Get();
-    if (Entity* holder = muzzle ? muzzle->Parent() : nullptr) Tween::PunchScale(holder, vec3(0.5f), 1);
-}
-
-namespace {
-quat Yaw(const quat& r, float degrees) {
-    return r * math::AngleAxis(degrees, math::kUp);
-}
-}  // namespace
-
-Routine BilletEnnemy::LaunchMissile() {
-    isAttacking = true;
-    if (anim) anim->SetBool("Attack", true);
-    if (!firstAttackWithoutWait)
-        co_await WaitForSeconds(0.75f);
-    else
-        firstAttackWithoutWait = false;
-    if (muzzleFlash) muzzleFlash->Play();
-    RecoilPunch();
-    const quat r = GetTransform().Rotation();
-    std::vector<Missile*> volley;
-    switch (nbrMissileShootSameTime) {
-        case 3:
-            volley = {Spawn(r), Spawn(Yaw(r, -20)), Spawn(Yaw(r, 20))};
-            break;
-        case 2: {
-            const float a = isBossFollowMissile ? static_cast<float>(Random::Range(20, 45)) : 10.f;
-            volley = {Spawn(Yaw(r, -a)), Spawn(Yaw(r, a))};
-            break;
-        }
-        case 1:
-            volley = {Spawn(r)};
-            break;
-        default:
-            break;
-    }
-    for (Missile* m : volley)
-        if (auto* homing = dynamic_cast<FollowerMissile*>(m)) homing->targetToFollow = target;
-    co_await WaitForSeconds(0.5f);
-    isAttacking = false;
-    lastTimeAttack = Now();
-    if (anim) anim->SetBool("Attack", false);
-}
-
-Routine BilletEnnemy::LaunchShuriken() {
-    isAttacking = true;
-    if (anim) anim->Play("Attack");
-    if (!firstAttackWithoutWait)
-        co_await WaitForSeconds(timeLaunch);
-    else
-        firstAttackWithoutWait = false;
-    const quat r = GetTransform().Rotation();
-    std::vector<Missile*> volley;
-    switch (nbrMissileShootSameTime) {
-        case 1:
-            volley = {Spawn(r)};
-            break;
-        case 2:
-            volley = {Spawn(Yaw(r, -10)), Spawn(Yaw(r, 10))};
-            break;
-        case 3:
-            volley = {Spawn(r), Spawn(Yaw(r, -20)), Spawn(Yaw(r, 20))};
-            break;
-        default:
-            break;
-    }
-    for (Missile* m : volley)
-        if (auto* shuriken = dynamic_cast<BouncyMissile*>(m))
-            shuriken->initialVelocity = shuriken->GetTransform().Forward() * shuriken->minVelocity;
-    if (nbrMissileShootSameTime >= 1 && nbrMissileShootSameTime <= 3) {
-        if (muzzleFlash) muzzleFlash->Play();
-        RecoilPunch();
-    }
-    lastTimeAttack = Now();
-    isAttacking = false;
-}
-
-Routine BilletEnnemy::LaunchFire() {
-    isAttacking = true;
-    canInstantiateFireFloor = false;
-    if (anim) anim->SetBool("Attack", true);
-    if (!firstAttackWithoutWait)
-        co_await WaitForSeconds(0.75f);
-    else
-        firstAttackWithoutWait = false;
-    if (muzzleFlash) muzzleFlash->Play();
-    co_await WaitForSeconds(0.2f);
-    canInstantiateFireFloor = true;
-    Transform& self = GetTransform();
-    const quat r = self.Rotation();
-    const quat rotationIni = Yaw(r, directionTurnFireFirst);
-    const quat rotationFinal = Yaw(r, -directionTurnFireFirst);
-    const quat iniRotate = r;
-    // The sweep: one way over timeTurnFireFirst, then back past the start over twice as long.
-    struct Leg {
-        quat from, to;
-        float waitTime;
-    };
-    const Leg legs[2] = {{iniRotate, rotationIni, timeTurnFireFirst},
-                         {rotationIni, rotationFinal, 2 * timeTurnFireFirst}};
-    for (const Leg& leg : legs) {
-        float elapsedTime = 0;
-        while (elapsedTime < leg.waitTime) {
-            self.SetRotation(math::Lerp(leg.from, leg.to, elapsedTime / leg.waitTime));
-            elapsedTime += GetWorld().time.deltaTime;
-            co_await NextFrame{};
-        }
-        self.SetRotation(leg.to);
-    }
-    if (muzzleFlash) muzzleFlash->Stop();
-    RecoilPunch();
-    canInstantiateFireFloor = false;
-    if (anim) anim->SetBool("Attack", false);
-    co_await WaitForSeconds(0.5f);
-    if (anim) anim->SetBool("Taunt", true);
-    co_await WaitForSecondsRealtime(1.5f);
-    if (anim) anim->SetBool("Taunt", false);
-    isAttacking = false;
-    lastTimeAttack = Now();
 }
 
 }  // namespace game

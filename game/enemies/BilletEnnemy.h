@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/enemies/AttackSteps.h"
 
 namespace engine {
 class Animator;
@@ -20,7 +21,7 @@ class GameManager;
 class Hostage;
 class Missile;
 
-class BilletEnnemy : public engine::Component {
+class BilletEnnemy : public AttackSteps<BilletEnnemy> {
     STILLCUT_COMPONENT(BilletEnnemy)
 public:
     engine::Ref<engine::Animator> anim;
@@ -68,31 +69,12 @@ public:
 
     // Kills and removes the enemy; its body's cut calls it. Once only.
     void DieSliceBillet();
-    // Drops the weapon model and the loose parts as debris, once.
-    void FallWeapon();
-
-    void UpdateGunEnnemy();
-    void UpdateSwordEnnemy();
-    void UpdateShurikenEnnemy();
-    void UpdateNinjaEnnemy();
-    void UpdateSpinEnnemy();
-    void UpdateFlammeEnnemy();
-
-    engine::Routine LaunchMissile();
-    engine::Routine LaunchShuriken();
-    engine::Routine LaunchFire();
 
 private:
-    float Now() const;
-    bool AttackTimerElapsed() const;
-    float DistanceToTarget() const;
-    void TurnTowardTarget(float dt);
-    void DropFireFloor();
-    void MoveTowardTarget(float dt);
+    friend class AttackSteps<BilletEnnemy>;
     // Instantiates `missileShoot` at the muzzle. No launcher is named: the billet enemy is no
     // ordinary enemy for its projectiles to spare.
     Missile* Spawn(const engine::quat& rotation);
-    void RecoilPunch();
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/enemies/AttackSteps.h"
 
 namespace engine {
 class Animator;
@@ -21,7 +22,7 @@ class GameManager;
 class Hostage;
 class Missile;
 
-class EnnemyController : public engine::Component {
+class EnnemyController : public AttackSteps<EnnemyController> {
     STILLCUT_COMPONENT(EnnemyController)
 public:
     engine::Ref<engine::Animator> anim;
@@ -74,45 +75,24 @@ public:
     // Deaths. Callers test `isDie` first; these do not.
     void DieNotWithSlice();
     void DiePushByPlayer(const engine::vec3& posPush, float forcePush, float forceUp);
-    // Drops the weapon model and the loose parts as debris, once.
-    void FallWeapon();
 
     // The boss intro's taunt flag on the animator.
     void SetTaunt(bool on);
 
-    void UpdateGunEnnemy();
-    void UpdateSwordEnnemy();
-    void UpdateShurikenEnnemy();
-    void UpdateNinjaEnnemy();
-    void UpdateSpinEnnemy();
-    void UpdateFlammeEnnemy();
     void UpdateThrowObjectEnnemy();
-
-    // The ranged attacks; each sets `isAttacking` while it runs and restarts the attack timer
-    // when it ends.
-    engine::Routine LaunchMissile();
-    engine::Routine LaunchShuriken();
-    engine::Routine LaunchFire();
+    // The throw: the rock shows in the hand after `kThrowShowRock`, leaves `kThrowRelease` later,
+    // and the thrower stands `kThrowRecovery` more before its attack ends.
     engine::Routine ThrowObject();
+    static constexpr float kThrowShowRock = 1;
+    static constexpr float kThrowRelease = 1.5f;
+    static constexpr float kThrowRecovery = 1;
+    static constexpr float kThrowWindUp = kThrowShowRock + kThrowRelease;
 
-    // A gun's wait between its attack starting and its volley leaving (game seconds), unless the
-    // first attack goes without it.
-    static constexpr float kGunWindUp = 0.75f;
-    // A boss's two-missile volley spreads by a whole number of degrees drawn from this range
-    // (the upper bound excluded) each time it fires; other two-shot volleys spread by 10.
-    static constexpr int kBossSpreadMin = 20, kBossSpreadMax = 45;
-    static constexpr float kPairSpread = 10;
-    // The turns of a volley's projectiles from the shooter's facing, degrees, in the order they
-    // are spawned: one straight ahead; two at -spread and +spread; three straight, -20 and +20.
-    static std::vector<float> VolleyYaws(int count, float pairSpread = kPairSpread);
+    // As the shared steps', with the throw's wind-up for a thrower.
+    float ShotWindUp() const;
 
 private:
-    float Now() const;
-    bool AttackTimerElapsed() const;
-    float DistanceToTarget() const;
-    void TurnTowardTarget(float dt);
-    void DropFireFloor();
-    void MoveTowardTarget(float dt);
+    friend class AttackSteps<EnnemyController>;
     // The ragdoll part shared by both ragdoll deaths: the corpse can no longer be cut, its
     // animation stops and its bones fall.
     void BecomeRagdoll();
@@ -122,7 +102,6 @@ private:
     void RemoveLimbSlicer();
     // Instantiates `missileShoot` at the muzzle, launched by this enemy.
     Missile* Spawn(const engine::quat& rotation);
-    void RecoilPunch();
 };
 
 }  // namespace game

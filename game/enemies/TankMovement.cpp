@@ -7,8 +7,6 @@
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
-#include "game/core/Teardown.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
 
@@ -43,15 +41,6 @@ void TankMovement::Start() {
     initialSpeed = speedRun;
 }
 
-void TankMovement::Update() {
-    PlayerController* player =
-        turret::PlayerInReach(*this, gm.Get(), isDie, rangeDetectPlayer, attackInstantly, lastTimeAttack);
-    if (!player) return;
-    turret::TurnToward(GetTransform(), player->GetTransform().Position(), GetWorld().time.deltaTime, speedRotation,
-                       true);
-    UpdateGunEnnemy();
-}
-
 void TankMovement::UpdateGunEnnemy() {
     GameManager* g = gm.Get();
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
@@ -59,8 +48,7 @@ void TankMovement::UpdateGunEnnemy() {
     Transform& self = GetTransform();
     const vec3 to = player->GetTransform().Position() - self.Position();
     if (glm::length(to) <= rangeToShoot) {
-        const float now = static_cast<float>(GetWorld().time.time);
-        if (now > lastTimeAttack + timeBetweenAttack && !isAttacking) StartCoroutine(LaunchMissile());
+        if (AttackDue()) StartCoroutine(LaunchMissile());
         return;
     }
     // On level ground it drives level: the player's position is at its feet, the tank's at the
@@ -72,7 +60,7 @@ void TankMovement::UpdateGunEnnemy() {
 Routine TankMovement::LaunchMissile() {
     isAttacking = true;
     if (!firstAttackWithoutWait)
-        co_await WaitForSeconds(0.75f);
+        co_await WaitForSeconds(turret::kWindUp);
     else
         firstAttackWithoutWait = false;
     if (muzzleFlash) muzzleFlash->Play();
@@ -82,24 +70,9 @@ Routine TankMovement::LaunchMissile() {
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
     turret::Volley(GetWorld(), missileShoot.Get(), muzzle, GetTransform().Rotation(), nbrMissileShootSameTime,
                    player ? player->GetEntity() : nullptr);
-    co_await WaitForSeconds(0.5f);
+    co_await WaitForSeconds(turret::kRecovery);
     lastTimeAttack = static_cast<float>(GetWorld().time.time);
     isAttacking = false;
-}
-
-void TankMovement::Died() {
-    if (counted_) return;
-    counted_ = true;
-    if (GameManager* g = gm.Get(); g && g->uiManager) g->uiManager->PlayBonus();
-    isDie = true;
-}
-
-void TankMovement::OnDisable() {
-    if (turret::CutApart(*this, gm.Get())) Died();
-}
-
-void TankMovement::OnDestroy() {
-    if (!Teardown(*this, gm.Get())) Died();
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/enemies/TurretParts.h"
 
 namespace engine {
 class ParticleSystem;
@@ -13,7 +14,7 @@ namespace game {
 
 class GameManager;
 
-class TankMovement : public engine::Component {
+class TankMovement : public TurretSteps<TankMovement> {
     STILLCUT_COMPONENT(TankMovement)
 public:
     engine::Ref<GameManager> gm;
@@ -35,16 +36,12 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
-    void Update() override;
-    void OnDisable() override;
-    void OnDestroy() override;
 
     void UpdateGunEnnemy();
     engine::Routine LaunchMissile();
 
 private:
-    void Died();
-    bool counted_ = false;
+    friend class TurretSteps<TankMovement>;
 };
 
 }  // namespace game

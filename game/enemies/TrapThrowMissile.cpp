@@ -5,8 +5,6 @@
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
-#include "game/core/Teardown.h"
 #include "game/effects/PunchScale.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
@@ -42,23 +40,13 @@ void TrapThrowMissile::Start() {
     if (const Entity* loaded = launchProj.Get()) loadedScale_ = loaded->transform.LocalScale();
 }
 
-void TrapThrowMissile::Update() {
-    PlayerController* player =
-        turret::PlayerInReach(*this, gm.Get(), isDie, rangeDetectPlayer, attackInstantly, lastTimeAttack);
-    if (!player) return;
-    turret::TurnToward(GetTransform(), player->GetTransform().Position(), GetWorld().time.deltaTime, speedRotation,
-                       true);
-    UpdateGunEnnemy();
-}
-
 void TrapThrowMissile::UpdateGunEnnemy() {
-    const float now = static_cast<float>(GetWorld().time.time);
-    if (now > lastTimeAttack + timeBetweenAttack && !isAttacking) StartCoroutine(LaunchMissile());
+    if (AttackDue()) StartCoroutine(LaunchMissile());
 }
 
 Routine TrapThrowMissile::LaunchMissile() {
     isAttacking = true;
-    if (!isRifle) co_await WaitForSeconds(0.75f);
+    if (!isRifle) co_await WaitForSeconds(turret::kWindUp);
     Entity* muzzle = launchProj.Get();
     if (muzzle) {
         Tween::KillAll(muzzle);  // a reload still growing stops here
@@ -72,25 +60,10 @@ Routine TrapThrowMissile::LaunchMissile() {
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
     turret::Volley(GetWorld(), missileShoot.Get(), muzzle, GetTransform().Rotation(), nbrMissileShootSameTime,
                    player ? player->GetEntity() : nullptr);
-    if (!isRifle) co_await WaitForSeconds(0.5f);
+    if (!isRifle) co_await WaitForSeconds(turret::kRecovery);
     lastTimeAttack = static_cast<float>(GetWorld().time.time);
     isAttacking = false;
     if (Entity* loaded = launchProj.Get()) Tween::Scale(loaded, loadedScale_, 1);
-}
-
-void TrapThrowMissile::Died() {
-    if (counted_) return;
-    counted_ = true;
-    if (GameManager* g = gm.Get(); g && g->uiManager) g->uiManager->PlayBonus();
-    isDie = true;
-}
-
-void TrapThrowMissile::OnDisable() {
-    if (turret::CutApart(*this, gm.Get())) Died();
-}
-
-void TrapThrowMissile::OnDestroy() {
-    if (!Teardown(*this, gm.Get())) Died();
 }
 
 }  // namespace game

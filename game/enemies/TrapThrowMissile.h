@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/enemies/TurretParts.h"
 
 namespace engine {
 class ParticleSystem;
@@ -14,7 +15,7 @@ namespace game {
 
 class GameManager;
 
-class TrapThrowMissile : public engine::Component {
+class TrapThrowMissile : public TurretSteps<TrapThrowMissile> {
     STILLCUT_COMPONENT(TrapThrowMissile)
 public:
     engine::Ref<GameManager> gm;
@@ -35,16 +36,14 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
-    void Update() override;
-    void OnDisable() override;
-    void OnDestroy() override;
 
     void UpdateGunEnnemy();
     engine::Routine LaunchMissile();
+    // A rifle fires without a wind-up.
+    float ShotWindUp() const { return isRifle ? 0.f : turret::kWindUp; }
 
 private:
-    void Died();
-    bool counted_ = false;
+    friend class TurretSteps<TrapThrowMissile>;
     // The loaded projectile's scale as the template made it (its model is often scaled): the
     // reload grows it back to this, not to unit scale.
     engine::vec3 loadedScale_{1};

@@ -4,7 +4,9 @@
 
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameUi.h"
 #include "game/core/Teardown.h"
+#include "game/enemies/AttackSteps.h"
 #include "game/enemies/BallThrower.h"
 #include "game/enemies/TankMovement.h"
 #include "game/enemies/TrapThrowMissile.h"
@@ -27,13 +29,7 @@ void TurnToward(Transform& self, const vec3& target, float dt, float speedRotati
 
 std::vector<Missile*> Volley(World& world, const Template* missile, const Entity* muzzle, const quat& r, int count,
                              Entity* target) {
-    std::vector<float> yaws;
-    switch (count) {
-        case 3: yaws = {0, -20, 20}; break;
-        case 2: yaws = {-10, 10}; break;
-        case 1: yaws = {0}; break;
-        default: break;
-    }
+    const std::vector<float> yaws = AttackTimings::VolleyYaws(count);
     std::vector<Missile*> out;
     if (!missile || !muzzle) return out;
     for (float yaw : yaws) {
@@ -64,6 +60,18 @@ bool CutApart(const Component& c, const GameManager* gm) {
     const Entity* self = c.GetEntity();
     if (!c.Started() || self->PendingDestroy() || self->ActiveSelf()) return false;
     return !Teardown(c, gm);
+}
+
+bool EndsWithTheLevel(const Component& c, const GameManager* gm) {
+    return Teardown(c, gm);
+}
+
+vec3 PositionOf(const PlayerController& player) {
+    return player.GetTransform().Position();
+}
+
+void CountKill(GameManager* gm) {
+    if (gm && gm->uiManager) gm->uiManager->PlayBonus();
 }
 
 bool IsTurret(const Entity& e) {

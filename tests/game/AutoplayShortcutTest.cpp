@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "game/autoplay/AutoplayPlanner.h"
 
@@ -226,6 +228,57 @@ TEST(AutoplayPlannerShortcuts, ABladeRunningAtTheLineIsPlayedAndOneLeftBehindIsN
     EXPECT_LT(AutoplayPlanner::TimeToHit(fist, vec3(0), at, standing, &cut, &gap), 0);
     EXPECT_EQ(cut, 0) << "cut at once";
     ExpectSameAnswer(fist, at, standing);
+}
+
+// The planner drops a line once its score can no longer beat the best one's. Whole situations
+// (threats all around, fire on the floor, ground with an edge, some of it not looked up yet) must
+// get the same plan as when every line is scored to the end, and the same ground looked up that
+// was not known: what a look-up finds stays known for later frames.
+TEST(AutoplayPlannerShortcuts, DroppingLinesThatCannotWinChangesNoPlanAndNoLookUp) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> unit(0, 1);
+    using Cell = std::pair<int, int>;
+    auto cellOf = [](const vec3& p) { return Cell{int(std::floor(p.x * 4)), int(std::floor(p.z * 4))}; };
+    long calls[2] = {0, 0};  // look-ups made, known ground included
+    for (int i = 0; i < 1500; ++i) {
+        BotSituation s;
+        s.lastStick = {Direction(unit(rng)).x, Direction(unit(rng)).z};
+        s.hasTarget = unit(rng) < 0.8f;
+        s.target = Around(rng, 12, 0, 0);
+        const int threats = std::uniform_int_distribution<int>(0, 8)(rng);
+        for (int k = 0; k < threats; ++k) s.threats.push_back(RandomThreat(rng));
+        if (unit(rng) < 0.3f) s.hazards.push_back({Around(rng, 5, 0, 0), 0.7f + unit(rng), "fire"});
+        // Ground ends at an edge a few units off; a third of the cells are not known yet.
+        const vec3 edgeNormal = Direction(unit(rng));
+        const float edgeAt = 1 + 5 * unit(rng);
+        auto ground = [=](const vec3& p) { return glm::dot(p, edgeNormal) < edgeAt; };
+        auto unknown = [&](const vec3& p) {
+            const Cell c = cellOf(p);
+            return (c.first * 7 + c.second * 3) % 3 == 0;
+        };
+        std::set<Cell> lookedUp[2];
+        BotPlan plans[2];
+        for (int pruning = 0; pruning < 2; ++pruning) {
+            s.standable = [&, pruning](const vec3& p) {
+                ++calls[pruning];
+                if (unknown(p)) lookedUp[pruning].insert(cellOf(p));
+                return ground(p);
+            };
+            s.groundKnown = nullptr;  // nothing known: every line is scored to the end
+            if (pruning)
+                s.groundKnown = [&](const vec3& p) -> std::optional<bool> {
+                    if (unknown(p)) return std::nullopt;
+                    return ground(p);
+                };
+            plans[pruning] = AutoplayPlanner::Choose(s);
+        }
+        ASSERT_EQ(plans[1].stick, plans[0].stick) << "situation " << i;
+        ASSERT_EQ(plans[1].hitIn, plans[0].hitIn) << "situation " << i;
+        ASSERT_EQ(plans[1].danger, plans[0].danger) << "situation " << i;
+        ASSERT_EQ(lookedUp[1], lookedUp[0]) << "situation " << i;
+    }
+    // Lines were dropped: fewer lines reached their ground.
+    EXPECT_LT(calls[1], calls[0]);
 }
 
 }  // namespace
