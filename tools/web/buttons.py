@@ -133,7 +133,7 @@ def main():
         home = layout(tools, base)
         settings, switch, close = (centre(home, "Canvas/" + p) for p in
                                    ("BeginPanel/BtnSet", "PanelSet/Box/SoundRow/SoundToggle", "PanelSet/BtnClose"))
-        start_game(tools, base + HOME + f"&verbose=1&frames=450&dump={DUMP}")
+        start_game(tools, base + HOME + f"&verbose=1&frames=600&dump={DUMP}")
         wait_for(tools, "!!(Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode)", 30,
                  "the game's sound did not start (no audio device in the page)")
         wait(tools, 1.0)
@@ -145,7 +145,10 @@ def main():
         held = len(sound_lines(tools.console))
 
         page.tap(settings)
-        wait(tools, 1.0)
+        try:  # a loaded machine runs the page's sound late
+            wait_for(tools, "window.soundPeak > 0.01", 10, "")
+        except RuntimeError:
+            pass
         after_tap = sound_lines(tools.console)[held:]
         print("the log on the sound: " + "; ".join(sound_lines(tools.console)))
         if not any(line.endswith("running") for line in after_tap):
@@ -157,11 +160,12 @@ def main():
         if not heard > 0.01:
             problems.append("the settings button's tap sound did not reach the speakers after the touch")
 
+        wait(tools, 1.5)  # the settings panel unfolds (a quarter second)
         page.click(switch)
-        wait(tools, 0.5)
+        wait(tools, 2.0)  # the switch's own tap sound, made before it turns the sound off, ends
         tools.evaluate("window.soundPeak = 0")
         page.click(close)
-        wait(tools, 1.0)
+        wait(tools, 1.5)
         silenced = tools.evaluate("window.soundPeak")
         print(f"after the clicks on {switch} and {close}: the loudest sample {silenced:.3f}")
         if silenced > 0.0:
