@@ -93,8 +93,10 @@ def open_browser(profile, extra=()):
                "--window-size=540,960", "--remote-debugging-port=0", "--user-data-dir=" + profile, *extra, "about:blank"]
     if os.geteuid() == 0:
         command.insert(1, "--no-sandbox")
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     port_file = os.path.join(profile, "DevToolsActivePort")
+    if os.path.exists(port_file):  # a browser that had this profile before left its port
+        os.remove(port_file)
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(300):
         if os.path.exists(port_file) and open(port_file).read().count("\n") >= 1:
             break

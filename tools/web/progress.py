@@ -14,6 +14,7 @@ In headless Chromium (a fresh profile, through the DevTools protocol):
 5. the reloaded page, after its first frames, dumps the world: the second level is loaded
    ("Level2"), the home panel shows with level 1's slot done, and the store read lvlV20 1 before
    the first frame;
+6. the same again after the browser was closed and opened on the same profile;
 then again from a fresh profile whose IndexedDB cannot be opened: the page says so, and the game
 runs on defaults (level 1's home panel, the ground drawn).
 Fails (exit 1, saying why) on any of these, and on an error line of the game's log, an uncaught
@@ -160,9 +161,12 @@ def play_and_reload(base):
         wait_for(tools, "Module.FS.analyzePath('/data/preferences.sqlite').exists", 30, "the store was not opened")
         problems += first_frame_problems(tools)
         # The bot's line, then the reload it makes: the home dump of the reloaded page.
-        wait_for(tools, "location.search.includes('frames=3') && typeof Module == 'object' && "
-                 f"Module.calledRun === true && Module.FS.analyzePath('{HOME_DUMP}').exists", 180,
-                 "the bot's run did not end in a reload (no line from the bot, or the reloaded page wrote no dump)")
+        try:
+            wait_for(tools, "location.search.includes('frames=3') && typeof Module == 'object' && "
+                     f"Module.calledRun === true && Module.FS.analyzePath('{HOME_DUMP}').exists", 180, "")
+        except RuntimeError:
+            raise RuntimeError("the bot's run did not end in a reload (no line from the bot, or the reloaded page "
+                               "wrote no dump); the page's last lines:\n" + "\n".join(tools.console[-15:]))
         bot = [json.loads(line) for line in tools.console if line.startswith('{"level"')]
         print("bot: " + json.dumps(bot[0]) if bot else "bot: no line")
         if not bot or bot[0].get("result") != "win":
@@ -178,6 +182,15 @@ def play_and_reload(base):
         wait_for(tools, "window.stillcutExitCode !== undefined", 30, "the reloaded page's run did not end")
         if tools.evaluate("window.stillcutExitCode") != 0:
             problems.append(f"the reloaded page's run ended with code {tools.evaluate('window.stillcutExitCode')}")
+        problems += console_problems(tools.console)
+        # The browser closed and opened again on the same profile: IndexedDB kept on its disk.
+        process.terminate()
+        process.wait(timeout=30)
+        process, tools = open_browser(profile)
+        tools.call("Runtime.enable")
+        start_game(tools, base + f"?scene=1&frames=3&dump={HOME_DUMP}")
+        wait_for(tools, f"Module.FS.analyzePath('{HOME_DUMP}').exists", 60, "the reopened browser's page wrote no dump")
+        problems += ["after the browser was reopened: " + p for p in home_problems(json.loads(read_file(tools, HOME_DUMP)), 2)]
         problems += console_problems(tools.console)
     finally:
         close_browser(process, profile)
@@ -216,7 +229,7 @@ def main():
     for p in problems:
         print("FAIL: " + p, file=sys.stderr)
     if not problems:
-        print("the bot's win was kept over a reload; a browser without IndexedDB runs on defaults and says so")
+        print("the bot's win was kept over a reload and a reopened browser; a browser without IndexedDB runs on defaults and says so")
     return 1 if problems else 0
 
 
