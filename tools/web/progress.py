@@ -16,7 +16,7 @@ In headless Chromium (a fresh profile, through the DevTools protocol):
    the first frame;
 6. the same again after the browser was closed and opened on the same profile;
 then again from a fresh profile whose IndexedDB cannot be opened: the page says so, and the game
-runs on defaults (level 1's home panel, the ground drawn).
+runs on defaults (level 1, the ground drawn).
 Fails (exit 1, saying why) on any of these, and on an error line of the game's log, an uncaught
 fault or a console error.
 """
@@ -114,16 +114,19 @@ def child(entity, path):
     return entity
 
 
-def home_problems(dump, level):
-    """Why the dump is not the home panel of `level` (1 or 2) before the player's first move."""
+def start_problems(dump, level):
+    """Why the dump is not the start of `level` (1 or 2) before the player's first move: level 2
+    opens on its home panel; level 1, the very first, goes straight into play."""
     problems = []
     roots = {e["name"]: e for e in dump["scenes"][0]["entities"]}
     if f"Level{level}" not in roots:
         problems.append(f"the loaded level is not Level{level} (roots: {', '.join(roots)})")
     canvas = roots.get("Canvas", {})
-    panel = child(canvas, "BeginPanel")
-    if not panel or not panel["active"]:
-        problems.append("the home panel does not show")
+    if level > 1:
+        panel = child(canvas, "BeginPanel")
+        state = next((c["fields"].get("state") for c in canvas.get("components", []) if c["type"] == "Animator"), None)
+        if not panel or not panel["active"] or state != "Home":
+            problems.append(f"the home panel does not show (the UI is in state {state})")
     done = child(canvas, "BeginPanel/LevelBar/Slot0/Done")
     if not done or done["active"] != (level > 1):
         problems.append(f"level 1's slot on the home panel {'is not' if level > 1 else 'is'} marked done")
@@ -172,7 +175,7 @@ def play_and_reload(base):
         if not bot or bot[0].get("result") != "win":
             problems.append("the bot did not win level 1")
         dump = json.loads(read_file(tools, HOME_DUMP))
-        problems += ["after the reload: " + p for p in home_problems(dump, 2)]
+        problems += ["after the reload: " + p for p in start_problems(dump, 2)]
         prefs = saved_preferences(tools.evaluate(READ_SAVED_FILES, await_promise=True))
         print("saved in IndexedDB: " + ", ".join(f"{k}={v}" for k, v in sorted(prefs.items()) if not k.startswith("_")))
         if prefs.get("lvlV20") != 1:
@@ -190,7 +193,8 @@ def play_and_reload(base):
         tools.call("Runtime.enable")
         start_game(tools, base + f"?scene=1&frames=3&dump={HOME_DUMP}")
         wait_for(tools, f"Module.FS.analyzePath('{HOME_DUMP}').exists", 60, "the reopened browser's page wrote no dump")
-        problems += ["after the browser was reopened: " + p for p in home_problems(json.loads(read_file(tools, HOME_DUMP)), 2)]
+        reopened = json.loads(read_file(tools, HOME_DUMP))
+        problems += ["after the browser was reopened: " + p for p in start_problems(reopened, 2)]
         problems += console_problems(tools.console)
     finally:
         close_browser(process, profile)
@@ -213,7 +217,7 @@ def without_indexeddb(base):
         print("without IndexedDB the page says: " + (said or "nothing"))
         if "cannot" not in said:
             problems.append("the page does not say the progress cannot be kept")
-        problems += home_problems(json.loads(read_file(tools, HOME_DUMP)), 1)
+        problems += start_problems(json.loads(read_file(tools, HOME_DUMP)), 1)
         problems += console_problems(tools.console)
     finally:
         close_browser(process, profile)
