@@ -7,6 +7,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 jobs=$(nproc 2>/dev/null || echo 2)
+# The browser build and its checks (tools/web/check.sh, docs/web.md "Tests"). With 4 cores or more
+# the browser build goes beside the desktop's and its checks beside the fuzz targets; on fewer
+# they come last, one thing at a time, so two cores are not asked for four jobs.
+web_log=$(mktemp)
+web_pid=
+# Each runs in a process group of its own, so a run that stops early stops it whole.
+stop_web() { [[ -z $web_pid ]] || kill -- -"$web_pid" 2>/dev/null || true; }
+trap stop_web EXIT
+if (( jobs >= 4 )); then
+  setsid scripts/web.sh --no-serve >"$web_log" 2>&1 &
+  web_pid=$!
+fi
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSTILLCUT_SANITIZE=ON -DSTILLCUT_WERROR=ON -DSTILLCUT_BENCH=OFF >/dev/null
 cmake --build build-test -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
@@ -32,6 +44,17 @@ if (( ctest_status || one_process_status )); then
   exit 1
 fi
 
+# The browser checks compare the page's game with this build's desktop program.
+web_status=0
+if [[ -n $web_pid ]]; then
+  wait "$web_pid" || web_status=$?
+  web_pid=
+  if (( web_status == 0 )); then
+    setsid tools/web/check.sh --built build-test/stillcut >>"$web_log" 2>&1 &
+    web_pid=$!
+  fi
+fi
+
 # Fuzz targets (docs/fuzzing.md): built with clang's libFuzzer, each run a short fixed time from its
 # committed seeds. New inputs go to a scratch folder, so the seeds stay as committed.
 if command -v clang++ >/dev/null; then
@@ -39,7 +62,7 @@ if command -v clang++ >/dev/null; then
         -DSTILLCUT_FUZZ=ON -DSTILLCUT_SANITIZE=ON -DSTILLCUT_TESTS=OFF -DSTILLCUT_BENCH=OFF -DSTILLCUT_DESKTOP=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs"
   scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
+  trap 'rm -rf "$scratch"; stop_web' EXIT
   for seeds in fuzz/seeds/*/; do
     name=$(basename "$seeds")
     mkdir -p "$scratch/$name"
@@ -52,4 +75,18 @@ if command -v clang++ >/dev/null; then
     fi
     tail -n 1 "$scratch/$name.log"
   done
+fi
+
+if [[ -n $web_pid ]]; then
+  wait "$web_pid" || web_status=$?
+  web_pid=
+elif (( web_status == 0 )); then
+  tools/web/check.sh build-test/stillcut >"$web_log" 2>&1 || web_status=$?
+fi
+echo "the browser build and its checks"
+cat "$web_log"
+rm -f "$web_log"
+if (( web_status )); then
+  echo "browser build or checks failed (exit $web_status): see above (tools/web/check.sh, docs/web.md)" >&2
+  exit 1
 fi

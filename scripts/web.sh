@@ -38,7 +38,7 @@ export DEBIAN_FRONTEND=noninteractive
 # --- what is missing -------------------------------------------------------------------------
 scripts/setup.sh  # the headers the game's sources include (glm, nlohmann-json) and the font
 need=()
-for p in emscripten dpkg-dev node-acorn; do
+for p in emscripten dpkg-dev node-acorn tcl; do  # tcl: SQLite's configure makes its one-file form
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 updated=0

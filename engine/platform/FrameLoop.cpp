@@ -30,12 +30,21 @@ int RunFrameLoop(std::function<bool()> step, std::function<int()> finish) {
     emscripten_set_main_loop(BrowserFrame, 0, 1);
     return 0;  // not reached: the call above does not return
 }
+
+void SavedFilesChanged() {
+    // index.html's copy to IndexedDB (absent when the page could not mount it).
+    EM_ASM({
+        if (Module.keepSaves) Module.keepSaves();
+    });
+}
 #else
 int RunFrameLoop(std::function<bool()> step, std::function<int()> finish) {
     while (step()) {
     }
     return finish();
 }
+
+void SavedFilesChanged() {}
 #endif
 
 }  // namespace engine

@@ -13,4 +13,9 @@ namespace engine {
 // elsewhere: App keeps it in the frame of its suspended set-up coroutine.
 int RunFrameLoop(std::function<bool()> step, std::function<int()> finish);
 
+// Called after a save reached the data folder. The page's data folder lives in memory and is
+// copied to the browser's IndexedDB only when asked: this asks at once, so a save made just
+// before the page is reloaded or closed is kept. On the desktop the file is on disk already.
+void SavedFilesChanged();
+
 }  // namespace engine

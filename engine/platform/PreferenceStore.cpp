@@ -21,6 +21,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/platform/FrameLoop.h"
 
 namespace engine {
 
@@ -674,6 +675,7 @@ bool PreferenceStore::WriteToDisk() {
     }
     dirty.clear();
     clearAll = false;
+    SavedFilesChanged();
     return true;
 }
 

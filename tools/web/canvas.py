@@ -14,13 +14,11 @@ right on a wider one. Fails (exit 1, saying why) also on an error line of the ga
 import base64
 import collections
 import os
-import shutil
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import open_browser, wait  # noqa: E402
+from devtools import close_browser, console_problems, open_browser, start_game, wait  # noqa: E402
 from firstframe import read_png  # noqa: E402
 
 SCREENS = [  # width, height, device pixel ratio
@@ -88,24 +86,13 @@ def main():
         width, height, ratio = SCREENS[0]
         tools.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
                    mobile=True)
-        tools.call("Page.navigate", url=url)
-        for _ in range(1200):
-            if tools.evaluate("typeof Module == 'object' && Module.calledRun === true"):
-                break
-            time.sleep(0.05)
-        else:
-            problems.append("the game did not start")
-        if not problems:
-            wait(tools, 2.0)
-            for screen in SCREENS:
-                problems += check_screen(tools, *screen)
-        problems += ["console: " + line.splitlines()[0] for line in tools.console
-                     if line.startswith("[error]") or "Uncaught" in line or "RuntimeError" in line]
+        start_game(tools, url)
+        wait(tools, 2.0)
+        for screen in SCREENS:
+            problems += check_screen(tools, *screen)
+        problems += console_problems(tools.console)
     finally:
-        if process:
-            process.terminate()
-            process.wait(timeout=30)
-        shutil.rmtree(profile, ignore_errors=True)
+        close_browser(process, profile)
     for p in problems:
         print("FAIL: " + p, file=sys.stderr)
     if not problems:

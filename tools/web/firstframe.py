@@ -1,23 +1,22 @@
 #!/usr/bin/env python3
-"""Opens the served browser build in headless Chromium (a fresh profile, or DIR kept), waits for the game to run
-for a while, and checks its picture and console.
+"""Opens the served browser build in headless Chromium (a fresh profile, or DIR kept), waits for the game's
+first frame to show the level, lets it run on a little, writes a screenshot and checks its console.
 
 Usage: tools/web/firstframe.py URL SHOT.png [--wait-ms N] [--profile DIR]
 
-Fails (exit 1, saying why) when the console shows an error of the game's log ("[error] ...") or an
-uncaught fault, when the page shows nearly one colour (nothing drawn), or when the most common
-colour of the picture is not a green (level 1's ground fills most of the screen).
+Waits up to N ms (default 60000) of real time for the level (a loaded machine draws the first
+frame late; nothing here is timed). Fails (exit 1, saying why) when the console shows an error of
+the game's log ("[error] ...") or an uncaught fault, when the page shows nearly one colour
+(nothing drawn), or when the middle of the picture is not mostly green (level 1's ground).
 Chromium draws WebGL 2 through SwiftShader (--use-angle=swiftshader); as root it needs
 --no-sandbox.
 """
-import collections
+import base64
 import os
-import re
-import shutil
 import struct
-import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 
@@ -65,7 +64,7 @@ def read_png(path):
 
 def main():
     args = sys.argv[1:]
-    wait_ms = 20000
+    wait_ms = 60000
     if "--wait-ms" in args:
         i = args.index("--wait-ms")
         wait_ms = int(args[i + 1])
@@ -79,39 +78,40 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     url, shot = args
-    browser = shutil.which("chromium") or shutil.which("chromium-browser")
-    if not browser:
-        print("error: no chromium (apt-get install chromium)", file=sys.stderr)
-        return 2
+    from devtools import close_browser, console_problems, open_browser, start_game, wait
+    import devtools
     profile = keep_profile or tempfile.mkdtemp(prefix="stillcut-web-profile-")
+    process = None
+    problems = []
     try:
-        command = [browser, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                   "--window-size=540,960", "--enable-logging=stderr", "--v=0", "--user-data-dir=" + profile,
-                   f"--virtual-time-budget={wait_ms}", "--screenshot=" + os.path.abspath(shot), url]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")
-        done = subprocess.run(command, capture_output=True, text=True, timeout=wait_ms / 1000 + 120)
+        process, tools = open_browser(profile)
+        tools.call("Runtime.enable")
+        start_game(tools, url, wait_ms / 1000)
+        end = time.time() + wait_ms / 1000
+        while True:
+            problems = devtools.picture_problems(devtools.screenshot(tools)[2])
+            if not problems or time.time() > end:
+                break
+            time.sleep(0.1)
+        wait(tools, 2.0)  # the page runs on: what it logs meanwhile counts
+        with open(shot, "wb") as f:
+            f.write(base64.b64decode(tools.call("Page.captureScreenshot", format="png")["data"]))
+        for line in tools.console:
+            print("console: " + line.splitlines()[0])
+        problems += console_problems(tools.console)
     finally:
         if not keep_profile:
-            shutil.rmtree(profile, ignore_errors=True)
-    console = [m.group(1) for m in re.finditer(r'INFO:CONSOLE[^"]*"(.*?)", source:', done.stderr, re.S)]
-    problems = [line for line in console if line.startswith("[error]") or "Uncaught" in line or "RuntimeError" in line]
-    if not os.path.exists(shot):
-        problems.append("no screenshot was written (chromium exit code %d)" % done.returncode)
-    else:
-        width, height, rows = read_png(shot)
-        counts = collections.Counter(p for row in rows[::4] for p in row[::4])
-        if len(counts) < 16:
-            problems.append(f"the page shows {len(counts)} colours: nothing was drawn")
-        (r, g, b), _ = counts.most_common(1)[0]
-        if not (g > r + 20 and g > b + 20):
-            problems.append(f"the most common colour is ({r}, {g}, {b}), not the ground's green")
-    for line in console:
-        print("console: " + line.splitlines()[0])
+            close_browser(process, profile)
+        elif process:
+            process.terminate()
+            process.wait(timeout=30)
     for p in problems:
         print("FAIL: " + p.splitlines()[0], file=sys.stderr)
+    if not problems:
+        print("the first frame showed the level: " + shot)
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     sys.exit(main())

@@ -18,13 +18,12 @@ The touches go through Input.dispatchTouchEvent, so they reach the page as real 
 """
 import json
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import open_browser, wait  # noqa: E402
+from devtools import close_browser, console_problems, open_browser, read_file, start_game, wait, wait_for  # noqa: E402
 
 
 def run(url, touches):
@@ -36,30 +35,16 @@ def run(url, touches):
         process, tools = open_browser(profile)
         tools.call("Runtime.enable")
         tools.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
-        tools.call("Page.navigate", url=url)
-        for _ in range(1200):
-            if tools.evaluate("typeof Module == 'object' && Module.calledRun === true"):
-                break
-            time.sleep(0.05)
-        else:
-            raise RuntimeError("the game did not start")
+        start_game(tools, url)
         wait(tools, 2.0)
         rect = tools.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
                               " return [r.left, r.top, r.width, r.height]; })()")
         result = touches(tools, rect)
-        for _ in range(2400):
-            if tools.evaluate("Module.FS.analyzePath('/tmp/touch.json').exists"):
-                break
-            time.sleep(0.05)
-        else:
-            raise RuntimeError("the run did not end (no dump written)")
-        dump = json.loads(tools.evaluate("Module.FS.readFile('/tmp/touch.json', {encoding: 'utf8'})"))
+        wait_for(tools, "Module.FS.analyzePath('/tmp/touch.json').exists", 120, "the run did not end (no dump written)")
+        dump = json.loads(read_file(tools, "/tmp/touch.json"))
         return dump, tools.console, result
     finally:
-        if process:
-            process.terminate()
-            process.wait(timeout=30)
-        shutil.rmtree(profile, ignore_errors=True)
+        close_browser(process, profile)
 
 
 def player_position(dump):
@@ -111,9 +96,7 @@ def main():
     problems = []
     still, console_still, _ = run(url, untouched)
     moved, console_moved, held = run(url, drag_and_lift)
-    for line in console_still + console_moved:
-        if line.startswith("[error]") or "Uncaught" in line or "RuntimeError" in line:
-            problems.append("console: " + line.splitlines()[0])
+    problems += console_problems(console_still + console_moved)
     start, end = player_position(still), player_position(moved)
     distance = sum((a - b) ** 2 for a, b in zip(start, end)) ** 0.5
     one_frame = 1 / 30 + 1e-3
