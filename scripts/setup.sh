@@ -10,7 +10,8 @@ packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenc
 if [[ "${1:-}" == test ]]; then
   # clang and its libFuzzer runtime: the test command builds and runs the fuzz targets; strace:
   # the kill tests stop the game at chosen writes.
-  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool clang libclang-rt-14-dev strace)
+  # python3-fonttools: the check of the browser build's font subset (tools/fontsubset_test.py).
+  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool clang libclang-rt-14-dev strace python3-fonttools)
 fi
 
 missing=()

@@ -116,7 +116,7 @@ def collect(root=ROOT):
 
 def _open(path):
     from fontTools.ttLib import TTFont
-    return TTFont(path, fontNumber=0, lazy=False)
+    return TTFont(path, fontNumber=0)
 
 
 def make_subset(font_path, chars, out_path):
@@ -139,6 +139,14 @@ def make_subset(font_path, chars, out_path):
 def problems(subset_path, chars, font_path=INSTALLED_FONT):
     """What keeps `subset_path` from drawing `chars` as the installed font draws them."""
     full, cut = _open(font_path), _open(subset_path)
+    try:
+        return _problems(full, cut, subset_path, chars, font_path)
+    finally:
+        full.close()
+        cut.close()
+
+
+def _problems(full, cut, subset_path, chars, font_path):
     full_map, cut_map = full.getBestCmap(), cut.getBestCmap()
     full_hmtx, cut_hmtx = full["hmtx"], cut["hmtx"]
     cut_glyf = cut["glyf"] if "glyf" in cut else None
@@ -190,7 +198,7 @@ def _need_fonttools():
     except ImportError:
         debian = "/usr/bin/python3"
         if os.path.realpath(sys.executable) != os.path.realpath(debian) and os.path.exists(debian):
-            os.execv(debian, [debian, os.path.abspath(__file__)] + sys.argv[1:])
+            os.execv(debian, [debian, os.path.abspath(sys.argv[0])] + sys.argv[1:])
         raise SystemExit("error: fontTools is missing (apt-get install python3-fonttools)")
 
 
