@@ -195,13 +195,15 @@ emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DSTILLCUT_T
   -DCMAKE_HAVE_LIBC_PTHREAD=ON -DCMAKE_PROJECT_INCLUDE="$root/scripts/web/web.cmake" \
   -DSTILLCUT_ASSETS_PATH=/assets >/dev/null
 cmake --build "$out/cmake" -j"$jobs" --target stillcut
-cp "$out/cmake/stillcut.js" "$out/cmake/stillcut.wasm" "$out/cmake/stillcut.data" "$out/"
-cp "$root/scripts/web/index.html" "$out/index.html"
+cp -p "$out/cmake/stillcut.js" "$out/cmake/stillcut.wasm" "$out/cmake/stillcut.data" "$out/"
+cp -p "$root/scripts/web/index.html" "$out/index.html"
 # Served compressed (scripts/web/serve.py picks by the browser's Accept-Encoding): gzip, and
-# brotli, smaller still, where the browser takes it.
+# brotli, smaller still, where the browser takes it. Both keep the file's time (brotli its whole
+# seconds), so a twin as new as its file is up to date.
+fresh() { [[ -f $2 && $(stat -c %Y "$2") -ge $(stat -c %Y "$1") ]]; }
 for f in index.html stillcut.js stillcut.wasm stillcut.data; do
-  gzip -9 -n -k -f "$out/$f"
-  brotli -q 11 -f -o "$out/$f.br" "$out/$f"
+  fresh "$out/$f" "$out/$f.gz" || gzip -9 -n -k -f "$out/$f"
+  fresh "$out/$f" "$out/$f.br" || brotli -q 11 -f -o "$out/$f.br" "$out/$f"
 done
 echo "  the game built in $((SECONDS - start)) s"
 

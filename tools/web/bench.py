@@ -23,7 +23,8 @@ BASE_URL is the served build (scripts/web.sh). Headless Chromium through the Dev
   (--game-level, 98 by default: bench_level's, docs/autoplay.md), played by the bot with
   --headless in both builds, alternating, --runs times each. In the page each step is timed alone
   (the main loop's pre and post hooks); on the desktop the frames' cost is the slope of the
-  program's wall time between two runs of different length (start-up cancels out). Reported: the
+  program's wall time between two runs of different length (start-up cancels out; the median of
+  five pairs a round). Reported: the
   mean step of each, and their ratio. Aim: at most 1.5.
 """
 import json
@@ -234,50 +235,81 @@ def desktop_seconds(binary, level, frames):
     return seconds, done.stdout
 
 
-def level_frames(binary, level):
-    """How many frames the bot's play of the level lasts on the desktop (its line's frames)."""
-    _, out = desktop_seconds(binary, level, 2700)
-    for line in out.splitlines():
+def bot_report(lines):
+    """The bot's line (the level, its result and frames), from a run's output or console."""
+    for line in lines:
         try:
             report = json.loads(line)
         except ValueError:
             continue
-        if isinstance(report, dict) and "frames" in report:
-            return int(report["frames"])
-    raise RuntimeError("the bot printed no line with the level's frames")
+        if isinstance(report, dict) and "frames" in report and "result" in report:
+            return report
+    return None
 
 
-def browser_steps(base, level, frames):
+def desktop_frames(binary, level):
+    """How many frames the bot's play of the level lasts on the desktop."""
+    _, out = desktop_seconds(binary, level, 2700)
+    report = bot_report(out.splitlines())
+    if not report:
+        raise RuntimeError("the desktop's bot printed no line with the level's frames")
+    return int(report["frames"])
+
+
+def browser_run(base, level, frames):
+    """Each frame step's time of a headless run in the page, and the bot's line."""
     page = Page()
     try:
         page.open(f"{base}/?headless=1&scene=1&autoplay=1&seed=1&frames={frames}&{level_prefs(level)}")
-        page.until("window.__bench && __bench.steps.length >= " + str(frames - 1), 300, "the headless run")
+        # The run ends at the bot's line, or at the last frame asked for (the page prints no
+        # "timeout" line: the world is not torn down when the page's loop stops).
+        end = time.time() + 300
+        while time.time() < end and not bot_report(page.tools.console):
+            if page.value("__bench.steps.length") >= frames:
+                break
+            time.sleep(0.05)
+        wait(page.tools, 0.5)
+        report = bot_report(page.tools.console)
         steps = json.loads(page.value("JSON.stringify(__bench.steps.map(s => s[1]))"))
+        if not report and len(steps) < frames:
+            raise RuntimeError(f"the page's run ended after {len(steps)} of its {frames} frames")
         check_level(page, level)
     finally:
         page.close()
-    return steps
+    return steps, report
 
 
 def bench_cost(base, binary, level, runs):
-    total = level_frames(binary, level)
-    # The stretch measured: after the level's loading, before the bot's report ends the run.
-    short, long = min(60, total // 4), max(min(total - 5, 2700), 2)
+    on_desktop = desktop_frames(binary, level)
+    _, report = browser_run(base, level, 2700)
+    if not report:
+        raise RuntimeError("the page's bot printed no line")
+    in_page = int(report["frames"])
+    # The stretch measured: after the level's loading, before either bot's report ends its run
+    # (the two plays part after a while: see docs/web.md).
+    total = min(on_desktop, in_page)
+    short, long = min(60, total // 4), total - 10
     if long - short < 30:
         raise RuntimeError(f"level {level} lasts only {total} frames: too short to measure")
     desktop, browser = [], []
     for _ in range(runs):
-        a, _ = desktop_seconds(binary, level, short)
-        b, _ = desktop_seconds(binary, level, long)
-        desktop.append((b - a) * 1000.0 / (long - short))
-        steps = browser_steps(base, level, long)
+        # A desktop run lasts a fraction of a second: five pairs, their median, for each round.
+        pairs = []
+        for _ in range(5):
+            a, _ = desktop_seconds(binary, level, short)
+            b, _ = desktop_seconds(binary, level, long)
+            pairs.append((b - a) * 1000.0 / (long - short))
+        desktop.append(statistics.median(pairs))
+        steps, _ = browser_run(base, level, long)
         browser.append(statistics.fmean(steps[short:long]))
     d, w = statistics.median(desktop), statistics.median(browser)
-    print(f"## The game's own frame, level {level}, headless, bot playing (frames {short} to {long})")
+    print(f"## The game's own frame, level {level}, headless, bot playing (frames {short} to {long}; "
+          f"the bot's play lasts {on_desktop} frames on the desktop, {in_page} in the page)")
     print(f"- desktop: {d:.3f} ms a frame (runs: " + ", ".join(f"{x:.3f}" for x in desktop) + ")")
     print(f"- browser: {w:.3f} ms a frame (runs: " + ", ".join(f"{x:.3f}" for x in browser) + ")")
     print(f"- ratio browser / desktop: {w / d:.2f} (aim: at most 1.5)")
-    return {"desktop_ms": d, "browser_ms": w, "ratio": w / d}
+    return {"desktop_ms": d, "browser_ms": w, "ratio": w / d, "frames_desktop": on_desktop,
+            "frames_browser": in_page}
 
 
 def main(argv):
