@@ -188,7 +188,8 @@ def bench_startup(base, runs):
     print("## Start-up, data cached")
     for label, times in results.items():
         print(f"- {label}: first frame drawn {statistics.median(times) / 1000:.2f} s after opening "
-              f"the page (median of {len(times)}: " + ", ".join(f"{t / 1000:.2f}" for t in times) + "; aim 3 s)")
+              f"the page (median of {len(times)}: " + ", ".join(f"{t / 1000:.2f}" for t in times) +
+              f"; at most {wire[label] / 1e3:.1f} kB over the wire a visit; aim 3 s)")
     return {label: statistics.median(t) for label, t in results.items()}
 
 
@@ -197,30 +198,41 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
+# The screens the frames a second are measured on: the browser's default window, and a phone's
+# (its CSS size at a device pixel ratio of 3: the canvas has 1170 x 2532 pixels).
+SCREENS = (("540 x 960, ratio 1", 540, 960, 1), ("phone, 390 x 844, ratio 3", 390, 844, 3))
+
+
 def bench_fps(base, level, seconds=6.0):
-    page = Page()
-    try:
-        page.open(f"{base}/?scene=1&autoplay=1&seed=1&{level_prefs(level)}")
-        start = page.until("window.__bench && __bench.firstFrameEnd", 120, "the level's first frame")
-        wait(page.tools, 1.0 + seconds)
-        steps = page.value("JSON.stringify(__bench.steps)")
-        check_level(page, level)
-    finally:
-        page.close()
-    begin, end = start + 1000.0, start + 1000.0 + seconds * 1000.0
-    window = [s for s in json.loads(steps) if begin <= s[0] < end]
-    drawn = [s for s in window if s[2]]
-    if not drawn:
-        raise RuntimeError("the level drew no frame in the measured stretch")
-    span = (window[-1][0] - window[0][0]) / 1000.0 if len(window) > 1 else seconds
-    fps = (len(drawn) - 1) / ((drawn[-1][0] - drawn[0][0]) / 1000.0) if len(drawn) > 1 else 0.0
-    cpu = [s[1] for s in drawn]
     print(f"## Frames a second, level {level} (bot, SwiftShader)")
-    print(f"- the game drew {fps:.1f} frames a second (its pace is 30); the page's animation frame "
-          f"came {len(window) / span:.1f} times a second")
-    print(f"- the frame step's CPU time in the page: median {statistics.median(cpu):.1f} ms, "
-          f"90th percentile {percentile(cpu, 0.9):.1f} ms ({len(drawn)} frames over {seconds:.0f} s)")
-    return {"fps": fps, "step_median_ms": statistics.median(cpu)}
+    figures = {}
+    for label, width, height, ratio in SCREENS:
+        page = Page()
+        try:
+            page.tools.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                            deviceScaleFactor=ratio, mobile=ratio > 1)
+            page.open(f"{base}/?scene=1&autoplay=1&seed=1&{level_prefs(level)}")
+            start = page.until("window.__bench && __bench.firstFrameEnd", 120, "the level's first frame")
+            wait(page.tools, 1.0 + seconds)
+            steps = page.value("JSON.stringify(__bench.steps)")
+            pixels = page.value("(() => { const c = document.getElementById('canvas'); return c.width + ' x ' + c.height; })()")
+            check_level(page, level)
+        finally:
+            page.close()
+        begin, end = start + 1000.0, start + 1000.0 + seconds * 1000.0
+        window = [s for s in json.loads(steps) if begin <= s[0] < end]
+        drawn = [s for s in window if s[2]]
+        if len(drawn) < 2:
+            raise RuntimeError("the level drew no frames in the measured stretch")
+        span = (window[-1][0] - window[0][0]) / 1000.0
+        fps = (len(drawn) - 1) / ((drawn[-1][0] - drawn[0][0]) / 1000.0)
+        cpu = [s[1] for s in drawn]
+        print(f"- {label} (canvas {pixels} pixels): the game drew {fps:.1f} frames a second (its pace is 30); "
+              f"the page's animation frame came {len(window) / span:.1f} times a second; the frame step's "
+              f"CPU time in the page: median {statistics.median(cpu):.1f} ms, 90th percentile "
+              f"{percentile(cpu, 0.9):.1f} ms ({len(drawn)} frames over {seconds:.0f} s)")
+        figures[label] = {"fps": fps, "step_median_ms": statistics.median(cpu)}
+    return figures
 
 
 def desktop_seconds(binary, level, frames):
