@@ -188,6 +188,11 @@ else
   rm -f "$out/font/new.ttf"
 fi
 linkflags+=" --preload-file $out/font/game.ttf@$font"
+# The link packs the assets too, and the build knows nothing of them: an asset (or folder) newer
+# than the packed data links again.
+if [[ -f $out/cmake/stillcut.data && -n $(find "$root/assets" -newer "$out/cmake/stillcut.data" -print -quit) ]]; then
+  rm -f "$out/cmake/stillcut.js"
+fi
 # The page runs on one thread (the game starts none): the C library's thread functions suffice.
 emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DSTILLCUT_TESTS=OFF -DSTILLCUT_BENCH=OFF \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_CXX_FLAGS="$webflags" \
