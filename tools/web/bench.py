@@ -18,14 +18,14 @@ BASE_URL is the served build (scripts/web.sh). Headless Chromium through the Dev
 - fps: the level heaviest to draw (--draw-level, 55 by default: the heaviest of bench_frame's scan
   in docs/rendering.md) played by the bot in the page: the game's frames a second (it keeps 30
   when the machine can), the browser's animation frames a second, and the CPU time of the page's
-  frame step (median, 90th percentile), over the level's play after its first second.
+  frame step (median, 90th percentile), over the level's play after its first second; on the
+  browser's default window (540 x 960) and on a phone's screen (390 x 844 at a ratio of 3).
 - cost: the game's own frame without drawing, on the level with the heaviest game frame
   (--game-level, 98 by default: bench_level's, docs/autoplay.md), played by the bot with
   --headless in both builds, alternating, --runs times each. In the page each step is timed alone
   (the main loop's pre and post hooks); on the desktop the frames' cost is the slope of the
   program's wall time between two runs of different length (start-up cancels out; the median of
-  five pairs a round). Reported: the
-  mean step of each, and their ratio. Aim: at most 1.5.
+  five pairs a round). Reported: the mean step of each, and their ratio. Aim: at most 1.5.
 """
 import json
 import os
