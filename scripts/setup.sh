@@ -11,8 +11,9 @@ packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenc
 if [[ "${1:-}" == test ]]; then
   # clang and its libFuzzer runtime: the test command builds and runs the fuzz targets; strace:
   # the kill tests stop the game at chosen writes; chromium: the browser build's checks
-  # (tools/web/check.sh; scripts/web.sh installs the browser build's own tools).
-  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool clang libclang-rt-14-dev strace chromium)
+  # (tools/web/check.sh; scripts/web.sh installs the browser build's own tools);
+  # python3-fonttools: the check of the browser build's font subset (tools/fontsubset_test.py).
+  packages+=(xvfb xauth libgl1-mesa-dri libcgal-dev xdotool clang libclang-rt-14-dev strace chromium python3-fonttools)
 fi
 [[ "${1:-}" == docs ]] && packages+=(python3-matplotlib)
 

@@ -38,7 +38,9 @@ export DEBIAN_FRONTEND=noninteractive
 # --- what is missing -------------------------------------------------------------------------
 scripts/setup.sh  # the headers the game's sources include (glm, nlohmann-json) and the font
 need=()
-for p in emscripten dpkg-dev node-acorn tcl; do  # tcl: SQLite's configure makes its one-file form
+# tcl: SQLite's configure makes its one-file form; python3-fonttools cuts the font down
+# (tools/fontsubset.py); brotli precompresses what is served.
+for p in emscripten dpkg-dev node-acorn tcl python3-fonttools brotli; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 updated=0
@@ -174,9 +176,24 @@ linkflags+=" -lidbfs.js -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRun
 linkflags+=" --profiling-funcs"
 # SDL2's browser audio calls these JavaScript helpers of emcc's; its own port would ask for them.
 linkflags+=" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@$root/scripts/web/library-functions.json"
-# The game's font, where the game looks for it (the whole file for now: a subset is to come).
+# The game's font: the installed one cut down to the characters of the game's texts, made here
+# and checked to hold every one of them (tools/fontsubset.py), packed where the desktop's font is,
+# so the game opens it by the same path. A changed subset links the game again (the link packs).
 font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
-linkflags+=" --preload-file $font@$font"
+mkdir -p "$out/font"
+/usr/bin/python3 "$root/tools/fontsubset.py" "$out/font/new.ttf" --font "$font"
+if ! cmp -s "$out/font/new.ttf" "$out/font/game.ttf"; then
+  mv "$out/font/new.ttf" "$out/font/game.ttf"
+  rm -f "$out/cmake/stillcut.js"
+else
+  rm -f "$out/font/new.ttf"
+fi
+linkflags+=" --preload-file $out/font/game.ttf@$font"
+# The link packs the assets too, and the build knows nothing of them: an asset (or folder) newer
+# than the packed data links again.
+if [[ -f $out/cmake/stillcut.data && -n $(find "$root/assets" -newer "$out/cmake/stillcut.data" -print -quit) ]]; then
+  rm -f "$out/cmake/stillcut.js"
+fi
 # The page runs on one thread (the game starts none): the C library's thread functions suffice.
 emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DSTILLCUT_TESTS=OFF -DSTILLCUT_BENCH=OFF \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_CXX_FLAGS="$webflags" \
@@ -184,8 +201,16 @@ emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DSTILLCUT_T
   -DCMAKE_HAVE_LIBC_PTHREAD=ON -DCMAKE_PROJECT_INCLUDE="$root/scripts/web/web.cmake" \
   -DSTILLCUT_ASSETS_PATH=/assets >/dev/null
 cmake --build "$out/cmake" -j"$jobs" --target stillcut
-cp "$out/cmake/stillcut.js" "$out/cmake/stillcut.wasm" "$out/cmake/stillcut.data" "$out/"
-cp "$root/scripts/web/index.html" "$out/index.html"
+cp -p "$out/cmake/stillcut.js" "$out/cmake/stillcut.wasm" "$out/cmake/stillcut.data" "$out/"
+cp -p "$root/scripts/web/index.html" "$out/index.html"
+# Served compressed (scripts/web/serve.py picks by the browser's Accept-Encoding): gzip, and
+# brotli, smaller still, where the browser takes it. Both keep the file's time (brotli its whole
+# seconds), so a twin as new as its file is up to date.
+fresh() { [[ -f $2 && $(stat -c %Y "$2") -ge $(stat -c %Y "$1") ]]; }
+for f in index.html stillcut.js stillcut.wasm stillcut.data; do
+  fresh "$out/$f" "$out/$f.gz" || gzip -9 -n -k -f "$out/$f"
+  fresh "$out/$f" "$out/$f.br" || brotli -q 11 -f -o "$out/$f.br" "$out/$f"
+done
 echo "  the game built in $((SECONDS - start)) s"
 
 [[ $serve -eq 1 ]] || exit 0
