@@ -9,6 +9,8 @@
 #include "engine/app/App.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/effects/ParticleSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -86,6 +88,11 @@ constexpr float kHomeRadius = 2.f;
 constexpr float kDashRange = 10.5f;
 constexpr vec3 kDashBladeFrom{0.4f, 1.57f, 0.94f};
 constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
+// A fire breather's flame: how far its line is cast (as the breather casts it), where it meets
+// the ground when that cannot be read, and the ground a spot of it sets alight.
+constexpr float kFlameRay = 20.f;
+constexpr float kFlameReach = 4.1f;
+constexpr float kFlameSpot = 1.5f;
 
 std::uint64_t Key(const Object& o) { return (std::uint64_t(o.Id().index) << 32) | o.Id().generation; }
 
@@ -576,19 +583,38 @@ void AutoplayBot::ReadHazards(BotSituation& s) {
         const vec3 half = box ? box->size * b->GetTransform().LossyScale() * 0.5f : vec3(0.65f);
         s.hazards.push_back({b->GetTransform().Position(), std::hypot(half.x, half.z) + 0.15f, b->GetEntity()->Name()});
     }
-    // While a fire breather attacks it sweeps its flame 30 degrees either way; the flame meets the
-    // ground about 4.1 ahead and leaves fire there.
-    for (EnnemyController* e : field_.Of<EnnemyController>()) {
-        if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
-        const Transform& t = e->GetTransform();
-        const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
-        // The sweep turns the breather itself, 30 degrees either way from where it began: from
-        // its facing now, the flame can still reach 60 degrees to either side.
-        for (float a : {-60.f, -45.f, -30.f, -15.f, 0.f, 15.f, 30.f, 45.f, 60.f}) {
-            const float rad = glm::radians(a);
-            const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
-            s.hazards.push_back({t.Position() + dir * 4.1f, 1.5f, e->GetEntity()->Name() + " (fire) flame"});
-        }
+    // A fire breather's flame, of either family, while it attacks.
+    for (EnnemyController* e : field_.Of<EnnemyController>()) ReadFlame(*e, s);
+    for (BilletEnnemy* e : field_.Of<BilletEnnemy>()) ReadFlame(*e, s);
+}
+
+template <class E>
+void AutoplayBot::ReadFlame(const E& e, BotSituation& s) {
+    if (e.isDie || !e.flammeEnnemy || !e.isAttacking) return;
+    const Transform& t = e.GetTransform();
+    const vec3 at = t.Position();
+    const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
+    // Fire is laid where the flame's own line meets the ground, as the breather casts it: a
+    // breather held high lays it far off. Without a flame or ground ahead, about 4.1 ahead.
+    vec3 ahead = f * kFlameReach;
+    if (const ParticleSystem* flame = e.muzzleFlash.Get()) {
+        const Transform& ft = flame->GetTransform();
+        const int layer = ProjectSettings::Get().LayerFromName("Default");
+        RaycastHit hit;
+        if (Physics::Raycast(ft.Position(), ft.Forward(), hit, kFlameRay, LayerMask::Layer(layer < 0 ? 0 : layer),
+                             QueryTriggerInteraction::Ignore))
+            ahead = Flat(hit.point - at);
+    }
+    const float along = glm::dot(ahead, f), aside = glm::dot(ahead, r);
+    // The sweep turns the breather itself, its own angle either way from where it began: from its
+    // facing now, the flame can still reach twice that to either side. Spots every 15 degrees
+    // at most, so that the patches between them are covered too.
+    const float sweep = 2 * (e.directionTurnFireFirst != 0 ? std::abs(e.directionTurnFireFirst) : 30.f);
+    const int spots = std::max(2, int(std::ceil(sweep / 15.f)));
+    for (int k = -spots; k <= spots; ++k) {
+        const float rad = glm::radians(sweep * float(k) / float(spots));
+        const vec3 dir = f * std::cos(rad) + r * std::sin(rad), side(dir.z, 0, -dir.x);
+        s.hazards.push_back({at + dir * along + side * aside, kFlameSpot, e.GetEntity()->Name() + " (fire) flame"});
     }
 }
 

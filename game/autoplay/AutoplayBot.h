@@ -76,6 +76,9 @@ private:
     BotSituation Read(engine::World& world, PlayerController& player);
     // Burning fire floors, traps, the floor ahead of fire breathers, and jump pads and portals.
     void ReadHazards(BotSituation& s);
+    // The ground a fire breather's flame is setting alight.
+    template <class E>
+    void ReadFlame(const E& e, BotSituation& s);
     // The next shot of a gun, a shuriken thrower or a throw, while it has not left yet (an
     // enemy or a billet enemy).
     template <class E>
