@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -690,6 +691,11 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         lastStick_ = plan.stick;
         Input::SetJoystickOverride(plan.stick);
         return;
+    } else if (const LevelManager* lvl = gm.currentLvl.Get(); gm.gameStart && lvl && lvl->isTransitionWave) {
+        // A wave is cleared and the next one is on its way (on real time): wait for it where the
+        // player stands rather than walk on toward whatever is left, into where it will appear.
+        Input::SetJoystickOverride(std::nullopt);
+        return;
     } else if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
         // Between waves: back toward the start, out of the way of wherever the next wave appears.
         s.hasTarget = true;
@@ -719,6 +725,7 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
     // A gap or a pit between the player and its target: head round it.
     if (s.hasTarget) s.target = GroundRoute::Toward(s.player, s.target, s.standable);
     const BotPlan plan = AutoplayPlanner::Choose(s);
+    if (std::getenv("BOTDBG")) std::fprintf(stderr, "DBG %ld p=%.2f,%.2f t=%.2f,%.2f stick=%.2f,%.2f hit=%.2f %s\n", frames_, s.player.x, s.player.z, s.target.x, s.target.z, plan.stick.x, plan.stick.y, plan.hitIn, plan.danger.c_str());
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);
 }
