@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -619,6 +618,9 @@ void AutoplayBot::ReadFlame(const E& e, BotSituation& s) {
     }
 }
 
+template void AutoplayBot::ReadFlame(const EnnemyController&, BotSituation&);
+template void AutoplayBot::ReadFlame(const BilletEnnemy&, BotSituation&);
+
 void AutoplayBot::FrameStart(World& world) {
     if (!gEnabled || reported_) return;
     ++frames_;
@@ -725,7 +727,6 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
     // A gap or a pit between the player and its target: head round it.
     if (s.hasTarget) s.target = GroundRoute::Toward(s.player, s.target, s.standable);
     const BotPlan plan = AutoplayPlanner::Choose(s);
-    if (std::getenv("BOTDBG")) std::fprintf(stderr, "DBG %ld p=%.2f,%.2f t=%.2f,%.2f stick=%.2f,%.2f hit=%.2f %s\n", frames_, s.player.x, s.player.z, s.target.x, s.target.z, plan.stick.x, plan.stick.y, plan.hitIn, plan.danger.c_str());
     lastStick_ = plan.stick;
     Input::SetJoystickOverride(plan.stick);
 }

@@ -68,6 +68,11 @@ public:
     // The JSON line printed for an outcome (without the line break).
     static std::string Line(const Outcome& outcome);
 
+    // The ground a fire breather (`EnnemyController` or `BilletEnnemy`) attacking now may set
+    // alight before its sweep ends, added to `s.hazards`.
+    template <class E>
+    static void ReadFlame(const E& e, BotSituation& s);
+
     void FrameStart(engine::World& world) override;
 
 private:
@@ -76,9 +81,6 @@ private:
     BotSituation Read(engine::World& world, PlayerController& player);
     // Burning fire floors, traps, the floor ahead of fire breathers, and jump pads and portals.
     void ReadHazards(BotSituation& s);
-    // The ground a fire breather's flame is setting alight.
-    template <class E>
-    void ReadFlame(const E& e, BotSituation& s);
     // The next shot of a gun, a shuriken thrower or a throw, while it has not left yet (an
     // enemy or a billet enemy).
     template <class E>
