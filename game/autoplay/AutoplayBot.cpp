@@ -36,6 +36,7 @@
 #include "game/enemies/TankMovement.h"
 #include "game/enemies/TrapThrowMissile.h"
 #include "game/player/PlayerController.h"
+#include "game/player/WeaponFollowPosAndRot.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BounceBall.h"
 #include "game/projectiles/BouncyMissile.h"
@@ -186,6 +187,39 @@ BotThreat BladeThreat(const EnnemyController& e, Entity& weapon, const vec3& pla
     return b;
 }
 
+// A sword runner within a unit of the player stops and strikes as soon as its timer allows: its
+// arm comes up level and sweeps the blade across its front (the enemy animator's strike, the
+// body turning with it), reaching arm and blade ahead of the shoulder. Each of these blades, at
+// its angle of the sweep, counts once the runner stands within striking distance, or at once
+// while a strike runs.
+constexpr float kStrikeWithin = 1.f;
+constexpr float kStrikeSeconds = 0.5f;
+constexpr float kStrikeSweep[] = {-100.f, -50.f, 0.f, 50.f, 100.f};
+
+void StrikeThreats(const EnnemyController& e, const Entity& weapon, const BotThreat& blade, double now,
+                   BotSituation& s) {
+    const auto* follow = weapon.GetComponent<WeaponFollowPosAndRot>();
+    const Entity* hand = follow ? follow->target.Get() : nullptr;
+    const Entity* shoulder = hand ? hand->Parent() : nullptr;
+    if (!shoulder) return;
+    const Transform& self = e.GetTransform();
+    const vec3 f = math::Normalized(Flat(self.Forward())), r(f.z, 0, -f.x);
+    const vec3 pivot = shoulder->transform.Position();
+    const float arm = glm::distance(pivot, hand->transform.Position());
+    const float length = weapon.transform.LossyScale().z;
+    const bool striking = now - double(e.lastTimeAttack) < kStrikeSeconds;
+    for (float angle : kStrikeSweep) {
+        const float rad = glm::radians(angle);
+        const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
+        BotThreat strike = blade;
+        strike.position = pivot + dir * arm;
+        strike.tip = strike.position + dir * length;
+        strike.strikesWithin = striking ? 0.f : kStrikeWithin;
+        strike.what = blade.what;
+        s.threats.push_back(std::move(strike));
+    }
+}
+
 // What flies: straight, homing, thrown, or bouncing.
 BotThreat ProjectileThreat(Missile& m) {
     const Transform& t = m.GetTransform();
@@ -331,6 +365,7 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
             near(weapon->transform.Position(), name + " weapon");
             BotThreat b = BladeThreat(*e, *weapon, s.player, engaged);
             b.what = name + " weapon";
+            if (engaged && e->swordEnnemy) StrikeThreats(*e, *weapon, b, world.time.time, s);
             s.threats.push_back(std::move(b));
         }
         if (auto shot = ShotThreat(*e, world.time.time, engaged)) {
