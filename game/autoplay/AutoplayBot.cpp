@@ -9,6 +9,8 @@
 #include "engine/app/App.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/effects/ParticleSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -34,6 +36,7 @@
 #include "game/enemies/TankMovement.h"
 #include "game/enemies/TrapThrowMissile.h"
 #include "game/player/PlayerController.h"
+#include "game/player/WeaponFollowPosAndRot.h"
 #include "game/progress/DateManager.h"
 #include "game/projectiles/BounceBall.h"
 #include "game/projectiles/BouncyMissile.h"
@@ -84,6 +87,11 @@ constexpr float kHomeRadius = 2.f;
 constexpr float kDashRange = EnnemyController::kNinjaDashRange + 0.5f;
 constexpr vec3 kDashBladeFrom{0.4f, 1.57f, 0.94f};
 constexpr vec3 kDashBladeTo{0.4f, 1.36f, 2.12f};
+// A fire breather's flame: how far its line is cast (as the breather casts it), where it meets
+// the ground when that cannot be read, and the ground a spot of it sets alight.
+constexpr float kFlameRay = 20.f;
+constexpr float kFlameReach = 4.1f;
+constexpr float kFlameSpot = 1.5f;
 
 std::uint64_t Key(const Object& o) { return (std::uint64_t(o.Id().index) << 32) | o.Id().generation; }
 
@@ -180,6 +188,39 @@ BotThreat BladeThreat(const EnnemyController& e, Entity& weapon, const vec3& pla
     b.ownerFacing = self.Forward();
     b.ownerRadius = 0.35f * self.LossyScale().x;
     return b;
+}
+
+// A sword runner within a unit of the player stops and strikes as soon as its timer allows: its
+// arm comes up level and sweeps the blade across its front (the enemy animator's strike, the
+// body turning with it), reaching arm and blade ahead of the shoulder. Each of these blades, at
+// its angle of the sweep, counts once the runner stands within striking distance, or at once
+// while a strike runs.
+constexpr float kStrikeWithin = 1.f;
+constexpr float kStrikeSeconds = 0.5f;
+constexpr float kStrikeSweep[] = {-100.f, -50.f, 0.f, 50.f, 100.f};
+
+void StrikeThreats(const EnnemyController& e, const Entity& weapon, const BotThreat& blade, double now,
+                   BotSituation& s) {
+    const auto* follow = weapon.GetComponent<WeaponFollowPosAndRot>();
+    const Entity* hand = follow ? follow->target.Get() : nullptr;
+    const Entity* shoulder = hand ? hand->Parent() : nullptr;
+    if (!shoulder) return;
+    const Transform& self = e.GetTransform();
+    const vec3 f = math::Normalized(Flat(self.Forward())), r(f.z, 0, -f.x);
+    const vec3 pivot = shoulder->transform.Position();
+    const float arm = glm::distance(pivot, hand->transform.Position());
+    const float length = weapon.transform.LossyScale().z;
+    const bool striking = now - double(e.lastTimeAttack) < kStrikeSeconds;
+    for (float angle : kStrikeSweep) {
+        const float rad = glm::radians(angle);
+        const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
+        BotThreat strike = blade;
+        strike.position = pivot + dir * arm;
+        strike.tip = strike.position + dir * length;
+        strike.strikesWithin = striking ? 0.f : kStrikeWithin;
+        strike.what = blade.what;
+        s.threats.push_back(std::move(strike));
+    }
 }
 
 // What flies: straight, homing, thrown, or bouncing.
@@ -330,6 +371,7 @@ BotSituation AutoplayBot::Read(World& world, PlayerController& player) {
             near(weapon->transform.Position(), name + " weapon");
             BotThreat b = BladeThreat(*e, *weapon, s.player, engaged);
             b.what = name + " weapon";
+            if (engaged && e->swordEnnemy) StrikeThreats(*e, *weapon, b, world.time.time, s);
             s.threats.push_back(std::move(b));
         }
         if (auto shot = ShotThreat(*e, world.time.time, engaged)) {
@@ -580,22 +622,43 @@ void AutoplayBot::ReadHazards(BotSituation& s) {
         const vec3 half = box ? box->size * b->GetTransform().LossyScale() * 0.5f : vec3(0.65f);
         s.hazards.push_back({b->GetTransform().Position(), std::hypot(half.x, half.z) + 0.15f, b->GetEntity()->Name()});
     }
-    // While a fire breather attacks it sweeps its flame `directionTurnFireFirst` degrees either
-    // way; the flame meets the ground about 4.1 ahead and leaves fire there.
-    for (EnnemyController* e : field_.Of<EnnemyController>()) {
-        if (e->isDie || !e->flammeEnnemy || !e->isAttacking) continue;
-        const Transform& t = e->GetTransform();
-        const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
-        // The sweep turns the breather itself, that far either way from where it began: from its
-        // facing now, the flame can still reach twice as far to either side (taken every half sweep).
-        const float quarter = e->directionTurnFireFirst / 2;
-        for (int k = -4; k <= 4; ++k) {
-            const float rad = glm::radians(float(k) * quarter);
-            const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
-            s.hazards.push_back({t.Position() + dir * 4.1f, 1.5f, e->GetEntity()->Name() + " (fire) flame"});
-        }
+    // A fire breather's flame, of either family, while it attacks.
+    for (EnnemyController* e : field_.Of<EnnemyController>()) ReadFlame(*e, s);
+    for (BilletEnnemy* e : field_.Of<BilletEnnemy>()) ReadFlame(*e, s);
+}
+
+template <class E>
+void AutoplayBot::ReadFlame(const E& e, BotSituation& s) {
+    if (e.isDie || !e.flammeEnnemy || !e.isAttacking) return;
+    const Transform& t = e.GetTransform();
+    const vec3 at = t.Position();
+    const vec3 f = math::Normalized(Flat(t.Forward())), r(f.z, 0, -f.x);
+    // Fire is laid where the flame's own line meets the ground, as the breather casts it: a
+    // breather held high lays it far off. Without a flame or ground ahead, about 4.1 ahead.
+    vec3 ahead = f * kFlameReach;
+    if (const ParticleSystem* flame = e.muzzleFlash.Get()) {
+        const Transform& ft = flame->GetTransform();
+        const int layer = ProjectSettings::Get().LayerFromName("Default");
+        RaycastHit hit;
+        if (Physics::Raycast(ft.Position(), ft.Forward(), hit, kFlameRay, LayerMask::Layer(layer < 0 ? 0 : layer),
+                             QueryTriggerInteraction::Ignore))
+            ahead = Flat(hit.point - at);
+    }
+    const float along = glm::dot(ahead, f), aside = glm::dot(ahead, r);
+    // The sweep turns the breather itself, its own angle either way from where it began: from its
+    // facing now, the flame can still reach twice that to either side. Spots every 15 degrees
+    // at most, so that the patches between them are covered too.
+    const float sweep = 2 * std::abs(e.directionTurnFireFirst);
+    const int spots = std::max(2, int(std::ceil(sweep / 15.f)));
+    for (int k = -spots; k <= spots; ++k) {
+        const float rad = glm::radians(sweep * float(k) / float(spots));
+        const vec3 dir = f * std::cos(rad) + r * std::sin(rad), side(dir.z, 0, -dir.x);
+        s.hazards.push_back({at + dir * along + side * aside, kFlameSpot, e.GetEntity()->Name() + " (fire) flame"});
     }
 }
+
+template void AutoplayBot::ReadFlame(const EnnemyController&, BotSituation&);
+template void AutoplayBot::ReadFlame(const BilletEnnemy&, BotSituation&);
 
 void AutoplayBot::FrameStart(World& world) {
     if (!gEnabled || reported_) return;
@@ -668,6 +731,11 @@ void AutoplayBot::Drive(World& world, const GameManager& gm, PlayerController& p
         const BotPlan plan = AutoplayPlanner::Choose(s);
         lastStick_ = plan.stick;
         Input::SetJoystickOverride(plan.stick);
+        return;
+    } else if (const LevelManager* lvl = gm.currentLvl.Get(); gm.gameStart && lvl && lvl->isTransitionWave) {
+        // A wave is cleared and the next one is on its way (on real time): wait for it where the
+        // player stands rather than walk on toward whatever is left, into where it will appear.
+        Input::SetJoystickOverride(std::nullopt);
         return;
     } else if (gm.gameStart && !s.hasTarget && glm::length(Flat(start_ - s.player)) > kHomeRadius) {
         // Between waves: back toward the start, out of the way of wherever the next wave appears.

@@ -68,6 +68,11 @@ public:
     // The JSON line printed for an outcome (without the line break).
     static std::string Line(const Outcome& outcome);
 
+    // The ground a fire breather (`EnnemyController` or `BilletEnnemy`) attacking now may set
+    // alight before its sweep ends, added to `s.hazards`.
+    template <class E>
+    static void ReadFlame(const E& e, BotSituation& s);
+
     void FrameStart(engine::World& world) override;
 
 private:

@@ -252,6 +252,7 @@ private:
     float closest_ = std::numeric_limits<float>::max();
     vec3 pos_{0}, vel_{0}, owner_{0}, facing_{0, 0, 1};
     bool flying_ = true;
+    bool striking_ = false;  // a blade that strikes within reach has begun its strike
     float firedAt_ = 0;
     // How they ended.
     bool over_ = false;
@@ -283,7 +284,10 @@ void ThreatSteps::Run(const BotPath& path, float until) {
             const vec3 right(facing_.z, 0, -facing_.x);
             auto place = [&](const vec3& l) { return owner_ + right * l.x + vec3(0, l.y, 0) + facing_ * l.z; };
             const float apart = glm::length(Flat(me - owner_)) - extent - (kBodyRadius + threat.radius + kMargin);
-            if (apart >= kRoomWanted) {
+            striking_ = striking_ || threat.strikesWithin <= 0 || glm::length(Flat(me - owner_)) <= threat.strikesWithin;
+            if (!striking_) {
+                closest_ = std::min(closest_, std::max(apart, kRoomWanted));  // no blade there yet
+            } else if (apart >= kRoomWanted) {
                 closest_ = std::min(closest_, apart);
             } else if (threat.spin > 0) {
                 const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);

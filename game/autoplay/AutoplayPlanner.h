@@ -50,6 +50,9 @@ struct BotThreat {
     float ownerTurn = 0;
     float ownerSpeed = 0;
     float ownerStopsWithin = 0;
+    // Blade: a pose the weapon takes only once its enemy stands within this distance (flat) of the
+    // player (a sword runner's strike), and keeps from then on; 0: always.
+    float strikesWithin = 0;
     // Straight: only dangerous from `from` to `until` seconds on (a ricochet's second leg starts
     // where the first one meets the wall).
     float from = 0;
