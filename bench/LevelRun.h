@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "engine/app/App.h"
-#include "engine/core/System.h"
-#include "engine/core/World.h"
 #include "engine/app/Options.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/System.h"
+#include "engine/core/World.h"
 #include "engine/input/Clipboard.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/Input.h"
@@ -32,8 +32,8 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Services.h"
 #include "game/autoplay/AutoplayBot.h"
-#include "game/core/GameDate.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 
 namespace levelrun {
 

@@ -15,9 +15,9 @@
 #include "engine/input/Input.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SceneRenderer.h"
-#include "game/core/GameDate.h"
 #include "game/drawing/DrawingArea.h"
 #include "game/drawing/RopeSolver.h"
+#include "game/stage/GameDate.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "engine/data/WorldDump.h"
 #include "engine/platform/ChannelSdk.h"
 #include "engine/platform/Services.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 namespace {

@@ -13,8 +13,6 @@
 #include "engine/platform/Services.h"
 #include "engine/ui/Joystick.h"
 #include "game/core/AdPacing.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameUi.h"
 #include "game/effects/DestorySelf.h"
 #include "game/effects/GameSounds.h"
 #include "game/effects/SimpleRotation.h"
@@ -24,6 +22,8 @@
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/rules/Economy.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/stage/GameState.h"
 
 namespace engine {
 class VirtualCamera;
@@ -16,28 +17,18 @@ class AudioSource;
 namespace game {
 
 class AdPacing;
-class GameUi;
-class LevelManager;
-class PlayerController;
 
-class GameManager : public engine::Component {
+// The state the actors read (`quitting`, `uiManager`, `currentLvl`, `currentPlayer`, `gameStart`,
+// `gameWin`, `gameLose`, the shared effect templates) is declared by GameState; Fields still lists
+// every field in the order templates and dumps know.
+class GameManager : public GameState {
     STILLCUT_COMPONENT(GameManager)
 public:
-    bool quitting = false;
     engine::Ref<AdPacing> adsManager;
-    engine::Ref<GameUi> uiManager;
-    engine::Ref<LevelManager> currentLvl;
-    engine::Ref<PlayerController> currentPlayer;
-    engine::Asset<engine::Template> hitParticleSword;
     engine::Asset<engine::Template> confetiFx;
     engine::Ref<engine::VirtualCamera> vcamIG;
     engine::Ref<engine::VirtualCamera> vcamWin;
-    bool gameStart = false;
-    bool gameWin = false;
-    bool gameLose = false;
     bool lvlStart = false;
-    std::vector<engine::Asset<engine::Template>> emojiHappy;
-    std::vector<engine::Asset<engine::Template>> emojiSad;
     float moneyWinForEachKill = 0;
     bool rvForDoubleCoin = false;
     bool rvForGetCoin = false;
@@ -47,8 +38,6 @@ public:
     bool rvFor10Percent = false;
     float moneyWinRVDoubleCoin = 0;
     float moneyWinRVGetCoin = 0;
-    engine::Asset<engine::Template> lightningStrikeFx;
-    engine::Asset<engine::Template> explosionLight;
     engine::Ref<engine::AudioSource> bgm;
 
     void Fields(engine::FieldVisitor& v) override;
@@ -64,19 +53,18 @@ public:
     void SwitchCamera(engine::VirtualCamera* vcamPrio);
     // Turns the win camera to frame the character from the front (its pitch kept).
     void FaceWinCamera();
-    void UpdateSkinAndWeapon();
+    void UpdateSkinAndWeapon() override;
     void UpdateDatabase();
 
     // The level-start sequence: analytics, statistics, boss intro, `gameStart`, hint.
     engine::Routine StartLvl();
     // The boss-win sequence: the win comes 2 s later, or through the exchange-code area.
     engine::Routine WinBossLvl();
-    engine::Routine Win();
-    engine::Routine Lose();
-    engine::Routine HostageKilled();
-    void HostageSaved();
-    // Moves the in-game camera's distance to `distance` over 1 s of real time.
-    engine::Routine ZoomCam(float distance);
+    engine::Routine Win() override;
+    engine::Routine Lose() override;
+    engine::Routine HostageKilled() override;
+    void HostageSaved() override;
+    engine::Routine ZoomCam(float distance) override;
     void LevelEnterStat();
     void LevelSueccessStat();
     void LevelFailStat();

@@ -10,7 +10,7 @@
 #include "engine/platform/Services.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameDate.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

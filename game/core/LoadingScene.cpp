@@ -13,9 +13,9 @@
 #include "engine/platform/Services.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameDate.h"
 #include "game/progress/DateManager.h"
 #include "game/rules/ChannelPolicy.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

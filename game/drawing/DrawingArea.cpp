@@ -13,12 +13,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
 #include "game/drawing/DrawnWeaponStore.h"
 #include "game/drawing/RopeSolver.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 
@@ -33,9 +33,9 @@ constexpr float kCanvasDepth = -1;
 constexpr int kFirstLine = 7;
 }  // namespace
 
-GameManager* DrawingArea::Gm() const {
-    if (GameManager* g = gm.Get()) return g;
-    return GameDate::gm.Get();
+GameState* DrawingArea::Gm() const {
+    if (GameState* g = gm.Get()) return g;
+    return GameDate::CurrentGame();
 }
 
 void DrawingArea::Fields(FieldVisitor& v) {
@@ -145,7 +145,7 @@ void DrawingArea::ChooseLine(int value) {
 }
 
 void DrawingArea::PopTip(const std::string& text) {
-    GameManager* g = Gm();
+    GameState* g = Gm();
     if (GameUi* ui = g ? g->uiManager.Get() : nullptr) ui->PopTip(text);
 }
 
@@ -290,7 +290,7 @@ void DrawingArea::ClearAll() {
         // run and the next.
         GameDate::homeMadeWeaponChange = false;
         drawn_weapon::Forget(Progress().Store());
-        if (GameManager* g = Gm()) g->UpdateSkinAndWeapon();
+        if (GameState* g = Gm()) g->UpdateSkinAndWeapon();
     }
 }
 
@@ -326,7 +326,7 @@ Routine DrawingArea::DrawWeapon() {
         FinalizeDraw(_linePoints_forPiece[i], ma, static_cast<int>(i));
     }
     GameDate::homeMadeWeaponChange = true;
-    if (GameManager* g = Gm()) g->UpdateSkinAndWeapon();
+    if (GameState* g = Gm()) g->UpdateSkinAndWeapon();
     // The player's own work outlives the program.
     if (GameDate::homeMadeWeapon.Get()) drawn_weapon::Keep(Progress().Store(), kept);
     PopTip("制作完成！");

@@ -21,7 +21,7 @@ class Text;
 
 namespace game {
 
-class GameManager;
+class GameState;
 
 class DrawingArea : public engine::Component, public engine::IPointerHandler {
     STILLCUT_COMPONENT(DrawingArea)
@@ -29,7 +29,7 @@ public:
     static constexpr float kDefaultInkMax = 50;
     static constexpr float kDefaultDrawStep = 0.05f;
 
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     std::vector<engine::Ref<engine::LineRenderer>> _lineRenderer_preview;  // finished strokes
     engine::Ref<engine::LineRenderer> _curLineRenderer_preview;
     engine::Ref<engine::RectTransform> _areaRect;
@@ -81,7 +81,7 @@ public:
 
 private:
     // The wired game manager, else the registered one (a canvas loaded without its scene).
-    GameManager* Gm() const;
+    GameState* Gm() const;
     void PopTip(const std::string& text);
     void CheckTuning();
     void ShowKeptDrawing();

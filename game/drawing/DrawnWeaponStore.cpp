@@ -6,9 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/geometry/Material.h"
 #include "engine/platform/PreferenceStore.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
 #include "game/drawing/RopeSolver.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
 
 namespace game::drawn_weapon {
 
@@ -135,7 +135,7 @@ bool Rebuild(const std::vector<Stroke>& strokes) {
         builder->Init(ToWeaponSpace(strokes[i].points, static_cast<int>(i)),
                       engine::Material::Create(strokes[i].material, strokes[i].color));
     GameDate::homeMadeWeaponChange = GameDate::homeMadeWeapon.Get() != nullptr;
-    if (GameManager* gm = GameDate::gm.Get()) gm->UpdateSkinAndWeapon();
+    if (GameState* gm = GameDate::CurrentGame()) gm->UpdateSkinAndWeapon();
     return true;
 }
 

@@ -6,9 +6,9 @@
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/MeshRenderer.h"
 #include "engine/platform/PreferenceStore.h"
-#include "game/core/GameDate.h"
 #include "game/drawing/DrawnWeaponStore.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "game/core/GameDate.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -16,12 +16,12 @@ void ActiveParticuleOnDestroy::Fields(FieldVisitor& v) {
 }
 
 void ActiveParticuleOnDestroy::Start() {
-    gm = GetWorld().FindObjectOfType<GameManager>();
+    gm = GetWorld().FindObjectOfType<GameState>();
 }
 
 void ActiveParticuleOnDestroy::OnDestroy() {
     // Without a live, non-quitting game manager the scene itself is going: nothing to show.
-    const GameManager* g = gm.Get();
+    const GameState* g = gm.Get();
     if (!g || g->quitting) return;
     if (Entity* fx = particuleToActivateWhenDestroy.Get()) fx->SetActive(true);
 }

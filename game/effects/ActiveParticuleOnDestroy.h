@@ -6,13 +6,13 @@
 
 namespace game {
 
-class GameManager;
+class GameState;
 
 class ActiveParticuleOnDestroy : public engine::Component {
     STILLCUT_COMPONENT(ActiveParticuleOnDestroy)
 public:
     engine::Ref<engine::Entity> particuleToActivateWhenDestroy;
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;

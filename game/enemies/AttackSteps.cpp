@@ -12,7 +12,6 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameManager.h"
 #include "game/enemies/BilletEnnemy.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/level/Hostage.h"
@@ -21,6 +20,7 @@
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -82,10 +82,10 @@ float AttackSteps<Self>::ShotWindUp() const {
 template <class Self>
 void AttackSteps<Self>::FindTarget() {
     Self& s = Me();
-    s.gm = GetWorld().template FindObjectOfType<GameManager>();
+    s.gm = GetWorld().template FindObjectOfType<GameState>();
     if (Hostage* h = s.hostage.Get())
         s.target = h->GetEntity();
-    else if (GameManager* g = s.gm.Get(); g && g->currentPlayer)
+    else if (GameState* g = s.gm.Get(); g && g->currentPlayer)
         s.target = g->currentPlayer->GetEntity();
     if (s.firstAttackWithoutWait && s.anim) s.anim->SetBool("Attack", true);
     if (s.shootInstantly) s.lastTimeAttack = Now() - 50;
@@ -95,7 +95,7 @@ void AttackSteps<Self>::FindTarget() {
 template <class Self>
 bool AttackSteps<Self>::Engage() {
     Self& s = Me();
-    GameManager* g = s.gm.Get();
+    GameState* g = s.gm.Get();
     if (!g || !g->gameStart) {
         // Waiting for the level: the attack timer starts when the level does.
         if (!s.attackInstantly) s.lastTimeAttack = Now();

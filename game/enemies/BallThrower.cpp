@@ -5,11 +5,11 @@
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameManager.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
 #include "game/player/WeaponFollowPosAndRot.h"
 #include "game/projectiles/BounceBall.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -49,10 +49,10 @@ void BallThrower::Fields(FieldVisitor& v) {
     v("forceThrow", forceThrow);
 }
 
-void BallThrower::Start() { gm = GetWorld().FindObjectOfType<GameManager>(); }
+void BallThrower::Start() { gm = GetWorld().FindObjectOfType<GameState>(); }
 
 void BallThrower::UpdateGunEnnemy() {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
     if (!player) return;
     if (glm::distance(GetTransform().Position(), player->GetTransform().Position()) > rangeToShoot) return;
@@ -96,7 +96,7 @@ void BallThrower::FallWeapon() {
 void BallThrower::AfterCut() {
     if (GetEntity()->ActiveInHierarchy())
         FallWeapon();
-    else if (GameManager* g = gm.Get(); g && !weaponIsFall)
+    else if (GameState* g = gm.Get(); g && !weaponIsFall)
         g->StartCoroutine(DropWeaponLater(Ref<BallThrower>(this)));
 }
 

@@ -12,12 +12,12 @@ class ParticleSystem;
 
 namespace game {
 
-class GameManager;
+class GameState;
 
 class BallThrower : public TurretSteps<BallThrower> {
     STILLCUT_COMPONENT(BallThrower)
 public:
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     engine::Asset<engine::Template> missileShoot;
     float timeBetweenAttack = 0;
     float lastTimeAttack = 0;

@@ -4,10 +4,10 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
 #include "game/level/Hostage.h"
 #include "game/projectiles/Missile.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 
@@ -71,7 +71,7 @@ void BilletEnnemy::DieSliceBillet() {
     if (isDie) return;
     if (anim) anim->SetEnabled(false);
     isDie = true;
-    if (GameManager* g = gm.Get(); g && g->uiManager) g->uiManager->PlayBonus();
+    if (GameState* g = gm.Get(); g && g->uiManager) g->uiManager->PlayBonus();
     FallWeapon();
     GetWorld().Destroy(GetEntity());
 }

@@ -17,7 +17,7 @@ class ParticleSystem;
 
 namespace game {
 
-class GameManager;
+class GameState;
 class Hostage;
 class Missile;
 
@@ -25,7 +25,7 @@ class BilletEnnemy : public AttackSteps<BilletEnnemy> {
     STILLCUT_COMPONENT(BilletEnnemy)
 public:
     engine::Ref<engine::Animator> anim;
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     engine::Asset<engine::Template> missileShoot;
     float timeBetweenAttack = 0;
     float lastTimeAttack = 0;

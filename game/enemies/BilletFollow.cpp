@@ -2,9 +2,9 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
-#include "game/core/Teardown.h"
 #include "game/enemies/BilletEnnemy.h"
+#include "game/stage/GameState.h"
+#include "game/stage/Teardown.h"
 
 namespace game {
 
@@ -19,7 +19,7 @@ void BilletFollow::Fields(FieldVisitor& v) {
 }
 
 void BilletFollow::Start() {
-    gm = GetWorld().FindObjectOfType<GameManager>();
+    gm = GetWorld().FindObjectOfType<GameState>();
     Follow();
 }
 
@@ -46,7 +46,7 @@ void BilletFollow::OnDestroy() { BodyEnded(); }
 
 void BilletFollow::BodyEnded() {
     if (ended_) return;
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (!g || Teardown(*this, g)) return;
     Entity* followed = billetTransformToFollow.Get();
     if (!followed) return;

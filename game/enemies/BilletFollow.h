@@ -7,13 +7,13 @@
 
 namespace game {
 
-class GameManager;
+class GameState;
 
 class BilletFollow : public engine::Component {
     STILLCUT_COMPONENT(BilletFollow)
 public:
     engine::Ref<engine::Entity> billetTransformToFollow;
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;

@@ -3,9 +3,9 @@
 #include "engine/animation/Tween.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -29,7 +29,7 @@ void EnemyBase::Fields(FieldVisitor& v) {
 }
 
 void EnemyBase::Start() {
-    gm = GetWorld().FindObjectOfType<GameManager>();
+    gm = GetWorld().FindObjectOfType<GameState>();
     StartCoroutine(SpawnEnemy());
 }
 
@@ -57,7 +57,7 @@ std::optional<vec3> EnemyBase::FreeSpawnSpot() const {
 
 Routine EnemyBase::SpawnEnemy() {
     for (;;) {
-        GameManager* g = gm.Get();
+        GameState* g = gm.Get();
         if (!g || !g->gameStart) {
             co_await WaitForEndOfFrame{};
             continue;

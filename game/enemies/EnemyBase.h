@@ -10,7 +10,7 @@
 
 namespace game {
 
-class GameManager;
+class GameState;
 
 class EnemyBase : public engine::Component {
     STILLCUT_COMPONENT(EnemyBase)
@@ -18,7 +18,7 @@ public:
     engine::Asset<engine::Template> ennemyToSpawn;
     engine::Ref<engine::Entity> spawnPos;
     float timeBetweenSpawn = 0;
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     float rangeDetect = 0;
 
     void Fields(engine::FieldVisitor& v) override;

@@ -15,13 +15,13 @@
 #include "engine/slicing/LimbPart.h"
 #include "engine/slicing/LimbRagdoll.h"
 #include "engine/slicing/LimbSliceable.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
 #include "game/effects/GameSounds.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
 #include "game/projectiles/BouncyMissile.h"
 #include "game/projectiles/Missile.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 
@@ -99,7 +99,7 @@ void EnnemyController::UpdateThrowObjectEnnemy() {
 // ---------------------------------------------------------------- deaths
 
 void EnnemyController::CountKill() {
-    if (GameManager* g = gm.Get(); g && g->uiManager) g->uiManager->PlayBonus();
+    if (GameState* g = gm.Get(); g && g->uiManager) g->uiManager->PlayBonus();
 }
 
 void EnnemyController::BecomeRagdoll() {
@@ -170,7 +170,7 @@ void EnnemyController::OnCollisionEnter(const Collision& collision) {
 }
 
 void EnnemyController::OnDestroy() {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (g && g->quitting) return;
     // A ragdoll corpse has been counted already.
     if (!isDie) CountKill();

@@ -18,7 +18,7 @@ class ParticleSystem;
 
 namespace game {
 
-class GameManager;
+class GameState;
 class Hostage;
 class Missile;
 
@@ -26,7 +26,7 @@ class EnnemyController : public AttackSteps<EnnemyController> {
     STILLCUT_COMPONENT(EnnemyController)
 public:
     engine::Ref<engine::Animator> anim;
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     engine::Asset<engine::Template> missileShoot;
     float timeBetweenAttack = 0;
     float lastTimeAttack = 0;

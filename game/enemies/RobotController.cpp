@@ -7,12 +7,12 @@
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
 #include "game/player/PlayerController.h"
 #include "game/player/WeaponFollowPosAndRot.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 
@@ -53,7 +53,7 @@ void RobotController::Fields(FieldVisitor& v) {
 float RobotController::Now() const { return static_cast<float>(GetWorld().time.time); }
 
 float RobotController::DistanceToPlayer() const {
-    const GameManager* g = gm.Get();
+    const GameState* g = gm.Get();
     const PlayerController* p = g ? g->currentPlayer.Get() : nullptr;
     return p ? glm::distance(GetTransform().Position(), p->GetTransform().Position()) : 0.f;
 }
@@ -62,10 +62,10 @@ void RobotController::SetTaunt(bool on) {
     if (anim) anim->SetBool("Taunt", on);
 }
 
-void RobotController::Start() { gm = GetWorld().FindObjectOfType<GameManager>(); }
+void RobotController::Start() { gm = GetWorld().FindObjectOfType<GameState>(); }
 
 void RobotController::Update() {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (!g || !g->gameStart) {
         if (!attackInstantly) lastTimeAttack = Now();
         return;
@@ -118,7 +118,7 @@ std::vector<float> RobotController::VolleyYaws(int count) {
 void RobotController::SpawnVolley(Entity* launcher) {
     const Template* tpl = missileShoot.Get();
     if (!launcher || !tpl) return;
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     Entity* player = g && g->currentPlayer ? g->currentPlayer->GetEntity() : nullptr;
     for (float yaw : VolleyYaws(nbrMissileShootSameTime)) {
         const quat r = GetTransform().Rotation() * math::AngleAxis(yaw, math::kUp);
@@ -158,7 +158,7 @@ void RobotController::Die() {
     StopAllCoroutines();
     Wreck();
     DropWeapon();
-    if (GameManager* g = gm.Get())
+    if (GameState* g = gm.Get())
         if (GameUi* ui = g->uiManager.Get()) ui->PlayBonus();
     isDie = true;
     GetWorld().Destroy(GetEntity());

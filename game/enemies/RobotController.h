@@ -17,13 +17,13 @@ class ParticleSystem;
 
 namespace game {
 
-class GameManager;
+class GameState;
 class Missile;
 
 class RobotController : public engine::Component {
     STILLCUT_COMPONENT(RobotController)
 public:
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     engine::Ref<engine::Animator> anim;
     engine::Asset<engine::Template> missileShoot;
     float timeBetweenAttack = 0;

@@ -6,9 +6,9 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
-#include "game/core/GameManager.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -37,12 +37,12 @@ void TankMovement::Fields(FieldVisitor& v) {
 }
 
 void TankMovement::Start() {
-    gm = GetWorld().FindObjectOfType<GameManager>();
+    gm = GetWorld().FindObjectOfType<GameState>();
     initialSpeed = speedRun;
 }
 
 void TankMovement::UpdateGunEnnemy() {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
     if (!player) return;
     Transform& self = GetTransform();
@@ -66,7 +66,7 @@ Routine TankMovement::LaunchMissile() {
     if (muzzleFlash) muzzleFlash->Play();
     Entity* muzzle = launchProj.Get();
     if (Entity* holder = muzzle ? muzzle->Parent() : nullptr) Tween::PunchScale(holder, vec3(0.1f), 1);
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
     turret::Volley(GetWorld(), missileShoot.Get(), muzzle, GetTransform().Rotation(), nbrMissileShootSameTime,
                    player ? player->GetEntity() : nullptr);

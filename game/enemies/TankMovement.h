@@ -12,12 +12,12 @@ class ParticleSystem;
 
 namespace game {
 
-class GameManager;
+class GameState;
 
 class TankMovement : public TurretSteps<TankMovement> {
     STILLCUT_COMPONENT(TankMovement)
 public:
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     engine::Asset<engine::Template> missileShoot;
     float timeBetweenAttack = 0;
     float lastTimeAttack = 0;

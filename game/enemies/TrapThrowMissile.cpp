@@ -4,10 +4,10 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
-#include "game/core/GameManager.h"
 #include "game/effects/PunchScale.h"
 #include "game/enemies/TurretParts.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -35,7 +35,7 @@ void TrapThrowMissile::Fields(FieldVisitor& v) {
 }
 
 void TrapThrowMissile::Start() {
-    gm = GetWorld().FindObjectOfType<GameManager>();
+    gm = GetWorld().FindObjectOfType<GameState>();
     initialSpeed = speedRun;
     if (const Entity* loaded = launchProj.Get()) loadedScale_ = loaded->transform.LocalScale();
 }
@@ -56,7 +56,7 @@ Routine TrapThrowMissile::LaunchMissile() {
     // Shots closer together than the recoil would otherwise swell the barrel shot after shot.
     if (Entity* holder = muzzle ? muzzle->Parent() : nullptr)
         PunchScaleAtRest(holder, vec3(0.2f), isRifle ? 0.5f : 1.f, false);
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     PlayerController* player = g ? g->currentPlayer.Get() : nullptr;
     turret::Volley(GetWorld(), missileShoot.Get(), muzzle, GetTransform().Rotation(), nbrMissileShootSameTime,
                    player ? player->GetEntity() : nullptr);

@@ -13,12 +13,12 @@ class ParticleSystem;
 
 namespace game {
 
-class GameManager;
+class GameState;
 
 class TrapThrowMissile : public TurretSteps<TrapThrowMissile> {
     STILLCUT_COMPONENT(TrapThrowMissile)
 public:
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     engine::Asset<engine::Template> missileShoot;
     float timeBetweenAttack = 0;
     float lastTimeAttack = 0;

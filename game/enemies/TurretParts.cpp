@@ -3,9 +3,6 @@
 #include <cmath>
 
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
-#include "game/core/Teardown.h"
 #include "game/enemies/AttackSteps.h"
 #include "game/enemies/BallThrower.h"
 #include "game/enemies/TankMovement.h"
@@ -13,6 +10,9 @@
 #include "game/player/PlayerController.h"
 #include "game/projectiles/FollowerMissile.h"
 #include "game/projectiles/Missile.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
+#include "game/stage/Teardown.h"
 
 namespace game::turret {
 
@@ -42,7 +42,7 @@ std::vector<Missile*> Volley(World& world, const Template* missile, const Entity
     return out;
 }
 
-PlayerController* PlayerInReach(const Component& self, GameManager* gm, bool isDie, float rangeDetect,
+PlayerController* PlayerInReach(const Component& self, GameState* gm, bool isDie, float rangeDetect,
                                 bool attackInstantly, float& lastTimeAttack) {
     if (!gm || !gm->gameStart) {
         if (!attackInstantly) lastTimeAttack = static_cast<float>(self.GetWorld().time.time);
@@ -56,13 +56,13 @@ PlayerController* PlayerInReach(const Component& self, GameManager* gm, bool isD
     return player;
 }
 
-bool CutApart(const Component& c, const GameManager* gm) {
+bool CutApart(const Component& c, const GameState* gm) {
     const Entity* self = c.GetEntity();
     if (!c.Started() || self->PendingDestroy() || self->ActiveSelf()) return false;
     return !Teardown(c, gm);
 }
 
-bool EndsWithTheLevel(const Component& c, const GameManager* gm) {
+bool EndsWithTheLevel(const Component& c, const GameState* gm) {
     return Teardown(c, gm);
 }
 
@@ -70,7 +70,7 @@ vec3 PositionOf(const PlayerController& player) {
     return player.GetTransform().Position();
 }
 
-void CountKill(GameManager* gm) {
+void CountKill(GameState* gm) {
     if (gm && gm->uiManager) gm->uiManager->PlayBonus();
 }
 

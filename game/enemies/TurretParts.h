@@ -11,7 +11,7 @@
 
 namespace game {
 
-class GameManager;
+class GameState;
 class Missile;
 class PlayerController;
 
@@ -29,7 +29,7 @@ void TurnToward(engine::Transform& self, const engine::vec3& target, float dt, f
 // The player a turret turns toward this frame, or nullptr: the level under way, the turret alive,
 // the player alive and nearer than `rangeDetect`. Until the level starts the attack clock keeps
 // up with the time, so the first shot waits a whole interval (unless `attackInstantly`).
-PlayerController* PlayerInReach(const engine::Component& self, GameManager* gm, bool isDie, float rangeDetect,
+PlayerController* PlayerInReach(const engine::Component& self, GameState* gm, bool isDie, float rangeDetect,
                                 bool attackInstantly, float& lastTimeAttack);
 
 // The volley of `count` (1, 2 or 3) missiles from `muzzle` with the turret's rotation `r`; none
@@ -39,14 +39,14 @@ std::vector<Missile*> Volley(engine::World& world, const engine::Template* missi
 
 // Whether a turret's OnDisable is its cut: switched off itself in play (not with a parent, not on
 // its way to destruction, not while the level goes away).
-bool CutApart(const engine::Component& c, const GameManager* gm);
+bool CutApart(const engine::Component& c, const GameState* gm);
 // Whether a component's end is the level going away, not a cut.
-bool EndsWithTheLevel(const engine::Component& c, const GameManager* gm);
+bool EndsWithTheLevel(const engine::Component& c, const GameState* gm);
 // Where the player stands.
 engine::vec3 PositionOf(const PlayerController& player);
 
 // The kill of a cut turret, shown and counted.
-void CountKill(GameManager* gm);
+void CountKill(GameState* gm);
 
 // Whether `e` is one of the three turrets (the root the blade's mesh slicer cuts).
 bool IsTurret(const engine::Entity& e);

@@ -8,11 +8,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ForceMode.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
 #include "game/effects/PunchScale.h"
 #include "game/level/Trap.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -58,7 +58,7 @@ void ButtonActivate::OnTriggerEnter(Collider* other) {
         buttonTouch = true;
     } else if (activateFeverMode) {
         if (player->feverMode) return;
-        GameManager* g = GameDate::gm.Get();
+        GameState* g = GameDate::CurrentGame();
         if (!g) g = player->gm.Get();
         if (g) {
             Spawn(GetWorld(), g->lightningStrikeFx, GetTransform().Position());

@@ -3,7 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"
 #include "engine/effects/LineRenderer.h"
-#include "game/core/GameDate.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

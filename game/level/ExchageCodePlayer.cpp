@@ -5,10 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 
@@ -26,7 +26,7 @@ void ExchageCodePlayer::Fields(FieldVisitor& v) {
 void ExchageCodePlayer::Start() {
     World& world = GetWorld();
     uiManager = world.FindObjectOfType<GameUi>();
-    gameManager = world.FindObjectOfType<GameManager>();
+    gameManager = world.FindObjectOfType<GameState>();
     if (anim) anim->Play("Praying");
 }
 
@@ -35,7 +35,7 @@ void ExchageCodePlayer::OnEnable() { isOpen = false; }
 void ExchageCodePlayer::OnCollisionEnter(const Collision& collision) {
     Entity* other = collision.entity.Get();
     PlayerController* player = other ? other->GetComponentInParent<PlayerController>() : nullptr;
-    GameManager* g = gameManager.Get();
+    GameState* g = gameManager.Get();
     const bool won = g && g->gameWin;
     if (player && !isOpen && won) {
         isOpen = true;

@@ -11,14 +11,14 @@ class Animator;
 
 namespace game {
 
-class GameManager;
+class GameState;
 class GameUi;
 
 class ExchageCodePlayer : public engine::Component {
     STILLCUT_COMPONENT(ExchageCodePlayer)
 public:
     engine::Ref<GameUi> uiManager;
-    engine::Ref<GameManager> gameManager;
+    engine::Ref<GameState> gameManager;
     bool isOpen = false;
     engine::Ref<engine::Animator> anim;
 

@@ -5,8 +5,8 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
-#include "game/core/GameManager.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -25,7 +25,7 @@ void FinishLine::OnTriggerEnter(Collider* other) {
     if (!player || player->isWin) return;
     // A ragdoll sliding over the line, or a player who has already lost, does not win.
     if (player->isDie) return;
-    if (GameManager* g = player->gm.Get(); g && g->gameLose) return;
+    if (GameState* g = player->gm.Get(); g && g->gameLose) return;
     player->Win();
 }
 

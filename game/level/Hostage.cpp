@@ -10,10 +10,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/level/Jail.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -42,12 +42,12 @@ void Hostage::Fields(FieldVisitor& v) {
 }
 
 void Hostage::Start() {
-    gm = GetWorld().FindObjectOfType<GameManager>();
+    gm = GetWorld().FindObjectOfType<GameState>();
     if (Entity* bubble = talkObj.Get()) bubble->SetActive(canTalk);
     isSave = false;
     EnnemyController* captor = enemyThreaten.Get();
     if (lookPlayer) {
-        GameManager* g = gm.Get();
+        GameState* g = gm.Get();
         target = g && g->currentPlayer ? g->currentPlayer->GetEntity() : nullptr;
     } else {
         target = captor ? captor->GetEntity() : nullptr;
@@ -58,7 +58,7 @@ void Hostage::Start() {
 
 void Hostage::Update() {
     if (isDie) return;
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     const float dt = GetWorld().time.deltaTime;
     Transform& self = GetTransform();
     if (!spawnFirstEmoji && g && g->gameStart && g->currentPlayer &&
@@ -101,7 +101,7 @@ void Hostage::NewTalk() {
 }
 
 void Hostage::SpawnEmoji(bool happy) {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (!g) return;
     const auto& list = happy ? g->emojiHappy : g->emojiSad;
     if (list.empty()) return;
@@ -113,7 +113,7 @@ void Hostage::SpawnEmoji(bool happy) {
 
 void Hostage::Save() {
     if (!isSave)
-        if (GameManager* g = gm.Get()) g->HostageSaved();
+        if (GameState* g = gm.Get()) g->HostageSaved();
     isSave = true;
     if (Entity* marker = safeObj.Get()) marker->SetActive(false);
     SpawnEmoji(true);
@@ -142,7 +142,7 @@ void Hostage::DieNotWithSlice() {
 }
 
 bool Hostage::InPlay() const {
-    const GameManager* g = gm.Get();
+    const GameState* g = gm.Get();
     if (!g || g->quitting || GetWorld().Quitting()) return false;
     const Scene* scene = GetEntity()->GetScene();
     return !(scene && scene->Unloading());
@@ -152,7 +152,7 @@ void Hostage::ReportKilled() {
     isDie = true;
     if (killReported_ || !InPlay()) return;
     killReported_ = true;
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (!g->gameLose) g->StartCoroutine(g->HostageKilled());
 }
 

@@ -18,7 +18,7 @@ class Text;
 namespace game {
 
 class EnnemyController;
-class GameManager;
+class GameState;
 class Jail;
 
 class Hostage : public engine::Component {
@@ -26,7 +26,7 @@ class Hostage : public engine::Component {
 public:
     engine::Ref<EnnemyController> enemyThreaten;
     engine::Ref<Jail> jail;
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     engine::Ref<engine::Animator> anim;
     float speedRotation = 0;
     bool isDie = false;

@@ -5,9 +5,9 @@
 #include "engine/core/World.h"
 #include "engine/geometry/Material.h"
 #include "engine/geometry/MeshRenderer.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -68,7 +68,7 @@ LevelPalette* LevelLook::Apply(const std::string& kind, Entity* levelRoot) {
 
 void LevelLook::Update() {
     if (applied) return;
-    GameManager* gm = GameDate::gm.Get();
+    GameState* gm = GameDate::CurrentGame();
     LevelManager* level = gm ? gm->currentLvl.Get() : nullptr;
     if (!level) return;
     Apply(KindOf(*level), level->GetEntity());

@@ -4,10 +4,10 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"
-#include "game/core/GameDate.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/ExchageCodeArea.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

@@ -10,9 +10,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -67,7 +67,7 @@ void Trap::Touch(Entity* other) {
 }
 
 void Trap::OnDestroy() {
-    GameManager* g = GameDate::gm.Get();
+    GameState* g = GameDate::CurrentGame();
     if (g && g->quitting) return;
     // With the whole level going, the impaled go with it.
     Entity* parent = GetEntity()->Parent();

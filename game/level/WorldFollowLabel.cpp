@@ -7,9 +7,9 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 
@@ -24,7 +24,7 @@ constexpr float kBannerMargin = 16;
 // The hostage-saved banner's place on the canvas while it shows (empty otherwise): it scales to
 // nothing once its animation is over.
 Rect ShownBanner() {
-    const GameManager* g = GameDate::gm.Get();
+    const GameState* g = GameDate::CurrentGame();
     const GameUi* ui = g ? g->uiManager.Get() : nullptr;
     const Image* banner = ui ? ui->HostageSavedBanner() : nullptr;
     if (!banner || !banner->Enabled() || !banner->GetEntity()->ActiveInHierarchy()) return {};

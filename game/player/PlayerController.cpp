@@ -17,14 +17,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Joystick.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
-#include "game/rules/TimePolicy.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/effects/GameSounds.h"
 #include "game/player/SliceDetection.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/TimePolicy.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 
@@ -156,7 +156,7 @@ void PlayerController::UpdatePlayerSkinWeapon() {
 }
 
 void PlayerController::Update() {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (!g || !g->gameStart || isDie || isWin) return;
     Time& time = GetWorld().time;
     Animator* anim = playerAnimator.Get();
@@ -199,7 +199,7 @@ void PlayerController::GroundedEffect() {
 }
 
 void PlayerController::FixedUpdate() {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (!g || !g->gameStart || isDie || isWin || !isMoving) return;
     Move();
 }
@@ -241,7 +241,7 @@ void PlayerController::DropWeapons() {
 }
 
 void PlayerController::Die() {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (g && g->gameWin) {
         // A hit after the level is won wins instead of losing, unless the exchange-code panel is
         // holding the win back.
@@ -264,7 +264,7 @@ void PlayerController::Win() {
     sounds::Play(sounds::kWin);
     if (Animator* anim = playerAnimator.Get()) anim->Play("Win1");
     TimePolicy::Of(GetWorld()).Outcome();
-    if (GameManager* g = gm.Get()) g->StartCoroutine(g->Win());
+    if (GameState* g = gm.Get()) g->StartCoroutine(g->Win());
 }
 
 void PlayerController::HostageKilled() {

@@ -22,7 +22,7 @@ class Rigidbody;
 
 namespace game {
 
-class GameManager;
+class GameState;
 class GameUi;
 class SliceDetection;
 class SwordMesh;
@@ -31,7 +31,7 @@ class PlayerController : public engine::Component {
     STILLCUT_COMPONENT(PlayerController)
 public:
     engine::Ref<engine::Animator> playerAnimator;
-    engine::Ref<GameManager> gm;
+    engine::Ref<GameState> gm;
     engine::Ref<GameUi> uIManager;
     float speed = 1;
     float rotationSpeed = 50;

@@ -10,11 +10,11 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
-#include "game/core/GameManager.h"
-#include "game/core/GameUi.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/effects/PunchScale.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameState.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 
@@ -42,7 +42,7 @@ void ScaleHolder(Entity* holder, float scale) {
 }  // namespace
 
 Routine PlayerController::FeverMode() {
-    GameManager* g = gm.Get();
+    GameState* g = gm.Get();
     if (g && g->uiManager) g->uiManager->PlayFeverMode();
     feverMode = true;
     if (g) g->StartCoroutine(g->ZoomCam(25));

@@ -10,7 +10,6 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameDate.h"
 #include "game/effects/DebrisFade.h"
 #include "game/effects/GameSounds.h"
 #include "game/enemies/TurretParts.h"
@@ -20,6 +19,7 @@
 #include "game/player/SetMaterialWhenCut.h"
 #include "game/player/SliceDetection.h"
 #include "game/projectiles/Missile.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

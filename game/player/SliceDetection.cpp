@@ -7,14 +7,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/slicing/LimbSliceEdge.h"
 #include "engine/slicing/LimbSliceable.h"
-#include "game/core/GameDate.h"
-#include "game/core/GameManager.h"
 #include "game/effects/DebrisFade.h"
-#include "game/effects/PunchScale.h"
 #include "game/effects/GameSounds.h"
+#include "game/effects/PunchScale.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
+#include "game/stage/GameDate.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -70,8 +70,8 @@ void SliceDetection::PlayHitFeedback(Entity& edge, PlayerController* owner, vec3
     // Cuts come in quick runs: each punch settles on the holder's resting scale.
     if (Entity* parent = edge.Parent()) PunchScaleAtRest(parent, vec3(0.5f), 1, false);
     sounds::Play(sounds::kHit);
-    GameManager* g = owner ? owner->gm.Get() : nullptr;
-    if (!g) g = GameDate::gm.Get();
+    GameState* g = owner ? owner->gm.Get() : nullptr;
+    if (!g) g = GameDate::CurrentGame();
     const Template* fx = g ? g->hitParticleSword.Get() : nullptr;
     if (!fx) return;
     const Entity* proto = fx->Root();

@@ -9,9 +9,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameDate.h"
-#include "game/rules/TimePolicy.h"
 #include "game/progress/DateManager.h"
+#include "game/rules/TimePolicy.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

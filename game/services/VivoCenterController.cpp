@@ -5,7 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/platform/ChannelSdk.h"
 #include "engine/platform/Services.h"
-#include "game/core/GameUi.h"
+#include "game/stage/GameUi.h"
 
 namespace game {
 

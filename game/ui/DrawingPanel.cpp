@@ -11,12 +11,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/DrawingArea.h"
 #include "game/progress/DateManager.h"
 #include "game/rules/Economy.h"
 #include "game/services/NativeAdManger.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/ShopWeaponItem.h"
 #include "game/ui/UIManager.h"
 

@@ -7,10 +7,10 @@
 #include "engine/core/World.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

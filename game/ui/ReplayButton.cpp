@@ -4,8 +4,8 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"
 #include "engine/ui/Button.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

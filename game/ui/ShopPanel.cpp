@@ -12,11 +12,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/progress/DateManager.h"
 #include "game/rules/Economy.h"
 #include "game/services/NativeAdManger.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

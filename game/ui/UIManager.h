@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/ui/Sprite.h"
-#include "game/core/GameUi.h"
+#include "game/stage/GameUi.h"
 
 namespace engine {
 class Animator;

@@ -23,8 +23,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
+#include "game/drawing/DrawingArea.h"
 #include "game/effects/GameSounds.h"
 #include "game/enemies/RobotController.h"
 #include "game/level/LevelManager.h"
@@ -33,13 +33,13 @@
 #include "game/services/AdsManager.h"
 #include "game/services/NativeAdManger.h"
 #include "game/services/VivoCenterController.h"
-#include "game/drawing/DrawingArea.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/DrawingPanel.h"
 #include "game/ui/GuidePanel.h"
 #include "game/ui/ShopPanel.h"
 #include "game/ui/SkinUnlockable.h"
-#include "game/ui/UIPlayer.h"
 #include "game/ui/UIManagerParts.h"
+#include "game/ui/UIPlayer.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
-#include "game/core/GameDate.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

@@ -19,12 +19,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/DrawingArea.h"
 #include "game/drawing/DrawnWeaponStore.h"
 #include "game/drawing/RopeSolver.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

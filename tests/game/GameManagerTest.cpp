@@ -10,12 +10,12 @@
 #include "engine/input/Input.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Joystick.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/enemies/EnnemyController.h"
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

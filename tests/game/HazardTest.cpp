@@ -9,11 +9,11 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameDate.h"
 #include "game/level/ButtonActivate.h"
 #include "game/level/FireFloor.h"
 #include "game/level/KillZon.h"
 #include "game/level/Trap.h"
+#include "game/stage/GameDate.h"
 #include "tests/game/EnemyTestScene.h"
 
 namespace game {

@@ -19,13 +19,13 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Services.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
 #include "game/services/NativeAdManger.h"
 #include "game/services/VivoCenterController.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/UIManager.h"
 
 namespace game::test {

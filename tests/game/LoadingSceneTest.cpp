@@ -14,10 +14,10 @@
 #include "engine/platform/Services.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameDate.h"
 #include "game/core/LoadingPanel.h"
 #include "game/core/LoadingScene.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 namespace {

@@ -21,10 +21,10 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/PreferenceStore.h"
-#include "game/core/GameDate.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/UIPlayer.h"
 
 namespace game {

@@ -17,11 +17,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/ui/Joystick.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/drawing/SwordMesh.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

@@ -8,8 +8,8 @@
 #include "engine/core/World.h"
 #include "engine/geometry/MeshFilter.h"
 #include "engine/geometry/MeshRenderer.h"
-#include "game/core/GameDate.h"
 #include "game/drawing/RopeSolver.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 namespace {

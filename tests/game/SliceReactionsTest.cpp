@@ -5,8 +5,8 @@
 #include "game/core/GameManager.h"
 #include "game/effects/ActiveParticuleOnDestroy.h"
 #include "game/effects/AddRigidbodyOnDestroy.h"
-#include "game/effects/FxInstantiateAfterSlice.h"
 #include "game/enemies/EnnemyController.h"
+#include "game/player/FxInstantiateAfterSlice.h"
 #include "tests/game/SliceTestScene.h"
 
 namespace game {

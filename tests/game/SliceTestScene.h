@@ -17,11 +17,11 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/PreferenceStore.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/SliceDetection.h"
 #include "game/progress/DateManager.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
-// The fields through which the scene below reaches the canvas and the ad services above it: typed
-// by classes of the scene's own layer, they still read in templates and loader errors as the
-// classes they point to, and take nothing else.
+// The fields through which a layer below reaches one above it (the actors the game manager, the
+// scene the canvas and the ad services): typed by classes of the lower layer, they still read in
+// templates and loader errors as the classes they point to, and take nothing else.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,14 @@
 
 #include "engine/core/World.h"
 #include "game/core/GameManager.h"
+#include "game/drawing/DrawingArea.h"
+#include "game/effects/ActiveParticuleOnDestroy.h"
+#include "game/enemies/EnnemyController.h"
 #include "game/level/ExchageCodePlayer.h"
+#include "game/level/Hostage.h"
 #include "game/player/PlayerController.h"
 #include "game/services/AdsManager.h"
+#include "game/stage/GameDate.h"
 #include "game/services/VivoCenterController.h"
 #include "game/ui/UIManager.h"
 
@@ -38,6 +43,10 @@ TEST(UiSeamTest, FieldsPointingUpTheLayersKeepTheirTypeNamesAndTakeOnlyThatClass
     auto* player = world.CreateEntity("Player")->AddComponent<PlayerController>();
     auto* waiting = world.CreateEntity("Waiting")->AddComponent<ExchageCodePlayer>();
     auto* vivo = world.CreateEntity("Vivo")->AddComponent<VivoCenterController>();
+    auto* enemy = world.CreateEntity("Enemy")->AddComponent<EnnemyController>();
+    auto* hostage = world.CreateEntity("Hostage")->AddComponent<Hostage>();
+    auto* particles = world.CreateEntity("Fx")->AddComponent<ActiveParticuleOnDestroy>();
+    auto* drawing = world.CreateEntity("Drawing")->AddComponent<DrawingArea>();
 
     struct Case {
         Component* holder;
@@ -51,6 +60,12 @@ TEST(UiSeamTest, FieldsPointingUpTheLayersKeepTheirTypeNamesAndTakeOnlyThatClass
         {player, "uIManager", "UIManager", ui},
         {waiting, "uiManager", "UIManager", ui},
         {vivo, "um", "UIManager", ui},
+        {player, "gm", "GameManager", gm},
+        {enemy, "gm", "GameManager", gm},
+        {hostage, "gm", "GameManager", gm},
+        {particles, "gm", "GameManager", gm},
+        {drawing, "gm", "GameManager", gm},
+        {waiting, "gameManager", "GameManager", gm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.holder->TypeName()) + "." + c.field);
@@ -59,14 +74,37 @@ TEST(UiSeamTest, FieldsPointingUpTheLayersKeepTheirTypeNamesAndTakeOnlyThatClass
         ASSERT_EQ(f->type->kind, FieldKind::ComponentRef);
         EXPECT_EQ(f->type->typeName, c.typeName);
         EXPECT_TRUE(f->type->accepts(c.target));
-        // Another component on another entity is not the canvas nor the ad pacing.
-        EXPECT_FALSE(f->type->accepts(gm == c.holder ? static_cast<Component*>(player) : gm));
+        // Another component on another entity is not the canvas, the ad pacing nor the game.
+        const bool gmTaken = c.holder == gm || c.target == gm;
+        EXPECT_FALSE(f->type->accepts(gmTaken ? static_cast<Component*>(player) : gm));
         f->type->setRef(f->ptr, c.target);
         EXPECT_EQ(f->type->getRef(f->ptr), c.target->Id());
     }
     EXPECT_EQ(gm->uiManager.Get(), ui);
     EXPECT_EQ(gm->adsManager.Get(), pacing);
     EXPECT_EQ(player->uIManager.Get(), ui);
+    EXPECT_EQ(player->gm.Get(), gm);
+    EXPECT_EQ(enemy->gm.Get(), gm);
+}
+
+TEST(UiSeamTest, TheActorsCurrentGameIsTheRegisteredGameManagerWhileItLives) {
+    World world{false};
+    Entity* scene = world.CreateEntity("GameManager");
+    auto* gm = scene->AddComponent<GameManager>();
+    const Ref<GameManager> kept = GameDate::gm;
+    GameDate::gm = gm;
+    GameState* seen = GameDate::CurrentGame();
+    EXPECT_EQ(seen, static_cast<GameState*>(gm));
+    // The actors read the same object the game manager writes.
+    ASSERT_NE(seen, nullptr);
+    seen->gameStart = true;
+    EXPECT_TRUE(gm->gameStart);
+    GameDate::gm = nullptr;
+    EXPECT_EQ(GameDate::CurrentGame(), nullptr) << "nothing registered";
+    GameDate::gm = gm;
+    world.DestroyImmediate(scene);
+    EXPECT_EQ(GameDate::CurrentGame(), nullptr) << "a destroyed game manager reads as none";
+    GameDate::gm = kept;
 }
 
 TEST(UiSeamTest, TheCanvasOfAGameManagerIsItsUIManagerOrNothing) {

@@ -7,9 +7,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/GameDate.h"
 #include "game/core/GameManager.h"
 #include "game/level/WorldFollowLabel.h"
+#include "game/stage/GameDate.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

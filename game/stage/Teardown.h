@@ -7,11 +7,11 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include "game/core/GameManager.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
-inline bool Teardown(const engine::Component& c, const GameManager* gm) {
+inline bool Teardown(const engine::Component& c, const GameState* gm) {
     if (gm && gm->quitting) return true;
     if (c.GetWorld().Quitting()) return true;
     const engine::Scene* scene = c.GetEntity() ? c.GetEntity()->GetScene() : nullptr;

@@ -1,4 +1,4 @@
-#include "game/effects/FlyManager.h"
+#include "game/level/FlyManager.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Entity.h"

@@ -1,4 +1,4 @@
-#include "game/effects/FxInstantiateAfterSlice.h"
+#include "game/player/FxInstantiateAfterSlice.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "game/core/GameDate.h"
+#include "game/stage/GameDate.h"
 
 namespace game {
 

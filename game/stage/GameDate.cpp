@@ -1,9 +1,10 @@
-#include "game/core/GameDate.h"
+#include "game/stage/GameDate.h"
 
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/geometry/MeshFilter.h"
+#include "game/stage/GameState.h"
 
 namespace game {
 
@@ -11,6 +12,12 @@ bool GameDate::CanShowExchageCode() {
     engine::Log::Info("未兑换的皮肤个数：" + std::to_string(listExchageSkin.size()));
     engine::Log::Info("未兑换的武器个数：" + std::to_string(listExchageWeapon.size()));
     return !listExchageSkin.empty() || !listExchageWeapon.empty();
+}
+
+GameState* GameDate::CurrentGame() {
+    // `gm` only ever holds a GameManager, which is a GameState: the same cast as `gm.Get()`,
+    // made without naming the game manager's class.
+    return static_cast<GameState*>(engine::ObjectTable::Find(gm.Id()));
 }
 
 void GameDate::Reset() {
