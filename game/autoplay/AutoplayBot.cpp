@@ -18,7 +18,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "game/autoplay/GroundRoute.h"
-#include "game/core/GameDate.h"
+#include "game/stage/GameDate.h"
 #include "game/core/GameManager.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/enemies/BallThrower.h"
