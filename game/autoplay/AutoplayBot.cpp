@@ -12,6 +12,7 @@
 #include "engine/core/ProjectSettings.h"
 #include "engine/effects/ParticleSystem.h"
 #include "engine/input/Input.h"
+#include "engine/animation/Animator.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -190,14 +191,21 @@ BotThreat BladeThreat(const EnnemyController& e, Entity& weapon, const vec3& pla
     return b;
 }
 
-// A sword runner within a unit of the player stops and strikes as soon as its timer allows: its
-// arm comes up level and sweeps the blade across its front (the enemy animator's strike, the
+// A sword runner within its reach of the player stops and strikes as soon as its timer allows:
+// its arm comes up level and sweeps the blade across its front (the enemy animator's strike, the
 // body turning with it), reaching arm and blade ahead of the shoulder. Each of these blades, at
 // its angle of the sweep, counts once the runner stands within striking distance, or at once
 // while a strike runs.
-constexpr float kStrikeWithin = 1.f;
-constexpr float kStrikeSeconds = 0.5f;
 constexpr float kStrikeSweep[] = {-100.f, -50.f, 0.f, 50.f, 100.f};
+
+// How long a strike runs: the length of the clip its animator state plays (0 without one).
+double StrikeSeconds(const EnnemyController& e) {
+    Animator* a = e.anim.Get();
+    const AnimatorController* c = a ? a->Controller() : nullptr;
+    const int state = c ? c->FindState(EnnemyController::kStrikeState) : -1;
+    const int clip = state >= 0 ? c->states[size_t(state)].clip : -1;
+    return clip >= 0 ? c->clips[size_t(clip)].length : 0.0;
+}
 
 void StrikeThreats(const EnnemyController& e, const Entity& weapon, const BotThreat& blade, double now,
                    BotSituation& s) {
@@ -210,14 +218,14 @@ void StrikeThreats(const EnnemyController& e, const Entity& weapon, const BotThr
     const vec3 pivot = shoulder->transform.Position();
     const float arm = glm::distance(pivot, hand->transform.Position());
     const float length = weapon.transform.LossyScale().z;
-    const bool striking = now - double(e.lastTimeAttack) < kStrikeSeconds;
+    const bool striking = now - double(e.lastTimeAttack) < StrikeSeconds(e);
     for (float angle : kStrikeSweep) {
         const float rad = glm::radians(angle);
         const vec3 dir = f * std::cos(rad) + r * std::sin(rad);
         BotThreat strike = blade;
         strike.position = pivot + dir * arm;
         strike.tip = strike.position + dir * length;
-        strike.strikesWithin = striking ? 0.f : kStrikeWithin;
+        strike.strikesWithin = striking ? 0.f : EnnemyController::kSwordReach;
         strike.what = blade.what;
         s.threats.push_back(std::move(strike));
     }

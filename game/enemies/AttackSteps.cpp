@@ -208,7 +208,7 @@ void AttackSteps<Self>::UpdateSwordEnnemy() {
     if (d <= kSwordReach) {
         if (a && a->GetBool("run")) a->SetBool("run", false);
         if (AttackTimerElapsed()) {
-            if (a) a->Play("Attack");
+            if (a) a->Play(kStrikeState);
             s.lastTimeAttack = Now();
         }
         return;

@@ -26,6 +26,8 @@ struct AttackTimings {
     // A sword runner strikes within this distance of its target and stops running there; a
     // spinning top stops its run there (and keeps pressing on).
     static constexpr float kSwordReach = 1;
+    // The animator state a sword runner's strike plays; the strike lasts as long as its clip.
+    static constexpr const char* kStrikeState = "Attack";
     // A ninja dashes within this distance of its target, at this many times its own speed.
     static constexpr float kNinjaDashRange = 10;
     static constexpr float kNinjaDashSpeedFactor = 2;

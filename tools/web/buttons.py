@@ -29,6 +29,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import (close_browser, console_problems, open_browser, read_file, start_game, wait,  # noqa: E402
                       wait_for)
+from devtools import report  # noqa: E402
 
 HOME = "?scene=1&pref=lvlV20=1"
 REFERENCE = (720.0, 1280.0)  # the UI's portrait, as the Canvas's reference resolution
@@ -184,11 +185,7 @@ def main():
         problems += console_problems(tools.console)
     finally:
         close_browser(process, profile)
-    for p in problems:
-        print("FAIL: " + p, file=sys.stderr)
-    if not problems:
-        print("a tap and clicks on the settings' buttons acted; the sound started on the touch and the switch silenced it")
-    return 1 if problems else 0
+    return report(problems, "a tap and clicks on the settings' buttons acted; the sound started on the touch and the switch silenced it")
 
 
 if __name__ == "__main__":

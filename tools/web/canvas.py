@@ -19,6 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import close_browser, console_problems, open_browser, start_game, wait  # noqa: E402
+from devtools import report  # noqa: E402
 from firstframe import read_png  # noqa: E402
 
 SCREENS = [  # width, height, device pixel ratio
@@ -93,11 +94,7 @@ def main():
         problems += console_problems(tools.console)
     finally:
         close_browser(process, profile)
-    for p in problems:
-        print("FAIL: " + p, file=sys.stderr)
-    if not problems:
-        print("the canvas followed " + ", ".join(f"{w}x{h} at {r}" for w, h, r in SCREENS))
-    return 1 if problems else 0
+    return report(problems, "the canvas followed " + ", ".join(f"{w}x{h} at {r}" for w, h, r in SCREENS))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.request
@@ -188,3 +189,12 @@ def close_browser(process, profile):
         process.terminate()
         process.wait(timeout=30)
     shutil.rmtree(profile, ignore_errors=True)
+
+
+def report(problems, passed=None):
+    """Prints each problem as a failure, or the passed line when there is none; the exit status."""
+    for p in problems:
+        print("FAIL: " + p, file=sys.stderr)
+    if not problems and passed:
+        print(passed)
+    return 1 if problems else 0

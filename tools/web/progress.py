@@ -31,6 +31,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import (close_browser, console_problems, open_browser, picture_problems, read_file,  # noqa: E402
                       screenshot, start_game, wait_for)
+from devtools import report  # noqa: E402
 
 HOME_DUMP = "/tmp/home.json"
 
@@ -230,11 +231,7 @@ def main():
         return 2
     base = sys.argv[1].rstrip("/") + "/"
     problems = play_and_reload(base) + without_indexeddb(base)
-    for p in problems:
-        print("FAIL: " + p, file=sys.stderr)
-    if not problems:
-        print("the bot's win was kept over a reload and a reopened browser; a browser without IndexedDB runs on defaults and says so")
-    return 1 if problems else 0
+    return report(problems, "the bot's win was kept over a reload and a reopened browser; a browser without IndexedDB runs on defaults and says so")
 
 
 if __name__ == "__main__":

@@ -24,6 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import close_browser, console_problems, open_browser, read_file, start_game, wait, wait_for  # noqa: E402
+from devtools import report  # noqa: E402
 
 
 def run(url, touches):
@@ -117,9 +118,7 @@ def main():
         problems.append(f"the level's time ran to {moved['time']['time']} s, more than the {held:.2f} s the finger was down")
     if moved["time"]["unscaledTime"] < held + 2.0:
         problems.append("the run ended before the page had run on after the lift (raise --frames)")
-    for p in problems:
-        print("FAIL: " + p, file=sys.stderr)
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":
