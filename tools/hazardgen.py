@@ -16,9 +16,7 @@ finish line's width) with overrides.
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import genfiles  # noqa: E402
@@ -308,17 +306,7 @@ def main():
 
 
 def write_or_check_picture(path, check):
-    raw = scorch_picture()
-    if check:
-        try:
-            with open(path, "rb") as f:
-                same = smokegen.scanlines(f.read()) == raw
-        except (OSError, zlib.error, struct.error):
-            same = False
-        if not same:
-            print("out of date (run tools/hazardgen.py):\n  " + path, file=sys.stderr)
-            return 1
-        return 0
+    return smokegen.write_or_check_png(path, SCORCH_SIZE, scorch_picture(), check, "hazardgen.py")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(smokegen.png(SCORCH_SIZE, SCORCH_SIZE, raw))

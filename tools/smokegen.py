@@ -75,23 +75,27 @@ def scanlines(data):
     return zlib.decompress(idat)
 
 
-def main():
-    args = parse_args(__doc__)
-    raw = puff()
-    if args.check:
+def write_or_check_png(path, size, raw, check, tool):
+    """Writes the square picture, or with check tells whether the file holds these pixels (1 if not)."""
+    if check:
         try:
-            with open(OUT, "rb") as f:
+            with open(path, "rb") as f:
                 same = scanlines(f.read()) == raw
         except (OSError, zlib.error, struct.error):
             same = False
         if not same:
-            print("out of date (run tools/smokegen.py):\n  " + OUT, file=sys.stderr)
+            print(f"out of date (run tools/{tool}):\n  " + path, file=sys.stderr)
             return 1
         return 0
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "wb") as f:
-        f.write(png(SIZE, SIZE, raw))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png(size, size, raw))
     return 0
+
+
+def main():
+    args = parse_args(__doc__)
+    return write_or_check_png(OUT, SIZE, puff(), args.check, "smokegen.py")
 
 
 if __name__ == "__main__":
